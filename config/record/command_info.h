@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The status line under the window's pages. Operations report through it: failures and refusals
+// in red, final success texts in black, intermediate texts without changing the colour. The label
+// keeps the text of the last event.
+class CommandInfo : public QObject {
+    Q_OBJECT
+public:
+    enum class Colour { Unchanged, Black, Red };
+
+    using QObject::QObject;
+
+    void show(const QString &text, Colour colour = Colour::Unchanged)
+    {
+        text_ = text;
+        if (colour != Colour::Unchanged)
+            red_ = colour == Colour::Red;
+        emit changed();
+    }
+    void setFontSize(int pixels)
+    {
+        fontSize_ = pixels;
+        emit changed();
+    }
+
+    const QString &text() const { return text_; }
+    bool isRed() const { return red_; }
+    int fontSize() const { return fontSize_; }
+
+signals:
+    void changed();
+
+private:
+    QString text_;
+    bool red_ = false;
+    int fontSize_ = 11;
+};

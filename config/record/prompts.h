@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Everything that asks the engineer something: message boxes and the open / save dialogs. The
+// window answers with Qt dialogs; tests script the answers.
+class Prompts {
+public:
+    enum class Icon { Information, Warning, Error, Question };
+    enum class Buttons { Ok, YesNo };
+    enum class Answer { Ok, Yes, No };
+
+    struct FileDialog {
+        QString title;
+        QString filter;           // Qt form: "Device database (*.qvx);;All files (*)"
+        QString defaultExtension; // without the dot: "qvx", "bin"
+        QString fileName;         // proposed name; dialogs remember the last one chosen
+        bool confirmOverwrite = true;
+    };
+
+    virtual ~Prompts() = default;
+    virtual Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) = 0;
+    // The chosen path, or nothing when the engineer cancelled.
+    virtual std::optional<QString> openFile(const FileDialog &dialog) = 0;
+    virtual std::optional<QString> saveFile(const FileDialog &dialog) = 0;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "device/clock.h"
+#include "device/d2xx.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+// The 256-byte buffer every text command is composed in. The last byte always stays zero, so at
+// most 255 bytes are usable.
+struct CommandBuffer {
+    static constexpr int Capacity = 256;
+    static constexpr int Usable = Capacity - 1;
+    std::uint8_t bytes[Capacity] = {};
+    std::uint32_t length = 0;
+};
+
+// The program's one connection to the unit: open, configure, move bytes, close. It knows nothing
+// of the protocols spoken over it.
+class DeviceLink {
+public:
+    static constexpr int ReadTimeoutMs = 500;
+    static constexpr int WriteTimeoutMs = 500;
+
+    DeviceLink(D2xx &driver, Clock &clock) : driver_(driver), clock_(clock) {}
+    ~DeviceLink() { Close(); }
+    DeviceLink(const DeviceLink &) = delete;
+    DeviceLink &operator=(const DeviceLink &) = delete;
+
+    // The unit that detection recognised, by its USB serial number; empty opens device index 0.
+    void setTargetSerial(const QByteArray &serial) { targetSerial_ = serial; }
+    const QByteArray &targetSerial() const { return targetSerial_; }
+
+    bool Open();
+    FT_STATUS Purge();
+    FT_STATUS Send();
+    FT_STATUS WriteRaw(const void *bytes, std::uint32_t count);
+    // Reads up to n bytes into destination, which must have room for n.
+    std::uint32_t Read(void *destination, std::uint32_t n);
+    FT_STATUS Close();
+    bool isOpen() const { return handle_ != nullptr; }
+
+    // Clears all 256 bytes and formats into them ("%d", "%s", "%02x"). A text that would not fit in
+    // 255 bytes is refused: the buffer is left empty (length 0) and false is returned.
+    bool FormatCommand(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends raw bytes behind the current length, dropping what does not fit in 255 bytes.
+    void AppendCommandBytes(const void *bytes, std::uint32_t count);
+
+    std::uint32_t TransferCount = 0;
+    CommandBuffer commandBuffer;
+
+    Clock &clock() { return clock_; }
+
+private:
+    D2xx &driver_;
+    Clock &clock_;
+    FT_HANDLE handle_ = nullptr;
+    QByteArray targetSerial_;
+};
+
+// Closes the link on every way out of an operation, exceptions included.
+class LinkGuard {
+public:
+    explicit LinkGuard(DeviceLink &link) : link_(link) {}
+    ~LinkGuard() { link_.Close(); }
+    LinkGuard(const LinkGuard &) = delete;
+    LinkGuard &operator=(const LinkGuard &) = delete;
+
+private:
+    DeviceLink &link_;
+};
