@@ -1,0 +1,23 @@
+#pragma once
+
+#include "config/record/command_info.h"
+#include "config/record/config_record.h"
+#include "config/record/prompts.h"
+#include "device/device_link.h"
+
+#include <functional>
+#include <optional>
+
+// What an operation on the unit works with: the settings, the link, the status line and the
+// prompts. The window owns all of them; tests build them around the virtual unit.
+struct Session {
+    ConfigRecord &record;
+    DeviceLink &link;
+    CommandInfo &status;
+    Prompts &prompts;
+};
+
+// Enters a freshly written unit into the device database and saves it. Returns nothing when the
+// database was saved, or the text that says why it was not (the write shows it in red below its
+// own success text).
+using RecordUnitCallback = std::function<std::optional<QString>()>;
