@@ -11,16 +11,13 @@
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(const QString &text)
-        : std::runtime_error(messageFor(text).toStdString()), text_(text)
-    {
-    }
+        : std::runtime_error(messageFor(text).toStdString()), text_(text) {}
 
     // The text that failed to convert.
     const QString &text() const { return text_; }
     QString message() const { return messageFor(text_); }
 
-    static QString messageFor(const QString &text)
-    {
+    static QString messageFor(const QString &text) {
         return QStringLiteral("'%1' is not a valid integer value").arg(text);
     }
 
@@ -31,8 +28,7 @@ private:
 // A whole number is an optional leading "+" or "-" followed by one or more decimal digits, and
 // nothing else: no blanks before or after, no hexadecimal forms. It must fit a 32-bit signed
 // integer. Returns nothing for any other text, the empty text included.
-inline std::optional<int> TryStrToInt(const QString &text)
-{
+inline std::optional<int> TryStrToInt(const QString &text) {
     int i = 0;
     const int n = text.size();
     bool negative = false;
@@ -59,15 +55,13 @@ inline std::optional<int> TryStrToInt(const QString &text)
 }
 
 // The text as a whole number; throws ConversionError when it is not one.
-inline int StrToInt(const QString &text)
-{
+inline int StrToInt(const QString &text) {
     if (const auto value = TryStrToInt(text))
         return *value;
     throw ConversionError(text);
 }
 
 // The text as a whole number, or fallback when it is not one.
-inline int StrToIntDef(const QString &text, int fallback)
-{
+inline int StrToIntDef(const QString &text, int fallback) {
     return TryStrToInt(text).value_or(fallback);
 }
