@@ -1,0 +1,13 @@
+// Widget tests need one QApplication for the whole run; this main replaces gtest_main for the ui
+// tests (the static gtest_main library is then never pulled in). Run with QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
