@@ -1,0 +1,161 @@
+#include "protocol/text_exchange.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+std::uint32_t ExchangeText(DeviceLink &link, std::uint8_t *reply, std::uint32_t n) {
+    link.Purge();
+    link.Send();
+    return link.Read(reply, n);
+}
+
+TextCommand TextCommand::format(const char *format, ...) {
+    TextCommand command;
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (needed < 0) {
+        command.formatted_ = false;
+    } else {
+        std::vector<char> text(static_cast<std::size_t>(needed) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        // Up to the first zero byte, as the command buffer counts it.
+        command.bytes_ = QByteArray(text.data());
+        command.textLength_ = command.bytes_.size();
+    }
+    va_end(args);
+    return command;
+}
+
+TextCommand &TextCommand::append(const void *bytes, std::uint32_t count) {
+    bytes_.append(static_cast<const char *>(bytes), static_cast<qsizetype>(count));
+    return *this;
+}
+
+TextCommand &TextCommand::append(const char *text) {
+    bytes_.append(text);
+    return *this;
+}
+
+bool TextCommand::composeInto(DeviceLink &link) const {
+    if (!fits()) {
+        link.FormatCommand("%s", "");
+        return false;
+    }
+    const QByteArray text = bytes_.left(textLength_);
+    if (!link.FormatCommand("%s", text.constData()))
+        return false;
+    link.AppendCommandBytes(bytes_.constData() + textLength_,
+                            static_cast<std::uint32_t>(bytes_.size() - textLength_));
+    return true;
+}
+
+namespace {
+
+bool startsWithEmpty(const QByteArray &reply) {
+    return reply.startsWith("EMPTY");
+}
+
+// Judges one reply. Returns Accepted, Mismatch, or Failed for "try again".
+StepOutcome judge(const ReplyShape &shape, const QByteArray &expectedEcho, const QByteArray &reply,
+                  std::uint32_t size, StepResult &result) {
+    switch (shape.form) {
+    case ReplyForm::Number: {
+        if (static_cast<std::uint32_t>(reply.size()) != size)
+            return StepOutcome::Failed;
+        std::uint64_t value = 0;
+        for (int i = reply.size() - 1; i >= 0; --i)
+            value = (value << 8) | static_cast<std::uint8_t>(reply[i]);
+        result.number = static_cast<std::int64_t>(value);
+        result.noValue = size > 0 && value == ((std::uint64_t{1} << (8 * size)) - 1);
+        return StepOutcome::Accepted;
+    }
+    case ReplyForm::Record:
+    case ReplyForm::FixedText:
+        if (static_cast<std::uint32_t>(reply.size()) != size)
+            return StepOutcome::Failed;
+        result.noValue = startsWithEmpty(reply);
+        return StepOutcome::Accepted;
+    case ReplyForm::KeyValue:
+    case ReplyForm::KeyNumber: {
+        // A reply cut short ("SERIP=10.0.0.1" or a bare "SERIP=") must not yield a clipped value:
+        // only a reply that ends with its closing ";" is whole.
+        const QByteArray prefix = shape.key + '=';
+        if (!reply.startsWith(prefix) || reply.size() <= prefix.size() || !reply.endsWith(';'))
+            return StepOutcome::Failed;
+        const QByteArray value = reply.mid(prefix.size(), reply.size() - prefix.size() - 1);
+        if (shape.form == ReplyForm::KeyNumber) {
+            // The integer the unit put behind "key=", read as "%d" reads it.
+            const QByteArray text(value.constData(), value.size()); // zero-terminated copy
+            char *end = nullptr;
+            const long number = std::strtol(text.constData(), &end, 10);
+            if (end == text.constData())
+                return StepOutcome::Failed;
+            result.number = number;
+        }
+        result.value = value;
+        return StepOutcome::Accepted;
+    }
+    case ReplyForm::Echo:
+        if (static_cast<std::uint32_t>(reply.size()) != size)
+            return StepOutcome::Failed;
+        return reply == expectedEcho ? StepOutcome::Accepted : StepOutcome::Mismatch;
+    case ReplyForm::Acknowledge:
+        if (static_cast<std::uint32_t>(reply.size()) != size)
+            return StepOutcome::Failed;
+        return reply == "SET_OK" ? StepOutcome::Accepted : StepOutcome::Mismatch;
+    }
+    return StepOutcome::Failed;
+}
+
+} // namespace
+
+StepResult RunTextStep(DeviceLink &link, const TextCommand &command, const ReplyShape &shape) {
+    StepResult result;
+    if (!command.fits())
+        return result;
+
+    std::uint32_t size = shape.size;
+    QByteArray expectedEcho;
+    if (shape.form == ReplyForm::Echo) {
+        const QByteArray &sent = command.bytes();
+        if (!sent.endsWith('$'))
+            return result;
+        expectedEcho = sent.left(sent.size() - 1);
+        size = static_cast<std::uint32_t>(expectedEcho.size());
+        // The echo is read into the reply area; a longer one would not fit.
+        if (size > ReplyAreaSize)
+            return result;
+    }
+
+    if (!command.composeInto(link))
+        return result;
+
+    std::vector<std::uint8_t> area(std::max(size, ReplyAreaSize));
+    for (int attempt = 1; attempt <= TextStepAttempts; ++attempt) {
+        // Cleared before every attempt, so a missing reply can never match the previous one.
+        std::fill(area.begin(), area.end(), 0);
+        result.attempts = attempt;
+        const std::uint32_t received = ExchangeText(link, area.data(), size);
+        result.reply =
+            QByteArray(reinterpret_cast<const char *>(area.data()), static_cast<qsizetype>(received));
+        result.noValue = false;
+        result.number = 0;
+        result.value.clear();
+
+        const StepOutcome outcome = judge(shape, expectedEcho, result.reply, size, result);
+        if (outcome != StepOutcome::Failed) {
+            result.outcome = outcome;
+            return result;
+        }
+        link.clock().sleep(TextStepPauseMs);
+    }
+    result.outcome = StepOutcome::Failed;
+    return result;
+}
