@@ -16,8 +16,16 @@ public:
     void show(const QString &text, Colour colour = Colour::Unchanged)
     {
         text_ = text;
+        note_.clear();
         if (colour != Colour::Unchanged)
             red_ = colour == Colour::Red;
+        emit changed();
+    }
+    // A second line under the text, always red: what did not go through in an operation that
+    // otherwise ended well. Showing a new text clears it.
+    void showNote(const QString &note)
+    {
+        note_ = note;
         emit changed();
     }
     void setFontSize(int pixels)
@@ -28,6 +36,7 @@ public:
 
     const QString &text() const { return text_; }
     bool isRed() const { return red_; }
+    const QString &note() const { return note_; }
     int fontSize() const { return fontSize_; }
 
 signals:
@@ -35,6 +44,7 @@ signals:
 
 private:
     QString text_;
+    QString note_;
     bool red_ = false;
     int fontSize_ = 11;
 };
