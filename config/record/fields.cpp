@@ -1,0 +1,133 @@
+#include "config/record/fields.h"
+
+#include <QHash>
+
+#include <initializer_list>
+
+namespace {
+
+QStringList itemList(std::initializer_list<const char *> items) {
+    QStringList list;
+    for (const char *item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *def, int maxLength,
+                   QStringList items, const char *section, const char *key) {
+    FieldInfo info;
+    info.field = field;
+    info.name = QString::fromUtf8(name);
+    info.kind = kind;
+    const QString text = QString::fromUtf8(def);
+    switch (kind) {
+    case FieldKind::Text:
+        info.defaultText = text;
+        break;
+    case FieldKind::Choice:
+        info.defaultChoice = text.toInt();
+        break;
+    case FieldKind::Flag:
+        info.defaultFlag = text == QLatin1String("1");
+        break;
+    case FieldKind::Time:
+        info.defaultTime = QTime::fromString(text, QStringLiteral("HH:mm"));
+        break;
+    }
+    info.maxLength = maxLength;
+    info.items = std::move(items);
+    info.iniSection = QString::fromUtf8(section);
+    info.iniKey = QString::fromUtf8(key);
+    return info;
+}
+
+const std::array<FieldInfo, kFieldCount> &table() {
+    static const std::array<FieldInfo, kFieldCount> fields{{
+#define LUMIVANE_FIELD_INFO(name, kind, def, maxLength, items, section, key)                                 \
+    makeInfo(Field::name, #name, FieldKind::kind, def, maxLength, itemList(LUMIVANE_ITEMS_##items), section, \
+             key),
+        LUMIVANE_FIELDS(LUMIVANE_FIELD_INFO)
+#undef LUMIVANE_FIELD_INFO
+    }};
+    return fields;
+}
+
+template <typename T, std::size_t N> const T &pick(const std::array<T, N> &list, int n) {
+    Q_ASSERT(n >= 1 && n <= static_cast<int>(N));
+    return list[static_cast<std::size_t>(qBound(1, n, static_cast<int>(N)) - 1)];
+}
+
+bool isLetter(QStringView text, char16_t letter) {
+    return text.size() == 1 && (text[0] == QChar(letter) || text[0] == QChar(letter).toLower());
+}
+
+} // namespace
+
+const FieldInfo &fieldInfo(Field field) {
+    return table()[static_cast<std::size_t>(field)];
+}
+
+const std::array<FieldInfo, kFieldCount> &allFields() {
+    return table();
+}
+
+std::optional<Field> fieldByName(QStringView name) {
+    static const QHash<QString, Field> byName = [] {
+        QHash<QString, Field> hash;
+        for (const FieldInfo &info : table())
+            hash.insert(info.name, info.field);
+        return hash;
+    }();
+    const auto it = byName.constFind(name.toString());
+    if (it == byName.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+const InputFields &inputFields(int n) {
+    static const std::array<InputFields, 4> inputs{{
+        {Field::InputBox1, Field::GPRS1, Field::RadioButton1, Field::CheckBox1, Field::TempBox1},
+        {Field::InputBox2, Field::GPRS2, Field::RadioButton2, Field::CheckBox2, Field::TempBox2},
+        {Field::InputBox3, Field::GPRS3, Field::RadioButton3, Field::CheckBox3, Field::TempBox3},
+        {Field::InputBox4, Field::GPRS4, Field::RadioButton4, Field::CheckBox4, Field::TempBox4},
+    }};
+    return pick(inputs, n);
+}
+
+const AnalogFields &analogFields(int n) {
+    static const std::array<AnalogFields, 2> inputs{{
+        {Field::AnalogWrite1, Field::Ain1, Field::Usr1},
+        {Field::AnalogWrite2, Field::Ain2, Field::Usr2},
+    }};
+    return pick(inputs, n);
+}
+
+const SendFields &sendFields(int n) {
+    static const std::array<SendFields, 3> times{{
+        {Field::SendTime1, Field::OnTime1},
+        {Field::SendTime2, Field::OnTime2},
+        {Field::SendTime3, Field::OnTime3},
+    }};
+    return pick(times, n);
+}
+
+const PointFields &pointFields(int n) {
+#define LUMIVANE_POINT(n)                                                                                    \
+    {                                                                                                        \
+        Field::Point##n##Latd, Field::Point##n##Latm, Field::Point##n##Latmm, Field::Point##n##NS,           \
+            Field::Point##n##Lond, Field::Point##n##Lonm, Field::Point##n##Lonmm, Field::Point##n##EW,       \
+            Field::Point##n##Rad, Field::Point##n##InOut, Field::Point##n##OutOut, Field::Point##n##InGPRS,  \
+            Field::Point##n##OutGPRS, Field::edPoint##n##OnTime                                              \
+    }
+    static const std::array<PointFields, 3> points{{LUMIVANE_POINT(1), LUMIVANE_POINT(2), LUMIVANE_POINT(3)}};
+#undef LUMIVANE_POINT
+    return pick(points, n);
+}
+
+bool isSouth(QStringView hemisphere) {
+    return isLetter(hemisphere, u'S');
+}
+
+bool isWest(QStringView hemisphere) {
+    return isLetter(hemisphere, u'W');
+}
