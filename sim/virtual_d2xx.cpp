@@ -1,0 +1,268 @@
+#include "sim/virtual_d2xx.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+VirtualD2xx::~VirtualD2xx() = default;
+
+VirtualUnit &VirtualD2xx::addDevice(const QByteArray &description, const QByteArray &serial) {
+    auto device = std::make_unique<Device>();
+    device->description = description;
+    device->serial = serial;
+    Device *raw = device.get();
+    device->unit.onUnplug = [this, raw] {
+        raw->plugged = false;
+        raw->toHost.clear();
+        if (onDeviceChange)
+            onDeviceChange();
+    };
+    devices_.push_back(std::move(device));
+    return raw->unit;
+}
+
+void VirtualD2xx::setDescription(int device, const QByteArray &description) {
+    devices_.at(static_cast<std::size_t>(device))->description = description;
+}
+
+void VirtualD2xx::setSerial(int device, const QByteArray &serial) {
+    devices_.at(static_cast<std::size_t>(device))->serial = serial;
+}
+
+void VirtualD2xx::setPlugged(int device, bool plugged) {
+    Device &d = *devices_.at(static_cast<std::size_t>(device));
+    d.plugged = plugged;
+    if (!plugged) {
+        d.toHost.clear();
+        d.unit.discardPending();
+    }
+    if (onDeviceChange)
+        onDeviceChange();
+}
+
+void VirtualD2xx::failCall(const QByteArray &call, FT_STATUS status, int times) {
+    failures_.append({call, status, times});
+}
+
+FT_STATUS VirtualD2xx::injected(const QByteArray &call) {
+    for (FailRule &rule : failures_) {
+        if (rule.call != call || rule.remaining == 0)
+            continue;
+        if (rule.remaining > 0)
+            --rule.remaining;
+        return rule.status;
+    }
+    return FT_OK;
+}
+
+VirtualD2xx::Device *VirtualD2xx::plugged(int index) {
+    int seen = 0;
+    for (auto &device : devices_) {
+        if (!device->plugged)
+            continue;
+        if (seen++ == index)
+            return device.get();
+    }
+    return nullptr;
+}
+
+VirtualD2xx::Device *VirtualD2xx::device(FT_HANDLE handle, FT_STATUS &status) {
+    for (auto &device : devices_) {
+        if (device.get() != handle)
+            continue;
+        if (!device->open)
+            break;
+        status = device->plugged ? FT_OK : FT_IO_ERROR;
+        return device->plugged ? device.get() : nullptr;
+    }
+    status = FT_INVALID_HANDLE;
+    return nullptr;
+}
+
+FT_STATUS VirtualD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
+    if (flags & FT_LIST_NUMBER_ONLY) {
+        log("FT_ListDevices count");
+        if (const FT_STATUS status = injected("FT_ListDevices:count"); status != FT_OK)
+            return status;
+        if (!arg1)
+            return FT_INVALID_PARAMETER;
+        *static_cast<DWORD *>(arg1) = static_cast<DWORD>(
+            std::count_if(devices_.begin(), devices_.end(), [](const auto &d) { return d->plugged; }));
+        return FT_OK;
+    }
+    if (!(flags & FT_LIST_BY_INDEX) || !arg2)
+        return FT_INVALID_PARAMETER;
+    const int index = static_cast<int>(reinterpret_cast<std::uintptr_t>(arg1));
+    const bool wantsSerial = (flags & FT_OPEN_BY_SERIAL_NUMBER) != 0;
+    log((wantsSerial ? "FT_ListDevices serial " : "FT_ListDevices description ") + QByteArray::number(index));
+    if (const FT_STATUS status =
+            injected(wantsSerial ? "FT_ListDevices:serial" : "FT_ListDevices:description");
+        status != FT_OK)
+        return status;
+    Device *d = plugged(index);
+    if (!d)
+        return FT_DEVICE_NOT_FOUND;
+    const QByteArray text = (wantsSerial ? d->serial : d->description).left(FT_LIST_STRING_SIZE - 1);
+    std::memcpy(arg2, text.constData(), static_cast<std::size_t>(text.size()));
+    static_cast<char *>(arg2)[text.size()] = '\0';
+    return FT_OK;
+}
+
+FT_STATUS VirtualD2xx::openDevice(Device *device, FT_HANDLE *handle) {
+    if (!device)
+        return FT_DEVICE_NOT_FOUND;
+    // A bridge serves one program at a time.
+    if (device->open)
+        return FT_DEVICE_NOT_OPENED;
+    device->open = true;
+    device->readTimeoutMs = 500;
+    device->toHost.clear();
+    device->unit.discardPending();
+    *handle = device;
+    return FT_OK;
+}
+
+FT_STATUS VirtualD2xx::FT_Open(int deviceIndex, FT_HANDLE *handle) {
+    log("FT_Open " + QByteArray::number(deviceIndex));
+    if (const FT_STATUS status = injected("FT_Open"); status != FT_OK)
+        return status;
+    return openDevice(plugged(deviceIndex), handle);
+}
+
+FT_STATUS VirtualD2xx::FT_OpenEx(void *arg, DWORD flags, FT_HANDLE *handle) {
+    const QByteArray wanted(static_cast<const char *>(arg));
+    log("FT_OpenEx " + wanted);
+    if (const FT_STATUS status = injected("FT_OpenEx"); status != FT_OK)
+        return status;
+    if (flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_DESCRIPTION)
+        return FT_INVALID_PARAMETER;
+    for (auto &device : devices_) {
+        const QByteArray &name = flags == FT_OPEN_BY_SERIAL_NUMBER ? device->serial : device->description;
+        if (device->plugged && name == wanted)
+            return openDevice(device.get(), handle);
+    }
+    return FT_DEVICE_NOT_FOUND;
+}
+
+FT_STATUS VirtualD2xx::FT_SetDivisor(FT_HANDLE handle, std::uint16_t divisor) {
+    log("FT_SetDivisor " + QByteArray::number(divisor));
+    FT_STATUS status;
+    if (!device(handle, status))
+        return status;
+    return injected("FT_SetDivisor");
+}
+
+FT_STATUS VirtualD2xx::FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs) {
+    log("FT_SetTimeouts " + QByteArray::number(readTimeoutMs) + ' ' + QByteArray::number(writeTimeoutMs));
+    FT_STATUS status;
+    Device *d = device(handle, status);
+    if (!d)
+        return status;
+    if (const FT_STATUS failure = injected("FT_SetTimeouts"); failure != FT_OK)
+        return failure;
+    d->readTimeoutMs = readTimeoutMs;
+    return FT_OK;
+}
+
+FT_STATUS VirtualD2xx::FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                                 std::uint8_t stopBits, std::uint8_t parity) {
+    log("FT_SetDataCharacteristics " + QByteArray::number(wordLength) + ' ' + QByteArray::number(stopBits) +
+        ' ' + QByteArray::number(parity));
+    FT_STATUS status;
+    if (!device(handle, status))
+        return status;
+    return injected("FT_SetDataCharacteristics");
+}
+
+FT_STATUS VirtualD2xx::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::uint8_t xon,
+                                         std::uint8_t xoff) {
+    log("FT_SetFlowControl " + QByteArray::number(flowControl) + ' ' + QByteArray::number(xon) + ' ' +
+        QByteArray::number(xoff));
+    FT_STATUS status;
+    if (!device(handle, status))
+        return status;
+    return injected("FT_SetFlowControl");
+}
+
+FT_STATUS VirtualD2xx::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs) {
+    log("FT_SetLatencyTimer " + QByteArray::number(latencyMs));
+    FT_STATUS status;
+    if (!device(handle, status))
+        return status;
+    return injected("FT_SetLatencyTimer");
+}
+
+FT_STATUS VirtualD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
+    log("FT_Purge " + QByteArray::number(mask));
+    FT_STATUS status;
+    Device *d = device(handle, status);
+    if (!d)
+        return status;
+    if (const FT_STATUS failure = injected("FT_Purge"); failure != FT_OK)
+        return failure;
+    if (mask & FT_PURGE_RX)
+        d->toHost.clear();
+    if (mask & FT_PURGE_TX)
+        d->unit.discardPending();
+    return FT_OK;
+}
+
+FT_STATUS VirtualD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) {
+    log("FT_Write " + QByteArray::number(length));
+    if (written)
+        *written = 0;
+    FT_STATUS status;
+    Device *d = device(handle, status);
+    if (!d)
+        return status;
+    if (const FT_STATUS failure = injected("FT_Write"); failure != FT_OK)
+        return failure;
+    if (written)
+        *written = length;
+    const QByteArray replies = d->unit.receive(QByteArray(static_cast<const char *>(buffer), length));
+    if (d->plugged)
+        d->toHost += replies;
+    return FT_OK;
+}
+
+FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) {
+    log("FT_Read " + QByteArray::number(length));
+    if (received)
+        *received = 0;
+    FT_STATUS status;
+    Device *d = device(handle, status);
+    if (!d)
+        return status;
+    if (const FT_STATUS failure = injected("FT_Read"); failure != FT_OK)
+        return failure;
+    const DWORD count = std::min<DWORD>(length, static_cast<DWORD>(d->toHost.size()));
+    std::memcpy(buffer, d->toHost.constData(), count);
+    // What the read did not ask for stays queued until the next purge.
+    d->toHost.remove(0, count);
+    if (received)
+        *received = count;
+    if (count < length)
+        clock_.sleep(static_cast<int>(d->readTimeoutMs));
+    return FT_OK;
+}
+
+FT_STATUS VirtualD2xx::FT_ResetDevice(FT_HANDLE handle) {
+    log("FT_ResetDevice");
+    FT_STATUS status;
+    if (!device(handle, status))
+        return status;
+    return injected("FT_ResetDevice");
+}
+
+FT_STATUS VirtualD2xx::FT_Close(FT_HANDLE handle) {
+    log("FT_Close");
+    for (auto &d : devices_) {
+        if (d.get() == handle && d->open) {
+            // The handle is released even when the call reports a failure.
+            d->open = false;
+            d->toHost.clear();
+            return injected("FT_Close");
+        }
+    }
+    return FT_INVALID_HANDLE;
+}
