@@ -1,0 +1,157 @@
+#include "ui/tab_rows.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <algorithm>
+
+namespace {
+// Room around a caption inside its button, and the gap between the last row and the pages.
+constexpr int captionPadding = 12;
+constexpr int rowsGap = 2;
+} // namespace
+
+TabRows::TabRows(QWidget *parent)
+    : QWidget(parent), group_(new QButtonGroup(this)), stack_(new QStackedWidget(this)) {
+    group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) { select(id); });
+}
+
+TabRows::~TabRows() = default;
+
+int TabRows::addPage(QWidget *page) {
+    const int index = stack_->addWidget(page);
+    auto *button = new QPushButton(page->windowTitle(), this);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(false);
+    button->show();
+    group_->addButton(button, index);
+    buttons_.append(button);
+    page->installEventFilter(this);
+
+    if (index == pendingIndex_ || (pendingIndex_ < 0 && index == 0)) {
+        pendingIndex_ = -1;
+        select(index);
+    }
+    layoutRows();
+    return index;
+}
+
+int TabRows::count() const {
+    return stack_->count();
+}
+
+QWidget *TabRows::page(int index) const {
+    return stack_->widget(index);
+}
+
+int TabRows::indexOf(const QWidget *page) const {
+    return stack_->indexOf(page);
+}
+
+QString TabRows::tabText(int index) const {
+    return index >= 0 && index < buttons_.size() ? buttons_[index]->text() : QString();
+}
+
+QAbstractButton *TabRows::tabButton(int index) const {
+    return index >= 0 && index < buttons_.size() ? buttons_[index] : nullptr;
+}
+
+int TabRows::currentIndex() const {
+    return group_->checkedId();
+}
+
+QWidget *TabRows::currentPage() const {
+    return page(currentIndex());
+}
+
+void TabRows::setCurrentIndex(int index) {
+    if (index < 0)
+        return;
+    if (index >= count()) {
+        pendingIndex_ = index;
+        return;
+    }
+    select(index);
+}
+
+void TabRows::select(int index) {
+    if (index < 0 || index >= count())
+        return;
+    const bool changed = currentIndex() != index || stack_->currentIndex() != index;
+    buttons_[index]->setChecked(true);
+    stack_->setCurrentIndex(index);
+    if (changed)
+        emit currentChanged(index);
+}
+
+int TabRows::rowCount() const {
+    return rows_;
+}
+
+int TabRows::rowHeight() const {
+    return fontMetrics().height() + 8;
+}
+
+int TabRows::tabRowsHeight() const {
+    return rows_ == 0 ? 0 : rows_ * rowHeight() + rowsGap;
+}
+
+void TabRows::layoutRows() {
+    const int h = rowHeight();
+    const int available = std::max(1, width());
+    int x = 0;
+    int row = 0;
+    for (QPushButton *button : std::as_const(buttons_)) {
+        const int w =
+            std::min(available, button->fontMetrics().horizontalAdvance(button->text()) + captionPadding);
+        if (x > 0 && x + w > available) {
+            x = 0;
+            ++row;
+        }
+        button->setGeometry(x, row * h, w, h);
+        x += w;
+    }
+    rows_ = buttons_.isEmpty() ? 0 : row + 1;
+    const int top = tabRowsHeight();
+    stack_->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+QSize TabRows::sizeHint() const {
+    return {width(), height()};
+}
+
+QSize TabRows::minimumSizeHint() const {
+    return {0, 0};
+}
+
+bool TabRows::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+        layoutRows();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool TabRows::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::WindowTitleChange) {
+        const int index = stack_->indexOf(qobject_cast<QWidget *>(watched));
+        if (index >= 0) {
+            buttons_[index]->setText(static_cast<QWidget *>(watched)->windowTitle());
+            layoutRows();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TabRows::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutRows();
+}
