@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Path helpers that look at the file name only, so a "." in a folder name (/data/my.units/fleet)
+// is never taken for the start of an extension.
+
+// Index in path of the last "." of its file name, or -1 when the file name has none.
+int FileNameDotIndex(const QString &path);
+
+// The file name of the path, without its folder.
+QString FileNameOf(const QString &path);
+
+// The path with ".qvx" appended when its file name has no ".".
+QString WithDatabaseExtension(const QString &path);
