@@ -1,0 +1,126 @@
+#include "files/device_database.h"
+
+#include "config/record/command_info.h"
+#include "config/record/config_record.h"
+#include "config/record/conversion_error.h"
+#include "config/record/prompts.h"
+#include "files/path_names.h"
+
+#include <QFileInfo>
+#include <QStringEncoder>
+
+namespace {
+
+const QString kFilter = QStringLiteral("Quorvatex db (*.qvx)");
+
+QByteArray to1251(const QString &text) {
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+} // namespace
+
+DeviceDatabase::DeviceDatabase(ConfigRecord &record, CommandInfo &status, Prompts &prompts, QObject *parent)
+    : QObject(parent), record_(record), status_(status), prompts_(prompts) {}
+
+void DeviceDatabase::setRememberedDatabase(const QString &lastBegeDB) {
+    remembered_ = WithDatabaseExtension(lastBegeDB);
+}
+
+QString DeviceDatabase::rememberedDatabase() const {
+    return databasePath_.isEmpty() ? remembered_ : databasePath_;
+}
+
+void DeviceDatabase::use(const QString &path) {
+    databasePath_ = path;
+    const QString caption = FileNameOf(path);
+    if (caption != caption_) {
+        caption_ = caption;
+        emit captionChanged(caption_);
+    }
+}
+
+QString DeviceDatabase::ChooseDatabaseToOpen() {
+    Prompts::FileDialog dialog;
+    dialog.title = QStringLiteral("Открыть");
+    dialog.filter = kFilter;
+    dialog.defaultExtension = QStringLiteral("qvx");
+    dialog.fileName = openDialogName_;
+    dialog.confirmOverwrite = false;
+    // A cancelled dialog still holds the name it was last closed with, and that name is taken.
+    if (const auto chosen = prompts_.openFile(dialog); chosen && !chosen->isEmpty())
+        openDialogName_ = *chosen;
+    return openDialogName_.isEmpty() ? databasePath_ : WithDatabaseExtension(openDialogName_);
+}
+
+void DeviceDatabase::ChooseDatabaseToSave() {
+    Prompts::FileDialog dialog;
+    dialog.title = QStringLiteral("Сохранить как");
+    dialog.filter = kFilter;
+    dialog.fileName = saveDialogName_;
+    dialog.confirmOverwrite = false;
+    if (const auto chosen = prompts_.saveFile(dialog); chosen && !chosen->isEmpty())
+        saveDialogName_ = *chosen;
+    if (!saveDialogName_.isEmpty())
+        use(WithDatabaseExtension(saveDialogName_));
+}
+
+// A file that cannot be read is never taken as the database in use: the next save would write
+// the previous database's units over it. Only a file that does not exist yet starts a new one.
+void DeviceDatabase::open(const QString &path) {
+    const int result = register_.ReadDatabase(path, status_);
+    if (result == DatabaseRead) {
+        use(path);
+        status_.show(QStringLiteral("Файл ") + caption_ + QStringLiteral(" открыт"));
+    } else if (result == DatabaseCannotOpen && !QFileInfo::exists(path)) {
+        use(path);
+        register_.ClearRegister();
+        status_.show(QStringLiteral("Создан новый файл"));
+    }
+}
+
+void DeviceDatabase::OpenClick() {
+    open(ChooseDatabaseToOpen());
+}
+
+void DeviceDatabase::OpenLastClick() {
+    open(remembered_.isEmpty() ? ChooseDatabaseToOpen() : remembered_);
+}
+
+void DeviceDatabase::SaveAsClick() {
+    ChooseDatabaseToSave();
+}
+
+std::optional<QString> DeviceDatabase::SaveClick() {
+    if (caption_.isEmpty() || caption_ == QLatin1String(kNoDatabaseCaption))
+        ChooseDatabaseToSave();
+    return register_.WriteDatabase(databasePath_, caption_, status_);
+}
+
+void DeviceDatabase::RecordConfiguredUnit() {
+    DeviceEntry entry;
+    entry.Number = StrToInt(record_.text(Field::SerNum));
+    entry.PASSWORD = to1251(record_.text(Field::edPassword));
+    entry.PERIODWR = StrToInt(record_.text(Field::Edit1));
+    entry.PERIODSEND = StrToInt(record_.text(Field::Edit2));
+    entry.IP = to1251(record_.text(Field::ip));
+    entry.PORT = to1251(record_.text(Field::port));
+    // Other tools fill the mobile-network fields; writing the unit again must not wipe them.
+    if (const int found = register_.FindEntry(entry.Number); found >= 0) {
+        const DeviceEntry &old = register_.at(found);
+        entry.PIN = old.PIN;
+        entry.TELNUM = old.TELNUM;
+        entry.USSD = old.USSD;
+        entry.APNAPN = old.APNAPN;
+        entry.APNUSR = old.APNUSR;
+        entry.APNPWD = old.APNPWD;
+    }
+    register_.PutEntry(entry);
+}
+
+std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback() {
+    return [this]() -> std::optional<QString> {
+        RecordConfiguredUnit();
+        return SaveClick();
+    };
+}

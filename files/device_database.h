@@ -1,0 +1,77 @@
+#pragma once
+
+#include "files/device_register.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class CommandInfo;
+class ConfigRecord;
+class Prompts;
+
+// The device database in use: which file it is, how the engineer opens or names one, and how a
+// freshly written unit is entered into it. Everything reports in the status line and leaves its
+// colour alone. The window shows caption() in the label DbFileName.
+class DeviceDatabase : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kNoDatabaseCaption = "...";
+
+    DeviceDatabase(ConfigRecord &record, CommandInfo &status, Prompts &prompts, QObject *parent = nullptr);
+
+    // Full path of the database in use; empty until one was opened, created or named.
+    const QString &DatabasePath() const { return databasePath_; }
+    // The caption of DbFileName: the database's file name, or "..." while there is none.
+    const QString &caption() const { return caption_; }
+    DeviceRegister &deviceRegister() { return register_; }
+    const DeviceRegister &deviceRegister() const { return register_; }
+
+    // Start-up: the database remembered by the settings file ("LastBegeDB"), opened by
+    // OpenLastClick. A name without extension gets ".qvx".
+    void setRememberedDatabase(const QString &lastBegeDB);
+    // What the settings file remembers: the database in use, or, while none could be opened, the
+    // one remembered at start-up, so that a database that was locked once is not forgotten.
+    QString rememberedDatabase() const;
+
+    // Shows the open dialog; returns the name it holds afterwards (the one chosen now or the last
+    // time, with ".qvx" when it has no extension), or the database in use when it never held one.
+    // The name becomes the database in use only once it could be opened (or does not exist yet).
+    QString ChooseDatabaseToOpen();
+    // Shows the save dialog; a name it holds becomes the database in use at once.
+    void ChooseDatabaseToSave();
+
+    // The "Открыть..." button.
+    void OpenClick();
+    // Start-up: opens the remembered database, asking for one when none is remembered.
+    void OpenLastClick();
+    // The "Сохранить как..." button: names the database the next write goes to; writes nothing.
+    void SaveAsClick();
+    // Writes the register into the database and its companion, asking for a file name first when
+    // no database is chosen. Returns nothing when both files were written, or the failure text.
+    std::optional<QString> SaveClick();
+    // Enters the unit just written (its number from SerNum) into the register. Throws
+    // ConversionError when the number or a period is not a whole number.
+    void RecordConfiguredUnit();
+    // RecordConfiguredUnit and then SaveClick: what a successful write calls (RecordUnitCallback).
+    std::function<std::optional<QString>()> recordUnitCallback();
+
+signals:
+    void captionChanged(const QString &caption);
+
+private:
+    void open(const QString &path);
+    void use(const QString &path);
+
+    ConfigRecord &record_;
+    CommandInfo &status_;
+    Prompts &prompts_;
+    DeviceRegister register_;
+    QString databasePath_;
+    QString caption_ = QString::fromLatin1(kNoDatabaseCaption);
+    QString remembered_;
+    // Each dialog proposes the name it was last closed with.
+    QString openDialogName_;
+    QString saveDialogName_;
+};
