@@ -37,14 +37,16 @@ QByteArray errorFrame(std::uint32_t index) {
     return buildFrame(ErrorCode, littleEndian(index, 4));
 }
 
-// The part of a request that names it: up to the first ",", "=", ":" or "$".
+// A rule names a request by all of it or by a leading part that ends where a name does.
 bool ruleMatches(const QByteArray &rule, const QByteArray &request) {
     if (rule == "*" || rule == request)
         return true;
     if (!request.startsWith(rule))
         return false;
     const char next = request[rule.size()];
-    return next == ',' || next == '=' || next == ':' || next == '$';
+    // "GSM_GET_CPOINT" names every point; "GSM_GET_SMS,1" must not name "GSM_GET_SMS,12".
+    const bool numbered = next >= '0' && next <= '9' && rule.back() >= 'A' && rule.back() <= 'Z';
+    return numbered || next == ',' || next == '=' || next == ':' || next == '$';
 }
 
 QByteArray withFault(QByteArray reply, Fault fault) {

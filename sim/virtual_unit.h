@@ -91,7 +91,8 @@ public:
     std::optional<std::uint32_t> debugPointer;
 
     // A fault for the requests `command` names: the exact request text ("GSM_GET_SMS,1$"), or a
-    // leading part of it up to a ",", "=", ":" or "$" ("GSM_GET_SMS", "GSM_SET_SMS,2", "DHCP"), or
+    // leading part of it up to a ",", "=", ":", "$" or a number ("GSM_GET_SMS", "GSM_SET_SMS,2",
+    // "DHCP", "GSM_GET_CPOINT"), or
     // "*" for every text command. times < 0: every time; otherwise that many times.
     void setFault(const QByteArray &command, Fault fault, int times = -1);
     // Answers `command` with exactly these bytes instead (no effect on the settings).
