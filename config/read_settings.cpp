@@ -1,0 +1,356 @@
+#include "config/read_settings.h"
+
+#include "config/unit_bytes.h"
+#include "protocol/parameter_block.h"
+#include "protocol/text_exchange.h"
+
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+
+namespace ReadTexts {
+QString openFailed() {
+    return QStringLiteral("Ошибка при открытии порта USB");
+}
+QString versionFailed() {
+    return QStringLiteral("Ошибка чтения версии устройства");
+}
+QString unknownVersion() {
+    return QStringLiteral("Неизвестная версия");
+}
+QString notRead() {
+    return QStringLiteral("Параметры не были считаны");
+}
+QString success() {
+    return QStringLiteral("Данные успешно считаны из устройства");
+}
+QString notConfigured() {
+    return QStringLiteral("Устройство не настроено. Заполните пустые поля и нажмите кнопку \"Установить\"");
+}
+} // namespace ReadTexts
+
+namespace {
+
+constexpr int kNotConfiguredFontSize = 12;
+
+// sscanf over a reply that is not zero-terminated: the copy is.
+int scanNumbers(const QByteArray &reply, const char *format, int *first, int *second = nullptr) {
+    const QByteArray text(reply.constData(), reply.size());
+    return second ? std::sscanf(text.constData(), format, first, second)
+                  : std::sscanf(text.constData(), format, first);
+}
+
+class SettingsReader {
+public:
+    explicit SettingsReader(Session &session)
+        : record_(session.record), link_(session.link), status_(session.status) {}
+
+    bool run();
+
+private:
+    struct Query {
+        const char *command;
+        ReplyShape shape;
+        const char *failure;
+        bool fatal;
+        std::function<void(const StepResult &)> apply;
+    };
+
+    // Runs the query; false when it failed and the read must end.
+    bool ask(const Query &query);
+    void fail(const QString &text) { status_.show(text, CommandInfo::Colour::Red); }
+    void showCommand(const char *command) { status_.show(QString::fromLatin1(command)); }
+
+    void textQueries(std::vector<Query> &queries);
+    void decodeInput(int n, const QByteArray &bytes);
+    void decodePoint(int n, const QByteArray &bytes);
+    void decodeKey(const StepResult &reply);
+
+    ConfigRecord &record_;
+    DeviceLink &link_;
+    CommandInfo &status_;
+    bool notConfigured_ = false;
+    QStringList missed_; // texts of the non-fatal queries that failed
+};
+
+bool SettingsReader::ask(const Query &query) {
+    const StepResult result = RunTextStep(link_, TextCommand::format("%s", query.command), query.shape);
+    if (result.accepted()) {
+        query.apply(result);
+        return true;
+    }
+    const QString text = QString::fromUtf8(query.failure);
+    fail(text);
+    if (query.fatal)
+        return false;
+    if (!missed_.contains(text))
+        missed_.append(text);
+    return true;
+}
+
+void SettingsReader::decodeInput(int n, const QByteArray &bytes) {
+    const std::uint8_t flags = static_cast<std::uint8_t>(bytes[0]);
+    const std::uint32_t word = readLe32(bytes, 1);
+    const InputFields &in = inputFields(n);
+    // The order matters: each setter fires its rules at once, as a click would.
+    if (n <= 2) {
+        const AnalogFields &an = analogFields(n);
+        record_.setText(an.Ain, QString::number(word & 0x3FF));
+        record_.setText(an.Usr, QString::number((word >> 10) & 0x3F));
+    }
+    record_.setFlag(in.GPRS, !(flags & 0x04));
+    record_.setChoice(in.InputBox, (flags & 0x01) ? 0 : 1);
+    if (n <= 2)
+        record_.setFlag(analogFields(n).AnalogWrite, !(flags & 0x08));
+    if (n == 1)
+        record_.setChoice(Field::AnalogMethod, (flags & 0x10) ? 1 : 0);
+    if (!(flags & 0x40))
+        record_.setFlag(in.TempBox, true);
+    else if (!(flags & 0x20))
+        record_.setFlag(in.CheckBox, true);
+    else
+        record_.setFlag(in.RadioButton, true);
+}
+
+void SettingsReader::decodePoint(int n, const QByteArray &bytes) {
+    const PointFields &p = pointFields(n);
+    const std::uint32_t flags = readLe32(bytes, 0);
+    record_.setFlag(p.InOut, !(flags & 0x01));
+    record_.setFlag(p.InGPRS, !(flags & 0x02));
+    record_.setFlag(p.OutOut, !(flags & 0x08));
+    record_.setFlag(p.OutGPRS, !(flags & 0x10));
+
+    const auto coordinate = [this](std::uint32_t stored, Field degrees, Field minutes, Field fraction) {
+        const std::uint32_t v = stored & 0x7FFFFFFFu;
+        record_.setText(degrees, QString::number(v / 10000000u));
+        record_.setText(minutes, QString::number((v % 10000000u) / 100000u));
+        // Five digits, so that the fraction keeps its place behind the minute's point; only
+        // fractions read here are padded, never one the engineer typed.
+        record_.setText(fraction, QStringLiteral("%1").arg(v % 100000u, 5, 10, QLatin1Char('0')));
+    };
+    const std::uint32_t latitude = readLe32(bytes, 4);
+    const std::uint32_t longitude = readLe32(bytes, 8);
+    record_.setText(p.NS, (latitude & 0x80000000u) ? QStringLiteral("S") : QStringLiteral("N"));
+    coordinate(latitude, p.Latd, p.Latm, p.Latmm);
+    record_.setText(p.EW, (longitude & 0x80000000u) ? QStringLiteral("W") : QStringLiteral("E"));
+    coordinate(longitude, p.Lond, p.Lonm, p.Lonmm);
+    record_.setText(p.Rad, QString::number(static_cast<std::int32_t>(readLe32(bytes, 12))));
+    record_.setText(p.OnTime, QString::number(readLe32(bytes, 16) / 60u));
+}
+
+void SettingsReader::decodeKey(const StepResult &reply) {
+    const int type = static_cast<int>(reply.number);
+    if (type != 0) {
+        const int length = type == 1 ? 5 : 13;
+        // The key starts behind "WKEY=", the digit and the colon; what did not arrive counts as 0.
+        QByteArray key = reply.reply.mid(7, length);
+        key.append(QByteArray(length - key.size(), '\0'));
+        bool printable = true;
+        for (const char c : key) {
+            const int byte = static_cast<std::uint8_t>(c);
+            printable = printable && byte >= 33 && byte <= 125;
+        }
+        record_.setText(Field::WiFiKey,
+                        printable ? QString::fromLatin1(key) : QString::fromLatin1(key.toHex().toUpper()));
+    }
+    if (type == 1) {
+        record_.setFlag(Field::WEP, true);
+        record_.setFlag(Field::bit64, true);
+    } else if (type == 2) {
+        record_.setFlag(Field::bit128, true);
+        record_.setFlag(Field::WEP, true);
+    } else {
+        record_.setFlag(Field::NoEncr, true);
+    }
+}
+
+void SettingsReader::textQueries(std::vector<Query> &q) {
+    q.push_back({"FL_GET_RATE$", ReplyShape::number(4), "Ошибка чтения периода записи", true,
+                 [this](const StepResult &r) {
+                     const auto low = static_cast<std::uint16_t>(r.number);
+                     if (low == 0xFFFF) {
+                         notConfigured_ = true;
+                         return;
+                     }
+                     record_.setText(Field::Edit1, QString::number(low));
+                     showCommand("FL_GET_RATE$");
+                 }});
+    q.push_back({"GSM_GET_PERIODSEND$", ReplyShape::number(4), "Ошибка чтения периода отправки", true,
+                 [this](const StepResult &r) {
+                     if (r.noValue) {
+                         notConfigured_ = true;
+                         return;
+                     }
+                     record_.setText(Field::Edit2, QString::number(static_cast<std::int32_t>(r.number)));
+                     showCommand("GSM_GET_PERIODSEND$");
+                 }});
+    q.push_back({"FL_GET_ADD_R$", ReplyShape::number(2), "Ошибка чтения периода записи аналоговых входов",
+                 true, [this](const StepResult &r) {
+                     if (r.noValue) {
+                         notConfigured_ = true;
+                         return;
+                     }
+                     record_.setText(Field::AnalogTime, QString::number(r.number));
+                     showCommand("FL_GET_ADD_R$");
+                 }});
+    q.push_back({"FL_GET_COUNT_R$", ReplyShape::number(4), "Ошибка чтения периода записи счётчиков", true,
+                 [this](const StepResult &r) {
+                     if (r.noValue) {
+                         notConfigured_ = true;
+                         return;
+                     }
+                     record_.setText(Field::CounterTime, QString::number(r.number & 0xFFFF));
+                     record_.setText(Field::CounterTime34, QString::number((r.number >> 16) & 0xFFFF));
+                     showCommand("FL_GET_COUNT_R$");
+                 }});
+    q.push_back({"GSM_GET_PASSWORD$", ReplyShape::fixedText(8), "Ошибка чтения пароля", true,
+                 [this](const StepResult &r) {
+                     if (r.noValue) {
+                         notConfigured_ = true;
+                         return;
+                     }
+                     record_.setText(Field::edPassword, unitText(r.reply));
+                 }});
+    q.push_back({"FL_GET_NDIST$", ReplyShape::fixedText(7), "Ошибка чтения способа записи", false,
+                 [this](const StepResult &r) {
+                     record_.setChoice(Field::WriteMethod, r.reply == "NDIST=1" ? 0 : 1);
+                     showCommand("FL_GET_NDIST$");
+                 }});
+    q.push_back({"FL_GET_MODE$", ReplyShape::fixedText(6), "Ошибка чтения режима работы", false,
+                 [this](const StepResult &r) {
+                     int mode = 0;
+                     if (scanNumbers(r.reply, "MODE=%d", &mode) == 1)
+                         record_.setFlag(Field::StaticBox, !(mode & 1));
+                 }});
+    q.push_back({"FL_GET_WIDE$", ReplyShape::fixedText(7), "Ошибка чтения способа записи", false,
+                 [this](const StepResult &r) { record_.setFlag(Field::WideWrite, r.reply == "RWIDE=0"); }});
+    static const char *const inputCommands[] = {"GSM_GET_SMS,1$", "GSM_GET_SMS,2$", "GSM_GET_SMS,3$",
+                                                "GSM_GET_SMS,4$"};
+    static const char *const inputFailures[] = {
+        "Ошибка чтения способа записи", "Ошибка чтения способа записи 2", "Ошибка чтения способа записи 3",
+        "Ошибка чтения способа записи 4"};
+    for (int n = 1; n <= 4; ++n)
+        q.push_back({inputCommands[n - 1], ReplyShape::record(5), inputFailures[n - 1], false,
+                     [this, n](const StepResult &r) {
+                         if (!r.noValue)
+                             decodeInput(n, r.reply);
+                     }});
+    static const char *const pointCommands[] = {"GSM_GET_CPOINT1$", "GSM_GET_CPOINT2$", "GSM_GET_CPOINT3$"};
+    static const char *const pointFailures[] = {"Ошибка чтения первой контрольной точки",
+                                                "Ошибка чтения второй контрольной точки",
+                                                "Ошибка чтения третьей контрольной точки"};
+    for (int n = 1; n <= 3; ++n)
+        q.push_back({pointCommands[n - 1], ReplyShape::record(20), pointFailures[n - 1], false,
+                     [this, n](const StepResult &r) {
+                         if (!r.noValue)
+                             decodePoint(n, r.reply);
+                     }});
+}
+
+bool SettingsReader::run() {
+    if (!link_.Open()) {
+        fail(ReadTexts::openFailed());
+        return false;
+    }
+    LinkGuard guard(link_);
+
+    const StepResult version =
+        RunTextStep(link_, TextCommand::format("FL_READ_VERSION$"), ReplyShape::fixedText(9));
+    if (!version.accepted()) {
+        fail(ReadTexts::versionFailed());
+        return false;
+    }
+    int major = 0;
+    int minor = 0;
+    if (scanNumbers(version.reply, "WIFI-%d.%d", &major, &minor) != 2) {
+        fail(ReadTexts::unknownVersion());
+        return false;
+    }
+    record_.setFirmwareVersion(major, minor);
+    showCommand("FL_READ_VERSION$");
+
+    if (record_.flag(Field::UnReadBox)) {
+        status_.show(ReadTexts::notRead(), CommandInfo::Colour::Black);
+        return true;
+    }
+    if (record_.FirmwareVersion() >= 102) {
+        if (!ReadParameterBlock(record_, link_, status_))
+            return false;
+        link_.Close();
+        status_.show(ReadTexts::success(), CommandInfo::Colour::Black);
+        return true;
+    }
+
+    std::vector<Query> queries;
+    textQueries(queries);
+    for (const Query &query : queries)
+        if (!ask(query))
+            return false;
+
+    // The network module's queries. The device addresses mean something only with static
+    // addressing, so they are asked only then.
+    const std::vector<Query> network = {
+        {"GDHCP$", ReplyShape::keyNumber("DHCP", 8), "Ошибка чтения DHCP", true,
+         [this](const StepResult &r) {
+             if (r.number == 1)
+                 record_.setFlag(Field::AutoIP, true);
+             else
+                 record_.setFlag(Field::RadioButton6, true);
+         }},
+        {"GAUTH$", ReplyShape::keyNumber("AUTH", 8), "Ошибка чтения типа авторизации", true,
+         [this](const StepResult &r) { record_.setChoice(Field::Sert, r.number == 1 ? 1 : 0); }},
+        {"GSERIP$", ReplyShape::keyValue("SERIP", 23), "Ошибка чтения IP сервера", true,
+         [this](const StepResult &r) { record_.setText(Field::ip, unitText(r.value)); }},
+        {"GSERPORT$", ReplyShape::keyValue("SERPORT", 15), "Ошибка чтения SERPORT", true,
+         [this](const StepResult &r) { record_.setText(Field::port, unitText(r.value)); }},
+    };
+    for (const Query &query : network)
+        if (!ask(query))
+            return false;
+    if (record_.flag(Field::RadioButton6)) {
+        const std::vector<Query> addresses = {
+            {"GDEVIP$", ReplyShape::keyValue("DEVIP", 23), "Ошибка чтения DEVIP", true,
+             [this](const StepResult &r) { record_.setText(Field::DevIP, unitText(r.value)); }},
+            {"GNETMASK$", ReplyShape::keyValue("NETMASK", 25), "Ошибка чтения NETMASK", true,
+             [this](const StepResult &r) { record_.setText(Field::Netmask, unitText(r.value)); }},
+            {"GDEFGW$", ReplyShape::keyValue("DEFGW", 23), "Ошибка чтения DEFGW", true,
+             [this](const StepResult &r) { record_.setText(Field::DefGW, unitText(r.value)); }},
+        };
+        for (const Query &query : addresses)
+            if (!ask(query))
+                return false;
+    }
+    const std::vector<Query> wifi = {
+        {"GWKEY$", ReplyShape::keyNumber("WKEY", 22), "Ошибка чтения WKEY", true,
+         [this](const StepResult &r) { decodeKey(r); }},
+        {"GWFPOINT$", ReplyShape::keyValue("WFPOINT", 44), "Ошибка чтения WFPOINT", true,
+         [this](const StepResult &r) { record_.setText(Field::WiFiName, unitText(r.value)); }},
+    };
+    for (const Query &query : wifi)
+        if (!ask(query))
+            return false;
+    link_.Close();
+
+    // An input that is no counter is an ordinary input.
+    if (!record_.flag(Field::CheckBox1) && !record_.flag(Field::TempBox1))
+        record_.setFlag(Field::RadioButton1, true);
+    if (!record_.flag(Field::CheckBox2) && !record_.flag(Field::TempBox2))
+        record_.setFlag(Field::RadioButton2, true);
+
+    if (notConfigured_) {
+        status_.setFontSize(kNotConfiguredFontSize);
+        status_.show(ReadTexts::notConfigured(), CommandInfo::Colour::Black);
+    } else {
+        status_.show(ReadTexts::success(), CommandInfo::Colour::Black);
+    }
+    if (!missed_.isEmpty())
+        status_.showNote(missed_.join(QStringLiteral("; ")));
+    return true;
+}
+
+} // namespace
+
+bool Button1Click(Session &session) {
+    SettingsReader reader(session);
+    return reader.run();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "config/session.h"
+
+#include <QString>
+
+// Texts the read shows, for callers and tests that look for them.
+namespace ReadTexts {
+QString openFailed();
+QString versionFailed();
+QString unknownVersion();
+QString notRead();
+QString success();
+QString notConfigured();
+} // namespace ReadTexts
+
+// The settings read: asks the unit for its firmware version (kept in the record and shown in
+// Panel16), then, unless UnReadBox is checked, reads the whole configuration into the record, as
+// framed parameter records from firmware 1.02 on and as text queries before. Every value lands
+// through the record's setters, so its rules fire in the middle of the decoding, in the order of
+// the queries.
+//
+// True when the unit answered the version query and either the settings were skipped, the framed
+// read succeeded, or every fatal text query succeeded. Queries whose failure does not end the read
+// are listed in red on a second line under the final text. The link is closed on every return.
+bool Button1Click(Session &session);

@@ -1,0 +1,362 @@
+#include "config/write_settings.h"
+
+#include "config/record/conversion_error.h"
+#include "config/unit_bytes.h"
+#include "config/validation.h"
+#include "protocol/parameter_block.h"
+#include "protocol/text_exchange.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace WriteTexts {
+QString openFailed() {
+    return QStringLiteral("Ошибка при открытии USB");
+}
+QString debugLogFailed() {
+    return QStringLiteral("Ошибка при очистке debug лога");
+}
+QString sendFailed() {
+    return QStringLiteral("Ошибка отправки данных устройству");
+}
+QString success() {
+    return QStringLiteral("Данные успешно записаны в устройство");
+}
+} // namespace WriteTexts
+
+namespace {
+
+// A debug-log write pointer in the first 4 KiB above this address means the log is empty.
+constexpr std::uint32_t kDebugLogBase = 0x40000000u;
+// Bytes behind each input record in its set command; they carry no setting.
+constexpr int kInputFillerSize = 16;
+
+class SettingsWriter {
+public:
+    SettingsWriter(Session &session, const RecordUnitCallback &recordUnit)
+        : record_(session.record), link_(session.link), status_(session.status), recordUnit_(recordUnit) {}
+
+    bool run();
+
+private:
+    enum class Kind { Echo, Acknowledge, Counted };
+    struct SetStep {
+        TextCommand command;
+        Kind kind;
+        std::uint32_t size; // counted steps
+        QString mismatch;   // echo: followed by the reply; acknowledgement: shown as it is, if any
+        QString timeout;
+        bool fatal;
+        // The text shown on success; by default the reply itself.
+        std::function<QString(const QByteArray &reply)> shown;
+    };
+
+    // Runs one set step; false when the write must end.
+    bool send(const SetStep &step);
+    void fail(const QString &text) { status_.show(text, CommandInfo::Colour::Red); }
+    void missed(const QString &text) {
+        if (!missed_.contains(text))
+            missed_.append(text);
+    }
+    bool clearDebugLog();
+    bool textSteps(const QByteArray &keyBytes);
+    void recordTheUnit();
+    void finish(const QString &text, CommandInfo::Colour colour);
+
+    ConfigRecord &record_;
+    DeviceLink &link_;
+    CommandInfo &status_;
+    const RecordUnitCallback &recordUnit_;
+    QStringList missed_; // what did not go through without ending the write
+};
+
+bool SettingsWriter::send(const SetStep &step) {
+    ReplyShape shape = ReplyShape::fixedText(step.size);
+    if (step.kind == Kind::Echo)
+        shape = ReplyShape::echo();
+    else if (step.kind == Kind::Acknowledge)
+        shape = ReplyShape::acknowledge();
+
+    // A command that cannot be sent (too long for the buffer, or its echo for the reply area) counts
+    // as a step that got no answer.
+    const StepResult result = RunTextStep(link_, step.command, shape);
+    const QString reply = unitText(result.reply);
+    switch (result.outcome) {
+    case StepOutcome::Accepted:
+        status_.show(step.shown ? step.shown(result.reply) : reply);
+        return true;
+    case StepOutcome::Mismatch:
+        if (step.kind == Kind::Echo) {
+            fail(step.mismatch + reply);
+            return false;
+        }
+        // A refused record: the write goes on without it.
+        if (!step.mismatch.isEmpty())
+            fail(step.mismatch);
+        missed(step.mismatch.isEmpty() ? step.timeout : step.mismatch);
+        return true;
+    case StepOutcome::Failed:
+        fail(step.timeout);
+        if (step.fatal)
+            return false;
+        missed(step.timeout);
+        return true;
+    }
+    return false;
+}
+
+// Clears the unit's debug log when it holds data. Never ends the write.
+bool SettingsWriter::clearDebugLog() {
+    std::uint8_t area[ReplyAreaSize];
+    for (int attempt = 1; attempt <= TextStepAttempts; ++attempt) {
+        std::fill(std::begin(area), std::end(area), 0);
+        TextCommand::format("DEBUG_GET_PTR$").composeInto(link_);
+        if (ExchangeText(link_, area, 4) == 4) {
+            const std::uint32_t pointer = readLe32(QByteArray(reinterpret_cast<char *>(area), 4), 0);
+            if ((pointer >> 12) == (kDebugLogBase >> 12))
+                return true;
+            std::fill(std::begin(area), std::end(area), 0);
+            TextCommand::format("DEBUG_CLEAR_LOG$").composeInto(link_);
+            const std::uint32_t received = ExchangeText(link_, area, 9);
+            if (received == 9 && QByteArray(reinterpret_cast<char *>(area), 9).startsWith("CLEARED"))
+                return true;
+            if (received < 9)
+                return false;
+        }
+        link_.clock().sleep(TextStepPauseMs);
+    }
+    fail(WriteTexts::debugLogFailed());
+    return false;
+}
+
+void SettingsWriter::recordTheUnit() {
+    if (!recordUnit_)
+        return;
+    if (const auto failure = recordUnit_())
+        missed(*failure);
+}
+
+void SettingsWriter::finish(const QString &text, CommandInfo::Colour colour) {
+    status_.show(text, colour);
+    if (!missed_.isEmpty())
+        status_.showNote(missed_.join(QStringLiteral("; ")));
+}
+
+bool SettingsWriter::textSteps(const QByteArray &keyBytes) {
+    const QString sendFailed = WriteTexts::sendFailed();
+    const auto text = [this](Field field) { return unitBytes(record_.text(field)); };
+    const auto echo = [](TextCommand command, const char *mismatch, const char *timeout) {
+        return SetStep{std::move(command),         Kind::Echo, 0,      QString::fromUtf8(mismatch),
+                       QString::fromUtf8(timeout), true,       nullptr};
+    };
+    const auto counted = [](TextCommand command, std::uint32_t size, const QString &timeout, bool fatal,
+                            std::function<QString(const QByteArray &)> shown = nullptr) {
+        return SetStep{std::move(command), Kind::Counted, size, QString(), timeout, fatal, std::move(shown)};
+    };
+    const auto input = [&](int n) {
+        const QByteArray head = "GSM_SET_SMS," + QByteArray::number(n) + ",";
+        TextCommand command = TextCommand::format("%s", head.constData());
+        command.append(InputRecord(record_, n)).append(QByteArray(kInputFillerSize, '\0')).append("$");
+        return SetStep{std::move(command), Kind::Acknowledge, 6, QString(), sendFailed, false, nullptr};
+    };
+    const auto point = [&](int n, const char *refused) {
+        const auto bytes = ControlPointRecord(record_, n);
+        if (!bytes) {
+            // Refused before the link opened; should one still lie off the globe, it is not sent.
+            fail(validateCoordinates(record_).value_or(ParameterTexts::badLatitude(n)));
+            return false;
+        }
+        const QByteArray head = "GSM_SET_CPOINT" + QByteArray::number(n) + ",";
+        TextCommand command = TextCommand::format("%s", head.constData());
+        command.append(*bytes).append("$");
+        return send(SetStep{std::move(command), Kind::Acknowledge, 6, QString::fromUtf8(refused), sendFailed,
+                            false, nullptr});
+    };
+    const auto ok = [](const QByteArray &) { return QStringLiteral("OK"); };
+    const auto number = [](int width) {
+        return [width](const QByteArray &reply) {
+            const std::uint32_t value = readLe(reply, 0, width);
+            return width == 4 ? QString::number(static_cast<std::int32_t>(value)) : QString::number(value);
+        };
+    };
+
+    if (!send(echo(TextCommand::format("DHCP=%d;$", record_.flag(Field::AutoIP) ? 1 : 0),
+                   "Ошибка задания DHCP: ", "Ошибка задания DHCP")))
+        return false;
+    if (!send(echo(TextCommand::format("AUTH=%d;$", record_.choice(Field::Sert) == 0 ? 0 : 1),
+                   "Ошибка задания проверки подлинности: ", "Ошибка задания проверки подлинности")))
+        return false;
+    if (!send(echo(TextCommand::format("WFPOINT=%s;$", text(Field::WiFiName).constData()),
+                   "Ошибка настройки точки доступа", "Ошибка настройки точки доступа")))
+        return false;
+    const int encryption = record_.flag(Field::NoEncr) ? 0 : record_.flag(Field::bit64) ? 1 : 2;
+    TextCommand key = TextCommand::format("WKEY=%d:", encryption);
+    if (encryption != 0)
+        key.append(keyBytes);
+    key.append(";$");
+    if (!send(echo(std::move(key), "Ошибка настройки шифрования", "Ошибка настройки шифрования")))
+        return false;
+    if (!record_.flag(Field::AutoIP)) {
+        if (!send(echo(TextCommand::format("DEVIP=%s;$", text(Field::DevIP).constData()),
+                       "Ошибка настройки IP устройства", "Ошибка настройки IP устройства")))
+            return false;
+        if (!send(echo(TextCommand::format("NETMASK=%s;$", text(Field::Netmask).constData()),
+                       "Ошибка настройки маски сети", "Ошибка настройки маски сети")))
+            return false;
+        if (!send(echo(TextCommand::format("DEFGW=%s;$", text(Field::DefGW).constData()),
+                       "Ошибка настройки шлюза", "Ошибка настройки шлюза")))
+            return false;
+    }
+    const MacAddress &mac = record_.DeviceMac();
+    if (!send(echo(TextCommand::format("DEVMAC=%02x %02x %02x %02x %02x %02x;$", mac[0], mac[1], mac[2],
+                                       mac[3], mac[4], mac[5]),
+                   "Ошибка MAC адреса устройства:", "Ошибка MAC адреса устройства")))
+        return false;
+    if (!send(echo(TextCommand::format("SERPORT=%s;$", text(Field::port).constData()),
+                   "Ошибка настройки порта:", "Ошибка настройки порта")))
+        return false;
+    if (!send(echo(TextCommand::format("SERIP=%s;$", text(Field::ip).constData()),
+                   "Ошибка настройки IP сервера:", "Ошибка настройки IP сервера")))
+        return false;
+
+    const QByteArray serial = text(Field::SerNum);
+    // The inputs go in two groups, each followed by the unit number.
+    for (const int group : {1, 3}) {
+        if (!send(input(group)) || !send(input(group + 1)))
+            return false;
+        if (!send(
+                counted(TextCommand::format("GSM_SET_SERNUM,%s$", serial.constData()), 6, sendFailed, true)))
+            return false;
+    }
+    if (!send(counted(TextCommand::format("FL_CHANGE_WIDE,%d$", record_.flag(Field::WideWrite) ? 0 : 1), 7,
+                      sendFailed, false, ok)))
+        return false;
+    if (!send(counted(TextCommand::format("FL_SET_MODE,%d$", record_.flag(Field::StaticBox) ? 0 : 1), 6,
+                      QStringLiteral("Ошибка установки режима работы"), false, ok)))
+        return false;
+    if (!point(1, "Ошибка установки первой контрольной точки") ||
+        !point(2, "Ошибка установки второй контрольной точки") ||
+        !point(3, "Ошибка установки третьей контрольной точки"))
+        return false;
+    if (!send(counted(TextCommand::format("FL_SET_RATE,%s,0$", text(Field::Edit1).constData()), 4, sendFailed,
+                      true, [](const QByteArray &reply) { return QString::number(readLe(reply, 0, 1)); })))
+        return false;
+    if (!send(counted(TextCommand::format("GSM_SET_PERIODSEND,%s$", text(Field::Edit2).constData()), 4,
+                      sendFailed, true, number(4))))
+        return false;
+    if (!send(counted(TextCommand::format("FL_SET_ADD_R,%s$", text(Field::AnalogTime).constData()), 2,
+                      QStringLiteral("Ошибка установки периода записи аналоговых данных"), true, number(2))))
+        return false;
+    // Both periods are 16 bits wide (the check before the write clamps them); inputs 3 and 4 take
+    // the high half.
+    const auto counters = static_cast<std::uint32_t>(StrToInt(record_.text(Field::CounterTime))) |
+                          (static_cast<std::uint32_t>(StrToInt(record_.text(Field::CounterTime34))) << 16);
+    if (!send(counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
+                      QStringLiteral("Ошибка установки периода записи счётчиков"), true, number(4))))
+        return false;
+    if (!send(counted(TextCommand::format("GSM_SET_PASSWORD,%s$", text(Field::edPassword).constData()), 6,
+                      sendFailed, true)))
+        return false;
+
+    recordTheUnit();
+
+    const int byTime = record_.choice(Field::WriteMethod) == 0 ? 1 : 0;
+    const StepResult last =
+        RunTextStep(link_, TextCommand::format("FL_CHANGE_NDIST,%d$", byTime), ReplyShape::fixedText(7));
+    link_.Close();
+    if (!last.accepted()) {
+        finish(sendFailed, CommandInfo::Colour::Red);
+        return false;
+    }
+    finish(WriteTexts::success(), CommandInfo::Colour::Black);
+    return true;
+}
+
+bool SettingsWriter::run() {
+    const std::optional<QByteArray> keyBytes = ValidateForWrite(record_, status_);
+    if (!keyBytes)
+        return false;
+    if (!link_.Open()) {
+        fail(WriteTexts::openFailed());
+        return false;
+    }
+    LinkGuard guard(link_);
+
+    if (record_.FirmwareVersion() >= 100 && !clearDebugLog())
+        missed(WriteTexts::debugLogFailed());
+
+    if (record_.FirmwareVersion() >= 102) {
+        if (!WriteParameterBlock(record_, link_, status_))
+            return false;
+        recordTheUnit();
+        link_.Close();
+        finish(WriteTexts::success(), CommandInfo::Colour::Black);
+        return true;
+    }
+    return textSteps(*keyBytes);
+}
+
+} // namespace
+
+QByteArray InputRecord(const ConfigRecord &record, int n) {
+    const InputFields &in = inputFields(n);
+    std::uint8_t flags = 0xFF;
+    // The trigger state's index clears the bits set in it: "Разомкнут (1)" clears bit 0.
+    flags &= static_cast<std::uint8_t>(~static_cast<std::uint8_t>(record.choice(in.InputBox)));
+    if (record.flag(in.GPRS))
+        flags &= ~0x04;
+    if (n <= 2 && record.flag(analogFields(n).AnalogWrite))
+        flags &= ~0x08;
+    if (n <= 2 && record.choice(Field::AnalogMethod) == 0)
+        flags &= ~0x10;
+    if (record.flag(in.CheckBox))
+        flags &= ~0x20;
+    if (record.flag(in.TempBox))
+        flags &= ~0x40;
+    flags &= ~0x80;
+
+    const AnalogFields &an = analogFields(n <= 2 ? n : 2);
+    const auto threshold = static_cast<std::uint32_t>(StrToInt(record.text(an.Ain))) & 0x3FFu;
+    const auto averaging = static_cast<std::uint32_t>(StrToInt(record.text(an.Usr))) & 0x3Fu;
+    QByteArray bytes(1, static_cast<char>(flags));
+    appendLe32(bytes, threshold | (averaging << 10));
+    return bytes;
+}
+
+std::optional<QByteArray> ControlPointRecord(ConfigRecord &record, int n) {
+    const PointFields &p = pointFields(n);
+    std::uint32_t flags = 0xFFFFFFFFu;
+    if (record.flag(p.InOut))
+        flags &= ~0x01u;
+    if (record.flag(p.InGPRS))
+        flags &= ~0x02u;
+    if (record.flag(p.OutOut))
+        flags &= ~0x08u;
+    if (record.flag(p.OutGPRS))
+        flags &= ~0x10u;
+    // The fractions are decimal digits of a minute: "5" is half a minute and becomes "50000".
+    record.setText(p.Latmm, PaddedFraction(record.text(p.Latmm)));
+    record.setText(p.Lonmm, PaddedFraction(record.text(p.Lonmm)));
+    const auto latitude = EncodeCoordinate(record.text(p.Latd), record.text(p.Latm), record.text(p.Latmm),
+                                           isSouth(record.text(p.NS)), 90);
+    const auto longitude = EncodeCoordinate(record.text(p.Lond), record.text(p.Lonm), record.text(p.Lonmm),
+                                            isWest(record.text(p.EW)), 180);
+    if (!latitude || !longitude)
+        return std::nullopt;
+    const auto radius = static_cast<std::uint32_t>(StrToInt(record.text(p.Rad)));
+    const bool sends = record.flag(p.InGPRS) || record.flag(p.OutGPRS);
+    const std::uint32_t onTime =
+        sends ? static_cast<std::uint32_t>(StrToInt(record.text(p.OnTime))) * 60u : 60u;
+
+    QByteArray bytes;
+    for (const std::uint32_t word : {flags, *latitude, *longitude, radius, onTime})
+        appendLe32(bytes, word);
+    return bytes;
+}
+
+bool WriteSettings(Session &session, const RecordUnitCallback &recordUnit) {
+    SettingsWriter writer(session, recordUnit);
+    return writer.run();
+}

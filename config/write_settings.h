@@ -1,0 +1,34 @@
+#pragma once
+
+#include "config/session.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Texts the write shows, for callers and tests that look for them.
+namespace WriteTexts {
+QString openFailed();
+QString debugLogFailed();
+QString sendFailed();
+QString success();
+} // namespace WriteTexts
+
+// The digital input's record as the text command sends it (5 bytes: flags, analog word). Inputs 3
+// and 4 carry the analog word of input 2.
+QByteArray InputRecord(const ConfigRecord &record, int n);
+// The control point's record (20 bytes). Extends the minute fractions on the right to five digits
+// in the record first ("5" is half a minute: "50000"). Nothing when the point lies off the globe;
+// ConversionError for a coordinate that is not a whole number.
+std::optional<QByteArray> ControlPointRecord(ConfigRecord &record, int n);
+
+// The settings write: validates and corrects the fields (ValidateForWrite), opens the link, clears
+// the unit's debug log when it holds data (firmware 1.00 on), then sends the parameter block
+// (firmware 1.02 on) or the text set commands, and enters the unit into the device database through
+// recordUnit once the settings are in. True when the write ended with the success text.
+//
+// A refusal of the validation ends it before the link opens; a field that is not a whole number
+// throws ConversionError out of it (before the link opens, as the validation reads every such
+// field). Steps whose failure does not end the write, and a database that could not be saved, are
+// listed in red on a second line under the success text. The link is closed on every return.
+bool WriteSettings(Session &session, const RecordUnitCallback &recordUnit);

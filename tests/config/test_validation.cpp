@@ -1,0 +1,247 @@
+#include "config/record/conversion_error.h"
+#include "config/validation.h"
+#include "protocol/parameter_block.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A record that passes the checks, so that each case changes only what it is about.
+class Validation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        record.setText(Field::edPassword, "ABCD1234");
+        record.setText(Field::ip, "10.0.0.1");
+        record.setText(Field::port, "2224");
+    }
+    std::optional<QByteArray> validate() { return ValidateForWrite(record, status); }
+    void useKey(bool bit64, const QString &key) {
+        record.setFlag(Field::WEP, true);
+        record.setFlag(bit64 ? Field::bit64 : Field::bit128, true);
+        record.setText(Field::WiFiKey, key);
+    }
+
+    ConfigRecord record;
+    CommandInfo status;
+};
+
+struct Refusal {
+    const char *name;
+    std::function<void(ConfigRecord &)> setup;
+    QString text;
+};
+
+TEST_F(Validation, RefusesWithItsTextAndChangesNoField) {
+    const auto key = [](bool bit64, const char *text) {
+        return [=](ConfigRecord &r) {
+            r.setFlag(Field::WEP, true);
+            r.setFlag(bit64 ? Field::bit64 : Field::bit128, true);
+            r.setText(Field::WiFiKey, text);
+        };
+    };
+    const auto set = [](Field field, const char *text) {
+        return [=](ConfigRecord &r) { r.setText(field, text); };
+    };
+    const auto fixed = [](Field field, const char *text) {
+        return [=](ConfigRecord &r) {
+            r.setFlag(Field::RadioButton6, true);
+            r.setText(field, text);
+        };
+    };
+    const Refusal cases[] = {
+        {"password of 7", set(Field::edPassword, "ABCD123"), ValidationTexts::password()},
+        {"password of 9", set(Field::edPassword, "ABCD12345"), ValidationTexts::password()},
+        {"empty password", set(Field::edPassword, ""), ValidationTexts::password()},
+        {"64-bit key of 6", key(true, "abcdef"), ValidationTexts::key64Length()},
+        {"64-bit key of 13", key(true, "abcdefghijklm"), ValidationTexts::key64Length()},
+        {"128-bit key of 10", key(false, "0123456789"), ValidationTexts::key128Length()},
+        {"128-bit key of 5", key(false, "abcde"), ValidationTexts::key128Length()},
+        {"letter beyond F", key(true, "0G23456789"), ValidationTexts::keyCharacter()},
+        {"pair 00 first", key(true, "0012345678"), ValidationTexts::keyZeroPair()},
+        {"pair 00 before a bad digit", key(true, "00G2345678"), ValidationTexts::keyZeroPair()},
+        {"pair 00 in the middle", key(true, "1200345678"), ValidationTexts::keyZeroPair()},
+        {"pair 00 in a 128-bit key", key(false, "0102030405060708090A0B0C00"),
+         ValidationTexts::keyZeroPair()},
+        {"blank in a hex key", key(false, "01020304050607 8090A0B0C0D"), ValidationTexts::keyCharacter()},
+        {"server address 300.1.2.3", set(Field::ip, "300.1.2.3"), ValidationTexts::serverAddress()},
+        {"server address of three numbers", set(Field::ip, "10.0.1"), ValidationTexts::serverAddress()},
+        {"server address empty", set(Field::ip, ""), ValidationTexts::serverAddress()},
+        {"server address 1..2.3", set(Field::ip, "1..2.3"), ValidationTexts::serverAddress()},
+        {"device address", fixed(Field::DevIP, "192.168.0.256"), ValidationTexts::deviceAddress()},
+        {"netmask of three numbers", fixed(Field::Netmask, "255.255.255"), ValidationTexts::deviceNetmask()},
+        {"gateway", fixed(Field::DefGW, "192.168.0.1.5"), ValidationTexts::gateway()},
+        {"port 0", set(Field::port, "0"), ValidationTexts::serverPort()},
+        {"port 65536", set(Field::port, "65536"), ValidationTexts::serverPort()},
+        {"port empty", set(Field::port, ""), ValidationTexts::serverPort()},
+        {"port +80", set(Field::port, "+80"), ValidationTexts::serverPort()},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigRecord fresh;
+        fresh.setText(Field::edPassword, "ABCD1234");
+        fresh.setText(Field::ip, "10.0.0.1");
+        fresh.setText(Field::AnalogTime, "5"); // would be corrected
+        fresh.setText(Field::Point1Latd, "");  // would be filled
+        c.setup(fresh);
+        CommandInfo info;
+        EXPECT_FALSE(ValidateForWrite(fresh, info));
+        EXPECT_EQ(info.text(), c.text);
+        EXPECT_TRUE(info.isRed());
+        EXPECT_EQ(fresh.text(Field::AnalogTime), "5");
+        EXPECT_EQ(fresh.text(Field::Point1Latd), "");
+    }
+}
+
+TEST_F(Validation, KeyBytes) {
+    struct Case {
+        const char *name;
+        bool noEncryption;
+        bool bit64;
+        QString key;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"no encryption ignores a malformed key", true, true, "x;0", {}},
+        {"no encryption ignores an empty key", true, false, "", {}},
+        {"64-bit ASCII key as it is", false, true, "a0B;~", "a0B;~"},
+        {"64-bit hex key, capitals", false, true, "0A1B2C3D4E", QByteArray::fromHex("0a1b2c3d4e")},
+        {"64-bit hex key, lower case", false, true, "0a1b2c3d4e", QByteArray::fromHex("0a1b2c3d4e")},
+        {"zeros across two pairs pass", false, true, "1001020304", QByteArray::fromHex("1001020304")},
+        {"128-bit ASCII key", false, false, "ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
+        {"128-bit hex key", false, false, "FF0102030405060708090a0b0c",
+         QByteArray::fromHex("ff0102030405060708090a0b0c")},
+        {"ASCII key of hex digits stays ASCII", false, true, "00000", "00000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        record.setFlag(c.noEncryption ? Field::NoEncr : Field::WEP, true);
+        record.setFlag(c.bit64 ? Field::bit64 : Field::bit128, true);
+        record.setText(Field::WiFiKey, c.key);
+        const auto bytes = validate();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(*bytes, c.bytes);
+    }
+}
+
+TEST_F(Validation, CorrectionsBringNumbersIntoRange) {
+    struct Case {
+        Field field;
+        const char *typed;
+        const char *corrected;
+    };
+    const Case cases[] = {
+        {Field::AnalogTime, "5", "10"},
+        {Field::AnalogTime, "10", "10"},
+        {Field::AnalogTime, "3601", "3600"},
+        {Field::Ain1, "2000", "1023"},
+        {Field::Ain1, "1", "3"},
+        {Field::Ain1, "3", "3"},
+        {Field::Ain2, "1024", "1023"},
+        {Field::Ain2, "-7", "3"},
+        {Field::Edit1, "0", "1"},
+        {Field::Edit1, "601", "600"},
+        {Field::Edit1, "600", "600"},
+        {Field::Edit2, "0", "0"},
+        {Field::Edit2, "10", "30"},
+        {Field::Edit2, "-5", "30"},
+        {Field::Edit2, "30", "30"},
+        {Field::Edit2, "700", "600"},
+        {Field::OnTime1, "-1", "1"},
+        {Field::OnTime1, "181", "180"},
+        {Field::OnTime2, "-1", "0"},
+        {Field::OnTime2, "181", "180"},
+        {Field::OnTime3, "-4", "0"},
+        {Field::OnTime3, "180", "180"},
+        {Field::Point1Rad, "9", "10"},
+        {Field::Point3Rad, "10", "10"},
+        {Field::edPoint2OnTime, "90", "60"},
+        {Field::edPoint2OnTime, "60", "60"},
+        {Field::edPoint3OnTime, "-5", "0"},
+        {Field::Usr1, "61", "60"},
+        {Field::Usr2, "0", "1"},
+        {Field::Usr2, "+7", "+7"},
+        {Field::CounterTime, "70000", "65535"},
+        {Field::CounterTime, "-1", "0"},
+        {Field::CounterTime34, "65536", "65535"},
+        {Field::CounterTime34, "65535", "65535"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fieldName(c.field).toStdString() + " " + c.typed);
+        ConfigRecord fresh;
+        fresh.setText(Field::edPassword, "ABCD1234");
+        fresh.setText(Field::ip, "10.0.0.1");
+        fresh.setText(c.field, c.typed);
+        CommandInfo info;
+        ASSERT_TRUE(ValidateForWrite(fresh, info));
+        EXPECT_EQ(fresh.text(c.field), c.corrected);
+        EXPECT_EQ(info.text(), "") << "corrections are silent";
+    }
+}
+
+TEST_F(Validation, EmptyCoordinatesBecomeZero) {
+    record.setText(Field::Point3Lonmm, "");
+    record.setText(Field::Point2Latd, "");
+    record.setText(Field::Point1Latmm, "5");
+    ASSERT_TRUE(validate());
+    EXPECT_EQ(record.text(Field::Point3Lonmm), "0");
+    EXPECT_EQ(record.text(Field::Point2Latd), "0");
+    EXPECT_EQ(record.text(Field::Point1Latmm), "5") << "the fraction is extended when the point is built";
+}
+
+TEST_F(Validation, RefusesAControlPointOffTheGlobe) {
+    struct Case {
+        Field field;
+        const char *typed;
+        QString text;
+    };
+    const Case cases[] = {
+        {Field::Point1Latd, "91", ParameterTexts::badLatitude(1)},
+        {Field::Point2Lond, "181", ParameterTexts::badLongitude(2)},
+        {Field::Point3Lonm, "60", ParameterTexts::badLongitude(3)},
+        {Field::Point1Latm, "-1", ParameterTexts::badLatitude(1)},
+        {Field::Point2Latmm, "123456", ParameterTexts::badLatitude(2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fieldName(c.field).toStdString() + " " + c.typed);
+        ConfigRecord fresh;
+        fresh.setText(Field::edPassword, "ABCD1234");
+        fresh.setText(Field::ip, "10.0.0.1");
+        fresh.setText(c.field, c.typed);
+        CommandInfo info;
+        EXPECT_FALSE(ValidateForWrite(fresh, info));
+        EXPECT_EQ(info.text(), c.text);
+        EXPECT_TRUE(info.isRed());
+    }
+}
+
+TEST_F(Validation, ANumberFieldThatIsNoNumberStopsTheWriteBeforeTheLinkOpens) {
+    // Rows 1 to 4 are applied before the empty Edit1 is met.
+    record.setText(Field::AnalogTime, "5");
+    record.setText(Field::Ain1, "2000");
+    record.setText(Field::Edit1, "");
+    try {
+        validate();
+        FAIL() << "no conversion error";
+    } catch (const ConversionError &error) {
+        EXPECT_EQ(error.message(), "'' is not a valid integer value");
+    }
+    EXPECT_EQ(record.text(Field::AnalogTime), "10");
+    EXPECT_EQ(record.text(Field::Ain1), "1023");
+
+    // Every field the write reads as a number is read here, enabled or not.
+    for (const Field field :
+         {Field::Edit2, Field::OnTime3, Field::Point2Rad, Field::edPoint1OnTime, Field::Usr2,
+          Field::CounterTime, Field::CounterTime34, Field::Point2Lonmm, Field::Point3Latd}) {
+        SCOPED_TRACE(fieldName(field).toStdString());
+        ConfigRecord fresh;
+        fresh.setText(Field::edPassword, "ABCD1234");
+        fresh.setText(Field::ip, "10.0.0.1");
+        fresh.setText(field, "1x");
+        CommandInfo info;
+        EXPECT_THROW(ValidateForWrite(fresh, info), ConversionError);
+    }
+}
+
+} // namespace
