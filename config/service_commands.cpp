@@ -1,0 +1,140 @@
+#include "config/service_commands.h"
+
+#include "protocol/text_exchange.h"
+
+#include <QFile>
+#include <cstring>
+#include <vector>
+
+namespace ServiceTexts {
+QString caption() {
+    return QStringLiteral("Lumivane");
+}
+QString connectUnit() {
+    return QStringLiteral("Подключите устройство \"Кворватекс WiFi\"");
+}
+QString confirmClear() {
+    return QStringLiteral("Вы действительно хотите стереть отладочный журнал?");
+}
+QString cleared() {
+    return QStringLiteral("Отладочный журнал стерт");
+}
+QString clearFailed() {
+    return QStringLiteral("Ошибка при стирании отладочного журнала");
+}
+QString readFailed() {
+    return QStringLiteral("Ошибка при чтении отладочного журнала");
+}
+QString logEmpty() {
+    return QStringLiteral("Отладочный журнал не содержит записей");
+}
+QString createFailed() {
+    return QStringLiteral("Не удалось создать файл");
+}
+QString readDone() {
+    return QStringLiteral("Отладочный журнал успешно считан.");
+}
+} // namespace ServiceTexts
+
+ServiceCommands::ServiceCommands(Session &session) : session_(session) {
+    dlgSaveLog.filter = QStringLiteral("Binary file (*.bin)");
+    dlgSaveLog.defaultExtension = QStringLiteral("bin");
+    dlgSaveLog.confirmOverwrite = true;
+}
+
+QByteArray ServiceCommands::exchange() {
+    std::vector<std::uint8_t> area(ReplyArea, 0);
+    const std::uint32_t received = ExchangeText(session_.link, area.data(), ReplyArea);
+    return QByteArray(reinterpret_cast<const char *>(area.data()), static_cast<qsizetype>(received));
+}
+
+void ServiceCommands::tell(const QString &text, Prompts::Icon icon) {
+    session_.prompts.message(ServiceTexts::caption(), text, icon, Prompts::Buttons::Ok);
+}
+
+void ServiceCommands::ClearDebugLog() {
+    DeviceLink &link = session_.link;
+    LinkGuard guard(link);
+    if (!link.Open()) {
+        tell(ServiceTexts::connectUnit(), Prompts::Icon::Warning);
+        return;
+    }
+    if (session_.prompts.message(ServiceTexts::caption(), ServiceTexts::confirmClear(),
+                                 Prompts::Icon::Warning, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+        return;
+
+    link.FormatCommand("DEBUG_CLEAR_LOG$");
+    const QByteArray reply = exchange();
+    if (reply.size() == 9 && reply.startsWith("CLEARED"))
+        tell(ServiceTexts::cleared(), Prompts::Icon::Information);
+    else
+        tell(ServiceTexts::clearFailed(), Prompts::Icon::Error);
+}
+
+void ServiceCommands::ReadDebugLog(bool full) {
+    DeviceLink &link = session_.link;
+    LinkGuard guard(link);
+    if (!link.Open()) {
+        tell(ServiceTexts::connectUnit(), Prompts::Icon::Warning);
+        return;
+    }
+
+    std::uint32_t size = MaxLogSize;
+    if (!full) {
+        link.FormatCommand("DEBUG_LOG_SIZE$");
+        const QByteArray reply = exchange();
+        if (reply.size() != 4) {
+            tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            return;
+        }
+        size = 0;
+        for (int i = 3; i >= 0; --i)
+            size = (size << 8) | static_cast<std::uint8_t>(reply[i]);
+        if (size > MaxLogSize) {
+            tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            return;
+        }
+    }
+    if (size == 0) {
+        tell(ServiceTexts::logEmpty(), Prompts::Icon::Information);
+        return;
+    }
+
+    const std::optional<QString> path = session_.prompts.saveFile(dlgSaveLog);
+    if (!path)
+        return;
+    dlgSaveLog.fileName = *path;
+
+    // Written as the chunks arrive, not as a whole: a copy that breaks off keeps what came before.
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        tell(ServiceTexts::createFailed(), Prompts::Icon::Error);
+        return;
+    }
+
+    // The last request of a size that is a whole multiple of the chunk asks for 0 bytes; the unit
+    // answers nothing and that counts as received.
+    for (std::uint32_t i = 0; i <= size / ChunkSize; ++i) {
+        const std::uint32_t offset = ChunkSize * i;
+        const std::uint32_t length = offset + ChunkSize <= size ? ChunkSize : size - offset;
+        link.FormatCommand("DEBUG_READ_LOG,%u,%u$", offset, length);
+        const QByteArray chunk = exchange();
+        if (chunk.size() != static_cast<qsizetype>(length) || file.write(chunk) != chunk.size()) {
+            file.close();
+            tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            return;
+        }
+    }
+    if (!file.flush()) {
+        file.close();
+        tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+        return;
+    }
+    file.close();
+    tell(ServiceTexts::readDone(), Prompts::Icon::Information);
+}
+
+void Button2Click(CommandInfo &status, const std::function<bool()> &Button1Click) {
+    status.show(QStringLiteral("!"));
+    Button1Click();
+}

@@ -1,0 +1,274 @@
+#include "config/service_commands.h"
+
+#include "device/clock.h"
+#include "sim/virtual_d2xx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Icon = Prompts::Icon;
+
+class ScriptedPrompts : public Prompts {
+public:
+    struct Shown {
+        QString caption, text;
+        Icon icon;
+        Buttons buttons;
+    };
+    std::vector<Shown> messages;
+    Answer confirm = Answer::Yes;
+    std::deque<std::optional<QString>> saveAnswers;
+    std::vector<FileDialog> saveDialogs;
+
+    Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
+        messages.push_back({caption, text, icon, buttons});
+        return buttons == Buttons::YesNo ? confirm : Answer::Ok;
+    }
+    std::optional<QString> openFile(const FileDialog &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileDialog &dialog) override {
+        saveDialogs.push_back(dialog);
+        if (saveAnswers.empty())
+            return std::nullopt;
+        auto answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+};
+
+QByteArray logBytes(int size) {
+    QByteArray log;
+    for (int i = 0; i < size; ++i)
+        log.append(static_cast<char>('A' + i % 26));
+    return log;
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ServiceFixture : ::testing::Test {
+    VirtualClock clock;
+    VirtualD2xx driver{clock};
+    VirtualUnit &unit = driver.addDevice("Quorvatex", "00123");
+    ConfigRecord record;
+    DeviceLink link{driver, clock};
+    CommandInfo status;
+    ScriptedPrompts prompts;
+    Session session{record, link, status, prompts};
+    ServiceCommands commands{session};
+    QTemporaryDir dir;
+    QString dump = dir.filePath(QStringLiteral("log.bin"));
+
+    // The one message box an operation ended with.
+    void expectLastMessage(const QString &text, Icon icon) {
+        ASSERT_FALSE(prompts.messages.empty());
+        EXPECT_EQ(prompts.messages.back().caption, QStringLiteral("Lumivane"));
+        EXPECT_EQ(prompts.messages.back().text, text);
+        EXPECT_EQ(prompts.messages.back().icon, icon);
+        EXPECT_FALSE(driver.isOpen(0)) << "the link is closed on every way out";
+        EXPECT_TRUE(unit.unexpected().isEmpty());
+    }
+};
+
+struct ReadCase {
+    const char *name;
+    int logSize;
+    std::optional<std::uint32_t> reportedSize;
+    std::optional<QList<QByteArray>> requests; // not compared when none
+    QString text;
+    Icon icon;
+    bool dialogShown;
+};
+
+class ReadDebugLogTable : public ServiceFixture, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadDebugLogTable, RequestsAndDump) {
+    const ReadCase &c = GetParam();
+    unit.debugLog = logBytes(c.logSize);
+    unit.reportedLogSize = c.reportedSize;
+    // An older, longer file of that name is replaced, not overwritten in part.
+    {
+        QFile old(dump);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(1000, 'x'));
+    }
+    prompts.saveAnswers = {dump};
+
+    commands.ReadDebugLog(false);
+
+    if (c.requests) {
+        EXPECT_EQ(unit.textRequests(), *c.requests);
+    }
+    expectLastMessage(c.text, c.icon);
+    EXPECT_EQ(prompts.saveDialogs.size(), c.dialogShown ? 1u : 0u);
+    if (c.text == ServiceTexts::readDone()) {
+        EXPECT_EQ(readFile(dump), unit.debugLog);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReadDebugLogTable,
+    ::testing::Values(
+        ReadCase{"TwoChunks",
+                 260,
+                 {},
+                 QList<QByteArray>{"DEBUG_LOG_SIZE$", "DEBUG_READ_LOG,0,250$", "DEBUG_READ_LOG,250,10$"},
+                 ServiceTexts::readDone(),
+                 Icon::Information,
+                 true},
+        // A whole multiple of the chunk ends with a request for nothing, which succeeds.
+        ReadCase{"WholeChunks",
+                 500,
+                 {},
+                 QList<QByteArray>{"DEBUG_LOG_SIZE$", "DEBUG_READ_LOG,0,250$", "DEBUG_READ_LOG,250,250$",
+                                   "DEBUG_READ_LOG,500,0$"},
+                 ServiceTexts::readDone(),
+                 Icon::Information,
+                 true},
+        ReadCase{"Largest", 3999, {}, std::nullopt, ServiceTexts::readDone(), Icon::Information, true},
+        ReadCase{"Empty",
+                 0,
+                 {},
+                 QList<QByteArray>{"DEBUG_LOG_SIZE$"},
+                 ServiceTexts::logEmpty(),
+                 Icon::Information,
+                 false},
+        ReadCase{"TooLarge", 10, 4000, QList<QByteArray>{"DEBUG_LOG_SIZE$"}, ServiceTexts::readFailed(),
+                 Icon::Error, false}),
+    [](const ::testing::TestParamInfo<ReadCase> &info) { return info.param.name; });
+
+// The table leaves the request list of the largest log to this count.
+TEST_F(ServiceFixture, FullReadAsksFor3999BytesIn16Chunks) {
+    unit.debugLog = logBytes(300);
+    prompts.saveAnswers = {dump};
+
+    commands.ReadDebugLog(true);
+
+    const QList<QByteArray> requests = unit.textRequests();
+    EXPECT_FALSE(requests.contains("DEBUG_LOG_SIZE$"));
+    ASSERT_EQ(requests.size(), 16);
+    EXPECT_EQ(requests.front(), "DEBUG_READ_LOG,0,250$");
+    EXPECT_EQ(requests[14], "DEBUG_READ_LOG,3500,250$");
+    EXPECT_EQ(requests.back(), "DEBUG_READ_LOG,3750,249$");
+    expectLastMessage(ServiceTexts::readDone(), Icon::Information);
+    const QByteArray file = readFile(dump);
+    EXPECT_EQ(file.size(), 3999);
+    EXPECT_TRUE(file.startsWith(unit.debugLog));
+    // Every chunk is read against 1024 bytes and so ends by the read time-out.
+    EXPECT_GE(clock.now(), 16 * DeviceLink::ReadTimeoutMs);
+}
+
+TEST_F(ServiceFixture, CancelledDialogLeavesNoFileAndNoMessage) {
+    unit.debugLog = logBytes(260);
+    commands.ReadDebugLog(false);
+    EXPECT_EQ(prompts.saveDialogs.size(), 1u);
+    EXPECT_EQ(prompts.saveDialogs[0].defaultExtension, QStringLiteral("bin"));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(unit.textRequests(), QList<QByteArray>{"DEBUG_LOG_SIZE$"});
+    EXPECT_FALSE(driver.isOpen(0));
+}
+
+TEST_F(ServiceFixture, ShortChunkKeepsTheChunksBefore) {
+    unit.debugLog = logBytes(600);
+    unit.setFault("DEBUG_READ_LOG,250", Fault::ShortReply);
+    prompts.saveAnswers = {dump};
+
+    commands.ReadDebugLog(false);
+
+    EXPECT_EQ(unit.textRequests(),
+              (QList<QByteArray>{"DEBUG_LOG_SIZE$", "DEBUG_READ_LOG,0,250$", "DEBUG_READ_LOG,250,250$"}));
+    expectLastMessage(ServiceTexts::readFailed(), Icon::Error);
+    EXPECT_EQ(readFile(dump), unit.debugLog.left(250));
+}
+
+TEST_F(ServiceFixture, SizeReplyOfWrongLengthFails) {
+    unit.debugLog = logBytes(260);
+    unit.setFault("DEBUG_LOG_SIZE", Fault::ExtraBytes);
+    commands.ReadDebugLog(false);
+    expectLastMessage(ServiceTexts::readFailed(), Icon::Error);
+    EXPECT_TRUE(prompts.saveDialogs.empty());
+}
+
+TEST_F(ServiceFixture, FileThatCannotBeCreatedStopsBeforeReading) {
+    unit.debugLog = logBytes(260);
+    prompts.saveAnswers = {dir.filePath(QStringLiteral("missing/log.bin"))};
+    commands.ReadDebugLog(false);
+    expectLastMessage(ServiceTexts::createFailed(), Icon::Error);
+    EXPECT_EQ(unit.textRequests(), QList<QByteArray>{"DEBUG_LOG_SIZE$"});
+}
+
+struct ClearCase {
+    const char *name;
+    Prompts::Answer answer;
+    std::optional<QByteArray> reply; // the unit's own "CLEARED\r\n" when none
+    QString text;                    // empty: no message after the question
+    Icon icon;
+};
+
+class ClearDebugLogTable : public ServiceFixture, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(ClearDebugLogTable, ConfirmsAndChecksReply) {
+    const ClearCase &c = GetParam();
+    unit.debugLog = logBytes(100);
+    if (c.reply)
+        unit.setReply("DEBUG_CLEAR_LOG$", *c.reply);
+    prompts.confirm = c.answer;
+
+    commands.ClearDebugLog();
+
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages[0].text, ServiceTexts::confirmClear());
+    EXPECT_EQ(prompts.messages[0].icon, Icon::Warning);
+    EXPECT_EQ(prompts.messages[0].buttons, Prompts::Buttons::YesNo);
+    if (c.answer == Prompts::Answer::No) {
+        EXPECT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(unit.requests().isEmpty());
+        EXPECT_TRUE(driver.calls().contains("FT_Close")) << "opened and closed all the same";
+        EXPECT_FALSE(driver.isOpen(0));
+        return;
+    }
+    EXPECT_EQ(unit.textRequests(), QList<QByteArray>{"DEBUG_CLEAR_LOG$"});
+    expectLastMessage(c.text, c.icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ClearDebugLogTable,
+    ::testing::Values(
+        ClearCase{"Cleared", Prompts::Answer::Yes, {}, ServiceTexts::cleared(), Icon::Information},
+        ClearCase{"ClearedAnyTwoBytes", Prompts::Answer::Yes, "CLEARED!!", ServiceTexts::cleared(),
+                  Icon::Information},
+        ClearCase{"ClearedAlone", Prompts::Answer::Yes, "CLEARED", ServiceTexts::clearFailed(), Icon::Error},
+        ClearCase{"OtherNineBytes", Prompts::Answer::Yes, "NOTCLEAR!", ServiceTexts::clearFailed(),
+                  Icon::Error},
+        ClearCase{"AnsweredNo", Prompts::Answer::No, {}, {}, Icon::Warning}),
+    [](const ::testing::TestParamInfo<ClearCase> &info) { return info.param.name; });
+
+TEST_F(ServiceFixture, EveryCommandAsksForTheUnitWhenNoneIsAttached) {
+    driver.setPlugged(0, false);
+    unit.debugLog = logBytes(260);
+    prompts.saveAnswers = {dump, dump};
+
+    commands.ClearDebugLog();
+    commands.ReadDebugLog(false);
+    commands.ReadDebugLog(true);
+
+    ASSERT_EQ(prompts.messages.size(), 3u);
+    for (const auto &shown : prompts.messages) {
+        EXPECT_EQ(shown.text, ServiceTexts::connectUnit());
+        EXPECT_EQ(shown.icon, Icon::Warning);
+    }
+    EXPECT_TRUE(unit.requests().isEmpty());
+    EXPECT_TRUE(prompts.saveDialogs.empty());
+}
+
+} // namespace
