@@ -1,0 +1,310 @@
+#include "device/ftdi_d2xx.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
+#include <ftdi.h>
+#include <string>
+
+ReadResult ReadUntilDeadline(const ChunkSource &source, Clock &clock, std::uint8_t *destination,
+                             std::uint32_t n, int timeoutMs) {
+    ReadResult result;
+    const std::int64_t deadline = clock.now() + timeoutMs;
+    while (result.received < n) {
+        const int got = source(destination + result.received, n - result.received);
+        if (got < 0) {
+            result.failed = true;
+            break;
+        }
+        result.received += std::min<std::uint32_t>(static_cast<std::uint32_t>(got), n - result.received);
+        if (result.received >= n || clock.now() >= deadline)
+            break;
+        if (got == 0)
+            clock.sleep(1); // the latency timer hands data over every millisecond
+    }
+    return result;
+}
+
+namespace {
+
+// Frees what libftdi allocated, on every way out.
+struct ContextDeleter {
+    void operator()(ftdi_context *context) const { ftdi_free(context); }
+};
+using Context = std::unique_ptr<ftdi_context, ContextDeleter>;
+
+struct DeviceList {
+    ftdi_device_list *head = nullptr;
+    ~DeviceList() { ftdi_list_free(&head); }
+};
+
+void warn(ftdi_context *context, const char *call) {
+    qWarning("libftdi: %s failed: %s", call, context ? ftdi_get_error_string(context) : "no context");
+}
+
+struct UsbStrings {
+    std::string description;
+    std::string serial;
+};
+
+bool readStrings(ftdi_context *context, libusb_device *device, UsbStrings &strings) {
+    char description[FT_LIST_STRING_SIZE] = {};
+    char serial[FT_LIST_STRING_SIZE] = {};
+    if (ftdi_usb_get_strings(context, device, nullptr, 0, description, sizeof description, serial,
+                             sizeof serial) < 0) {
+        warn(context, "ftdi_usb_get_strings");
+        return false;
+    }
+    strings.description = description;
+    strings.serial = serial;
+    return true;
+}
+
+void copyListed(const std::string &text, void *buffer) {
+    const std::size_t length = std::min<std::size_t>(text.size(), FT_LIST_STRING_SIZE - 1);
+    std::memcpy(buffer, text.data(), length);
+    static_cast<char *>(buffer)[length] = '\0';
+}
+
+} // namespace
+
+struct FtdiD2xx::Connection {
+    Context context;
+    int readTimeoutMs = 500;
+};
+
+FtdiD2xx::~FtdiD2xx() {
+    for (auto &connection : connections_)
+        ftdi_usb_close(connection->context.get());
+}
+
+FtdiD2xx::Connection *FtdiD2xx::connection(FT_HANDLE handle) const {
+    for (const auto &connection : connections_)
+        if (connection.get() == handle)
+            return connection.get();
+    return nullptr;
+}
+
+FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
+    Context context(ftdi_new());
+    if (!context)
+        return FT_INSUFFICIENT_RESOURCES;
+    DeviceList list;
+    // Vendor and product 0 make libftdi look for 0403 with its common product ids.
+    const int count = ftdi_usb_find_all(context.get(), &list.head, 0, 0);
+    if (count < 0) {
+        warn(context.get(), "ftdi_usb_find_all");
+        return FT_IO_ERROR;
+    }
+    if (flags & FT_LIST_NUMBER_ONLY) {
+        if (!arg1)
+            return FT_INVALID_PARAMETER;
+        *static_cast<DWORD *>(arg1) = static_cast<DWORD>(count);
+        return FT_OK;
+    }
+    if (!(flags & FT_LIST_BY_INDEX) || !arg2)
+        return FT_INVALID_PARAMETER;
+    const int index = static_cast<int>(reinterpret_cast<std::uintptr_t>(arg1));
+    ftdi_device_list *entry = list.head;
+    for (int i = 0; entry && i < index; ++i)
+        entry = entry->next;
+    if (!entry || index < 0)
+        return FT_DEVICE_NOT_FOUND;
+    UsbStrings strings;
+    if (!readStrings(context.get(), entry->dev, strings))
+        return FT_IO_ERROR;
+    copyListed((flags & FT_OPEN_BY_SERIAL_NUMBER) ? strings.serial : strings.description, arg2);
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::open(int index, const char *serial, FT_HANDLE *handle) {
+    auto connection = std::make_unique<Connection>();
+    connection->context.reset(ftdi_new());
+    ftdi_context *context = connection->context.get();
+    if (!context)
+        return FT_INSUFFICIENT_RESOURCES;
+
+    DeviceList list;
+    if (ftdi_usb_find_all(context, &list.head, 0, 0) < 0) {
+        warn(context, "ftdi_usb_find_all");
+        return FT_IO_ERROR;
+    }
+    libusb_device *chosen = nullptr;
+    int i = 0;
+    for (ftdi_device_list *entry = list.head; entry; entry = entry->next, ++i) {
+        if (serial) {
+            UsbStrings strings;
+            if (readStrings(context, entry->dev, strings) && strings.serial == serial) {
+                chosen = entry->dev;
+                break;
+            }
+        } else if (i == index) {
+            chosen = entry->dev;
+            break;
+        }
+    }
+    if (!chosen)
+        return FT_DEVICE_NOT_FOUND;
+    if (ftdi_usb_open_dev(context, chosen) < 0) {
+        warn(context, "ftdi_usb_open_dev");
+        return FT_DEVICE_NOT_OPENED;
+    }
+    *handle = connection.get();
+    connections_.push_back(std::move(connection));
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_Open(int deviceIndex, FT_HANDLE *handle) {
+    return open(deviceIndex, nullptr, handle);
+}
+
+FT_STATUS FtdiD2xx::FT_OpenEx(void *arg, DWORD flags, FT_HANDLE *handle) {
+    if (flags != FT_OPEN_BY_SERIAL_NUMBER || !arg)
+        return FT_INVALID_PARAMETER;
+    return open(-1, static_cast<const char *>(arg), handle);
+}
+
+FT_STATUS FtdiD2xx::FT_SetDivisor(FT_HANDLE handle, std::uint16_t divisor) {
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    if (divisor == 0)
+        return FT_INVALID_BAUD_RATE;
+    // The bridge's 3 MHz base clock divided: divisor 3 is 1,000,000 baud.
+    if (ftdi_set_baudrate(c->context.get(), 3000000 / divisor) < 0) {
+        warn(c->context.get(), "ftdi_set_baudrate");
+        return FT_INVALID_BAUD_RATE;
+    }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs) {
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    c->readTimeoutMs = static_cast<int>(readTimeoutMs);
+    c->context->usb_read_timeout = static_cast<int>(readTimeoutMs);
+    c->context->usb_write_timeout = static_cast<int>(writeTimeoutMs);
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                              std::uint8_t stopBits, std::uint8_t parity) {
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    if ((wordLength != 7 && wordLength != 8) || (stopBits != 0 && stopBits != 2) || parity > 4)
+        return FT_INVALID_PARAMETER;
+    const auto bits = wordLength == 8 ? BITS_8 : BITS_7;
+    const auto stop = stopBits == 0 ? STOP_BIT_1 : STOP_BIT_2;
+    if (ftdi_set_line_property(c->context.get(), bits, stop, static_cast<ftdi_parity_type>(parity)) < 0) {
+        warn(c->context.get(), "ftdi_set_line_property");
+        return FT_IO_ERROR;
+    }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::uint8_t xon,
+                                      std::uint8_t xoff) {
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    // The D2XX flow-control values are libftdi's shifted into the high byte.
+    const int result = flowControl == 0x0400 ? ftdi_setflowctrl_xonxoff(c->context.get(), xon, xoff)
+                                             : ftdi_setflowctrl(c->context.get(), flowControl);
+    if (result < 0) {
+        warn(c->context.get(), "ftdi_setflowctrl");
+        return FT_IO_ERROR;
+    }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs) {
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    if (ftdi_set_latency_timer(c->context.get(), latencyMs) < 0) {
+        warn(c->context.get(), "ftdi_set_latency_timer");
+        return FT_IO_ERROR;
+    }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    int result = 0;
+    if ((mask & FT_PURGE_RX) && (mask & FT_PURGE_TX))
+        result = ftdi_tcioflush(c->context.get());
+    else if (mask & FT_PURGE_RX)
+        result = ftdi_tciflush(c->context.get());
+    else if (mask & FT_PURGE_TX)
+        result = ftdi_tcoflush(c->context.get());
+    if (result < 0) {
+        warn(c->context.get(), "ftdi_tcioflush");
+        return FT_IO_ERROR;
+    }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) {
+    if (written)
+        *written = 0;
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    const int result = ftdi_write_data(c->context.get(), static_cast<const unsigned char *>(buffer),
+                                       static_cast<int>(length));
+    if (result < 0) {
+        warn(c->context.get(), "ftdi_write_data");
+        return FT_IO_ERROR;
+    }
+    if (written)
+        *written = static_cast<DWORD>(result);
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) {
+    if (received)
+        *received = 0;
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    ftdi_context *context = c->context.get();
+    const ReadResult result = ReadUntilDeadline(
+        [context](std::uint8_t *into, std::uint32_t room) {
+            return ftdi_read_data(context, into, static_cast<int>(room));
+        },
+        clock_, static_cast<std::uint8_t *>(buffer), length, c->readTimeoutMs);
+    if (received)
+        *received = result.received;
+    if (result.failed) {
+        warn(context, "ftdi_read_data");
+        return FT_IO_ERROR;
+    }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_ResetDevice(FT_HANDLE handle) {
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    if (ftdi_usb_reset(c->context.get()) < 0) {
+        warn(c->context.get(), "ftdi_usb_reset");
+        return FT_IO_ERROR;
+    }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_Close(FT_HANDLE handle) {
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                 [handle](const auto &connection) { return connection.get() == handle; });
+    if (it == connections_.end())
+        return FT_INVALID_HANDLE;
+    const int result = ftdi_usb_close((*it)->context.get());
+    if (result < 0)
+        warn((*it)->context.get(), "ftdi_usb_close");
+    connections_.erase(it); // the handle is released whatever the close reported
+    return result < 0 ? FT_IO_ERROR : FT_OK;
+}
