@@ -36,7 +36,7 @@ QString readDone() {
 }
 } // namespace ServiceTexts
 
-ServiceCommands::ServiceCommands(Session &session) : session_(session) {
+ServiceCommands::ServiceCommands(Session session) : session_(session) {
     dlgSaveLog.filter = QStringLiteral("Binary file (*.bin)");
     dlgSaveLog.defaultExtension = QStringLiteral("bin");
     dlgSaveLog.confirmOverwrite = true;

@@ -28,7 +28,8 @@ public:
     // Every debug-log reply is read against this size, so each read ends by the link's time-out.
     static constexpr std::uint32_t ReplyArea = 1024;
 
-    explicit ServiceCommands(Session &session);
+    // A Session is only references, so the commands keep their own copy for the whole run.
+    explicit ServiceCommands(Session session);
 
     // Clears the unit's debug log after the engineer confirmed it.
     void ClearDebugLog();
@@ -45,7 +46,7 @@ private:
     QByteArray exchange();
     void tell(const QString &text, Prompts::Icon icon);
 
-    Session &session_;
+    Session session_;
 };
 
 // The hidden read button: "!" in the status line, then the settings read, whose result is ignored.
