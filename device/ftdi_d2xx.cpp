@@ -73,6 +73,8 @@ struct FtdiD2xx::Connection {
     int readTimeoutMs = 500;
 };
 
+FtdiD2xx::FtdiD2xx(Clock &clock) : clock_(clock) {}
+
 FtdiD2xx::~FtdiD2xx() {
     for (auto &connection : connections_)
         ftdi_usb_close(connection->context.get());
