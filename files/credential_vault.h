@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+// Keeps the two secrets of the settings file (the server password and the WiFi key) out of it in
+// plain text. A value is sealed with a random key of this user's own, kept in a file readable by
+// the user alone in the user's config folder (never beside the program, never in the settings
+// file). The sealed form starts with a marker no typed password or key plausibly starts with; a
+// value without it is an old plain value and is taken as it is. Neither the secrets nor the key
+// are ever printed or logged.
+class CredentialVault {
+public:
+    static const QString kMarker;
+
+    // keyFolder: where the key file lives (created on first use). Tests pass a temporary folder.
+    explicit CredentialVault(const QString &keyFolder);
+    ~CredentialVault();
+    CredentialVault(const CredentialVault &) = delete;
+    CredentialVault &operator=(const CredentialVault &) = delete;
+
+    // The sealed form of a secret; the empty text stays empty. Nothing when no key can be had,
+    // in which case the caller must not store the secret at all.
+    std::optional<QString> protect(const QString &plain);
+    // The secret from a stored value: a plain value as it is, a sealed value opened. Nothing when
+    // a sealed value cannot be opened (another user's, a lost key, another PC's).
+    std::optional<QString> unprotect(const QString &stored);
+
+    QString keyFilePath() const;
+
+private:
+    using Key = std::array<unsigned char, 32>;
+    bool loadKey(bool create);
+
+    QString keyFolder_;
+    std::optional<Key> key_;
+    bool ready_ = false;
+};

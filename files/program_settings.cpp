@@ -1,0 +1,329 @@
+#include "files/program_settings.h"
+
+#include "config/record/config_record.h"
+#include "config/record/conversion_error.h"
+#include "config/record/prompts.h"
+#include "files/device_database.h"
+#include "files/path_names.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
+// The file is 8-bit windows-1251 and converted at this edge; the library only moves bytes.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <cctype>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString from1251(const char *bytes) {
+    QStringDecoder decoder("windows-1251");
+    return decoder.decode(QByteArrayView(bytes));
+}
+
+std::string to1251(const QString &text) {
+    QStringEncoder encoder("windows-1251");
+    return QByteArray(encoder.encode(text)).toStdString();
+}
+
+// An integer as the file writes it: decimal with an optional sign, or "0x"/"0X" and hexadecimal
+// digits. Anything else, or a value beyond 32 bits, is no integer.
+std::optional<int> parseInteger(const QByteArray &text) {
+    bool ok = false;
+    qlonglong value = 0;
+    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        const QByteArray digits = text.mid(2);
+        for (char c : digits)
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return std::nullopt;
+        value = digits.toLongLong(&ok, 16);
+    } else {
+        const QByteArray digits = text.startsWith('-') || text.startsWith('+') ? text.mid(1) : text;
+        if (digits.isEmpty())
+            return std::nullopt;
+        for (char c : digits)
+            if (c < '0' || c > '9')
+                return std::nullopt;
+        value = text.toLongLong(&ok, 10);
+    }
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+bool isCredential(Field field) {
+    return field == Field::edPassword || field == Field::WiFiKey;
+}
+
+bool isDuration(Field field) {
+    return field == Field::OnTime1 || field == Field::OnTime2 || field == Field::OnTime3;
+}
+
+// The file keeps a radio pair through its named side; loading sets the other side, as a click on
+// it would.
+std::optional<Field> pairOtherSide(Field field) {
+    switch (field) {
+    case Field::AutoIP:
+        return Field::RadioButton6;
+    case Field::NoEncr:
+        return Field::WEP;
+    case Field::bit64:
+        return Field::bit128;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The reading order decides which of two rules wins (a WiFi-sending input becomes an ordinary
+// one, a digital analog input resets its averaging period), so it is kept exactly.
+std::vector<Field> loadOrder() {
+    std::vector<Field> order = {Field::edPassword, Field::ip,    Field::port,
+                                Field::Edit2,      Field::Edit1, Field::cbSendMethod};
+    for (int n = 1; n <= 3; ++n) {
+        order.push_back(sendFields(n).SendTime);
+        order.push_back(sendFields(n).OnTime);
+    }
+    order.insert(order.end(), {Field::WideWrite, Field::StaticBox});
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).CheckBox);
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).TempBox);
+    order.insert(order.end(),
+                 {Field::AutoIP, Field::NoEncr, Field::bit64, Field::Sert, Field::DevIP, Field::Netmask,
+                  Field::DefGW, Field::WiFiKey, Field::WiFiName, Field::rgWiFiType});
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).GPRS);
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).InputBox);
+    order.insert(order.end(), {Field::AnalogTime, Field::CounterTime, Field::CounterTime34,
+                               Field::AnalogWrite1, Field::AnalogWrite2, Field::AnalogMethod, Field::Ain1,
+                               Field::Ain2, Field::Usr1, Field::Usr2, Field::UnReadBox});
+    for (int n = 1; n <= 3; ++n) {
+        const PointFields &p = pointFields(n);
+        order.insert(order.end(), {p.Latd, p.Latm, p.Latmm, p.NS, p.Lond, p.Lonm, p.Lonmm, p.EW, p.Rad,
+                                   p.InOut, p.OutOut, p.InGPRS, p.OutGPRS, p.OnTime});
+    }
+    order.push_back(Field::WriteMethod);
+    return order;
+}
+
+// Saving order; an empty entry stands for the database path (section FILE).
+std::vector<std::optional<Field>> saveOrder() {
+    std::vector<std::optional<Field>> order = {Field::edPassword,  Field::ip,    Field::port,
+                                               Field::Edit2,       Field::Edit1, Field::WriteMethod,
+                                               Field::cbSendMethod};
+    for (int n = 1; n <= 3; ++n) {
+        order.push_back(sendFields(n).SendTime);
+        order.push_back(sendFields(n).OnTime);
+    }
+    order.push_back(std::nullopt);
+    order.insert(order.end(), {Field::WideWrite, Field::StaticBox});
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).CheckBox);
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).TempBox);
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).GPRS);
+    for (int n = 1; n <= 4; ++n)
+        order.push_back(inputFields(n).InputBox);
+    order.insert(order.end(),
+                 {Field::AnalogTime,   Field::CounterTime,  Field::CounterTime34, Field::Ain1,
+                  Field::Ain2,         Field::Usr1,         Field::Usr2,          Field::AnalogWrite1,
+                  Field::AnalogWrite2, Field::AnalogMethod, Field::UnReadBox,     Field::AutoIP,
+                  Field::NoEncr,       Field::bit64,        Field::Sert,          Field::DevIP,
+                  Field::Netmask,      Field::DefGW,        Field::WiFiKey,       Field::WiFiName,
+                  Field::rgWiFiType});
+    for (int n = 1; n <= 3; ++n) {
+        const PointFields &p = pointFields(n);
+        order.insert(order.end(), {p.Latd, p.Latm, p.Latmm, p.NS, p.Lond, p.Lonm, p.Lonmm, p.EW, p.Rad,
+                                   p.InOut, p.OutOut, p.InGPRS, p.OutGPRS, p.OnTime});
+    }
+    return order;
+}
+
+class IniFile {
+public:
+    IniFile() : ini_(false, false, false) {
+        ini_.SetUnicode(false);
+        ini_.SetSpaces(false);
+    }
+
+    // A missing or unreadable file is as good as an empty one.
+    void load(const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray data = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            ini_.LoadData(data.constData(), static_cast<size_t>(data.size()));
+    }
+
+    std::optional<QByteArray> raw(const QString &section, const QString &key) const {
+        const char *value =
+            ini_.GetValue(section.toLatin1().constData(), key.toLatin1().constData(), nullptr);
+        if (!value)
+            return std::nullopt;
+        return QByteArray(value);
+    }
+    int integer(const QString &section, const QString &key, int fallback) const {
+        const auto value = raw(section, key);
+        return value ? parseInteger(*value).value_or(fallback) : fallback;
+    }
+    QString text(const QString &section, const QString &key, const QString &fallback) const {
+        const auto value = raw(section, key);
+        return value ? from1251(value->constData()) : fallback;
+    }
+
+    void set(const QString &section, const QString &key, const std::string &value) {
+        ini_.SetValue(section.toLatin1().constData(), key.toLatin1().constData(), value.c_str());
+    }
+
+    std::string save() const {
+        std::string out;
+        ini_.Save(out, false);
+        return out;
+    }
+
+private:
+    CSimpleIniA ini_;
+};
+
+const QString kFile = QStringLiteral("FILE");
+const QString kLastDatabase = QStringLiteral("LastBegeDB");
+
+} // namespace
+
+QString UserConfigFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("lumivane"));
+}
+
+QString IniFileName(const QString &executablePath, const QString &userConfigFolder) {
+    const int dot = FileNameDotIndex(executablePath);
+    const QString beside =
+        (dot < 0 ? executablePath + u'.' : executablePath.left(dot + 1)) + QStringLiteral("ini");
+    if (QFileInfo(QFileInfo(executablePath).absolutePath()).isWritable())
+        return beside;
+    return QDir(userConfigFolder).filePath(FileNameOf(beside));
+}
+
+QString IniFileName() {
+    return IniFileName(QCoreApplication::applicationFilePath(), UserConfigFolder());
+}
+
+ProgramSettings::ProgramSettings(const QString &iniFileName, const QString &keyFolder)
+    : iniFileName_(iniFileName), vault_(keyFolder) {}
+
+void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &database) {
+    record.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+
+    IniFile ini;
+    ini.load(iniFileName_);
+    for (Field field : loadOrder()) {
+        const FieldInfo &info = fieldInfo(field);
+        const QString &section = info.iniSection;
+        const QString &key = info.iniKey;
+        switch (info.kind) {
+        case FieldKind::Text:
+            if (isCredential(field)) {
+                const auto stored = ini.raw(section, key);
+                const auto secret = stored ? vault_.unprotect(from1251(stored->constData())) : std::nullopt;
+                record.setText(field, secret.value_or(info.defaultText));
+            } else if (isDuration(field)) {
+                record.setText(field, QString::number(ini.integer(section, key, 1)));
+            } else {
+                record.setText(field, ini.text(section, key, info.defaultText));
+            }
+            break;
+        case FieldKind::Choice:
+            // An index outside the items keeps the default.
+            if (!record.setChoice(field, ini.integer(section, key, info.defaultChoice)))
+                record.setChoice(field, info.defaultChoice);
+            break;
+        case FieldKind::Flag: {
+            const bool value = ini.integer(section, key, info.defaultFlag ? 1 : 0) != 0;
+            if (const auto other = pairOtherSide(field))
+                record.setFlag(*other, !value);
+            else
+                record.setFlag(field, value);
+            break;
+        }
+        case FieldKind::Time: {
+            // Packed as hour * 256 + minute; a value that is no time of day keeps the default.
+            const int packed = ini.integer(section, key, 0);
+            const QTime time((packed >> 8) & 255, packed & 255);
+            record.setTime(field, time.isValid() ? time : info.defaultTime);
+            break;
+        }
+        }
+    }
+
+    database.setRememberedDatabase(ini.text(kFile, kLastDatabase, QString()));
+    database.OpenLastClick();
+}
+
+bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const DeviceDatabase &database,
+                                          Prompts &prompts) {
+    IniFile ini;
+    ini.load(iniFileName_);
+    // Never read back, always written empty.
+    for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
+        ini.set(QStringLiteral("APN"), QString::fromLatin1(key), std::string());
+
+    for (const std::optional<Field> &entry : saveOrder()) {
+        if (!entry) {
+            ini.set(kFile, kLastDatabase, to1251(database.rememberedDatabase()));
+            continue;
+        }
+        const Field field = *entry;
+        const FieldInfo &info = fieldInfo(field);
+        std::string value;
+        switch (info.kind) {
+        case FieldKind::Text:
+            if (isCredential(field)) {
+                // A secret that cannot be sealed is not stored at all, never in plain text.
+                value = to1251(vault_.protect(record.text(field)).value_or(QString()));
+            } else if (isDuration(field)) {
+                value = std::to_string(StrToIntDef(record.text(field), 1));
+            } else {
+                value = to1251(record.text(field));
+            }
+            break;
+        case FieldKind::Choice:
+            value = std::to_string(record.choice(field));
+            break;
+        case FieldKind::Flag:
+            value = record.flag(field) ? "1" : "0";
+            break;
+        case FieldKind::Time: {
+            const QTime time = record.time(field);
+            value = std::to_string(time.hour() * 256 + time.minute());
+            break;
+        }
+        }
+        ini.set(info.iniSection, info.iniKey, value);
+    }
+
+    const std::string bytes = ini.save();
+    QDir().mkpath(QFileInfo(iniFileName_).absolutePath());
+    QSaveFile file(iniFileName_);
+    const bool saved =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+        file.commit();
+    if (!saved) {
+        prompts.message(QStringLiteral("Lumivane"),
+                        QStringLiteral("Не удалось сохранить файл настроек %1").arg(iniFileName_),
+                        Prompts::Icon::Error, Prompts::Buttons::Ok);
+    }
+    return saved;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "files/credential_vault.h"
+
+#include <QString>
+
+class ConfigRecord;
+class DeviceDatabase;
+class Prompts;
+
+// The per-user folder for what the program keeps of its own: the credentials key, and the
+// settings file when the program's folder cannot be written ($XDG_CONFIG_HOME/lumivane).
+QString UserConfigFolder();
+
+// The settings file for an executable: beside it, with the file name's extension (from its last
+// ".", never a folder's) replaced by "ini", or "ini" appended as an extension when it has none:
+// conf.new.exe -> conf.new.ini, lumivane -> lumivane.ini. When the executable's folder cannot be
+// written (an installed program), the same file name in userConfigFolder.
+QString IniFileName(const QString &executablePath, const QString &userConfigFolder);
+// The same for the running program.
+QString IniFileName();
+
+// The program settings file: every stored field of the record and the database in use, read
+// once when the window is first shown and written once when it is destroyed.
+class ProgramSettings {
+public:
+    // keyFolder: where the credentials key lives (UserConfigFolder() for the program).
+    ProgramSettings(const QString &iniFileName, const QString &keyFolder);
+
+    const QString &IniFileName() const { return iniFileName_; }
+
+    // Fills every stored field from the file (defaults for what is missing or not a number),
+    // through the record's setters so that their rules fire in the file's reading order, sets the
+    // UTC offset, then opens the remembered database (asking for one when there is none). A
+    // missing or unreadable file is no error. The window applies its view and enable rules after.
+    void LoadProgramSettings(ConfigRecord &record, DeviceDatabase &database);
+
+    // Writes every stored field and the database in use into the file, keeping the lines it does
+    // not know. The file is replaced whole or not at all; on failure an error box names the file.
+    // Returns whether the file was written.
+    bool SaveProgramSettings(const ConfigRecord &record, const DeviceDatabase &database, Prompts &prompts);
+
+private:
+    QString iniFileName_;
+    CredentialVault vault_;
+};
