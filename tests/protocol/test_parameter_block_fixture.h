@@ -92,6 +92,65 @@ inline std::vector<Setting> zeroPoints() {
     return settings;
 }
 
+// Three points off their defaults: both hemispheres, the edges of the globe, every event box.
+inline const std::vector<Setting> pointsA = {
+    {Field::Point1Latd, "55"},     {Field::Point1Latm, "45"},     {Field::Point1Latmm, "00123"},
+    {Field::Point1NS, "N"},        {Field::Point1Lond, "37"},     {Field::Point1Lonm, "37"},
+    {Field::Point1Lonmm, "5"},     {Field::Point1EW, "E"},        {Field::Point1Rad, "150"},
+    {Field::Point1InGPRS, "1"},    {Field::edPoint1OnTime, "60"}, {Field::Point1InOut, "1"},
+    {Field::Point2Latd, "90"},     {Field::Point2Latm, "0"},      {Field::Point2Latmm, "0"},
+    {Field::Point2NS, "S"},        {Field::Point2Lond, "180"},    {Field::Point2Lonm, "0"},
+    {Field::Point2Lonmm, "00000"}, {Field::Point2EW, "W"},        {Field::Point2Rad, "10"},
+    {Field::Point2OutGPRS, "1"},   {Field::edPoint2OnTime, "2"},  {Field::Point2OutOut, "1"},
+    {Field::Point3Latd, "0"},      {Field::Point3Latm, "59"},     {Field::Point3Latmm, "99999"},
+    {Field::Point3NS, "S"},        {Field::Point3Lond, "179"},    {Field::Point3Lonm, "59"},
+    {Field::Point3Lonmm, "1"},     {Field::Point3EW, "E"},        {Field::Point3Rad, "4000000"}};
+
+// Every field the block carries, off its first-start default.
+inline const std::vector<Setting> everythingChanged = {
+    {Field::WriteMethod, "0"},
+    {Field::Edit1, "600"},
+    {Field::AnalogTime, "3600"},
+    {Field::CounterTime, "65535"},
+    {Field::CounterTime34, "7"},
+    {Field::StaticBox, "1"},
+    {Field::WideWrite, "1"},
+    {Field::Edit2, "300"},
+    {Field::cbSendMethod, "2"},
+    {Field::SendTime1, "23:59"},
+    {Field::SendTime2, "00:15"},
+    {Field::SendTime3, "12:00"},
+    {Field::OnTime1, "180"},
+    {Field::OnTime2, "0"},
+    {Field::OnTime3, "45"},
+    {Field::edPassword, "Ab_9-xYz"},
+    {Field::ip, "10.20.30.40"},
+    {Field::port, "65535"},
+    {Field::RadioButton6, "1"},
+    {Field::DevIP, "10.0.0.2"},
+    {Field::Netmask, "255.255.0.0"},
+    {Field::DefGW, "10.0.255.254"},
+    {Field::WEP, "1"},
+    {Field::bit128, "1"},
+    {Field::WiFiKey, "0123456789ABCDEF0123456789"},
+    {Field::WiFiName, "fleet_AP-1"},
+    {Field::Sert, "1"},
+    {Field::rgWiFiType, "1"},
+    {Field::InputBox1, "1"},
+    {Field::GPRS1, "1"},
+    {Field::CheckBox2, "1"},
+    {Field::InputBox3, "1"},
+    {Field::TempBox3, "1"},
+    {Field::GPRS4, "1"},
+    {Field::TempBox4, "1"},
+    {Field::AnalogWrite1, "1"},
+    {Field::Ain1, "3"},
+    {Field::Usr1, "1"},
+    {Field::Ain2, "1000"},
+    {Field::Usr2, "60"},
+    {Field::AnalogMethod, "0"},
+};
+
 inline const std::uint8_t *data(const QByteArray &bytes) {
     return reinterpret_cast<const std::uint8_t *>(bytes.constData());
 }

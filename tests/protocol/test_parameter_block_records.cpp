@@ -50,61 +50,6 @@ std::vector<Setting> with(std::vector<Setting> settings, const std::vector<Setti
     return settings;
 }
 
-const std::vector<Setting> pointsA = {
-    {F::Point1Latd, "55"},    {F::Point1Latm, "45"},   {F::Point1Latmm, "00123"}, {F::Point1NS, "N"},
-    {F::Point1Lond, "37"},    {F::Point1Lonm, "37"},   {F::Point1Lonmm, "5"},     {F::Point1EW, "E"},
-    {F::Point1Rad, "150"},    {F::Point1InGPRS, "1"},  {F::edPoint1OnTime, "60"}, {F::Point1InOut, "1"},
-    {F::Point2Latd, "90"},    {F::Point2Latm, "0"},    {F::Point2Latmm, "0"},     {F::Point2NS, "S"},
-    {F::Point2Lond, "180"},   {F::Point2Lonm, "0"},    {F::Point2Lonmm, "00000"}, {F::Point2EW, "W"},
-    {F::Point2Rad, "10"},     {F::Point2OutGPRS, "1"}, {F::edPoint2OnTime, "2"},  {F::Point2OutOut, "1"},
-    {F::Point3Latd, "0"},     {F::Point3Latm, "59"},   {F::Point3Latmm, "99999"}, {F::Point3NS, "S"},
-    {F::Point3Lond, "179"},   {F::Point3Lonm, "59"},   {F::Point3Lonmm, "1"},     {F::Point3EW, "E"},
-    {F::Point3Rad, "4000000"}};
-
-const std::vector<Setting> everythingChanged = {
-    {F::WriteMethod, "0"},
-    {F::Edit1, "600"},
-    {F::AnalogTime, "3600"},
-    {F::CounterTime, "65535"},
-    {F::CounterTime34, "7"},
-    {F::StaticBox, "1"},
-    {F::WideWrite, "1"},
-    {F::Edit2, "300"},
-    {F::cbSendMethod, "2"},
-    {F::SendTime1, "23:59"},
-    {F::SendTime2, "00:15"},
-    {F::SendTime3, "12:00"},
-    {F::OnTime1, "180"},
-    {F::OnTime2, "0"},
-    {F::OnTime3, "45"},
-    {F::edPassword, "Ab_9-xYz"},
-    {F::ip, "10.20.30.40"},
-    {F::port, "65535"},
-    {F::RadioButton6, "1"},
-    {F::DevIP, "10.0.0.2"},
-    {F::Netmask, "255.255.0.0"},
-    {F::DefGW, "10.0.255.254"},
-    {F::WEP, "1"},
-    {F::bit128, "1"},
-    {F::WiFiKey, "0123456789ABCDEF0123456789"},
-    {F::WiFiName, "fleet_AP-1"},
-    {F::Sert, "1"},
-    {F::rgWiFiType, "1"},
-    {F::InputBox1, "1"},
-    {F::GPRS1, "1"},
-    {F::CheckBox2, "1"},
-    {F::InputBox3, "1"},
-    {F::TempBox3, "1"},
-    {F::GPRS4, "1"},
-    {F::TempBox4, "1"},
-    {F::AnalogWrite1, "1"},
-    {F::Ain1, "3"},
-    {F::Usr1, "1"},
-    {F::Ain2, "1000"},
-    {F::Usr2, "60"},
-    {F::AnalogMethod, "0"},
-};
-
 const RoundTrip roundTrips[] = {
     {"PeriodicSendingWithDefaults", 180, with(zeroPoints(), {{F::edPassword, "12345678"}})},
     {"EverythingOffItsDefault", 330, with(everythingChanged, pointsA)},
@@ -302,10 +247,10 @@ TEST(RecordEncoding, WritesBackWhatTheUnitWillHold) {
     ConfigRecord record;
     applySettings(record, zeroPoints());
     applySettings(record, {{F::edPassword, "abc"},
-                   {F::SendTime2, "07:45"},
-                   {F::OnTime3, "50"},
-                   {F::Point1Latmm, "5"},
-                   {F::Point3Lonmm, ""}});
+                           {F::SendTime2, "07:45"},
+                           {F::OnTime3, "50"},
+                           {F::Point1Latmm, "5"},
+                           {F::Point3Lonmm, ""}});
     CommandInfo status;
     const QByteArray record1 = EncodeRecord1(record, status);
     EXPECT_EQ(record1.mid(4, 9), QByteArray("abc     \0", 9));
@@ -344,10 +289,10 @@ TEST(RecordEncoding, BadAddressesAreShownInRedAndSentAsZero) {
     for (const Case &c : cases) {
         ConfigRecord record;
         applySettings(record, {{F::RadioButton6, "1"},
-                       {F::DevIP, "9.9.9.9"},
-                       {F::Netmask, "9.9.9.9"},
-                       {F::DefGW, "9.9.9.9"},
-                       {F::ip, "9.9.9.9"}});
+                               {F::DevIP, "9.9.9.9"},
+                               {F::Netmask, "9.9.9.9"},
+                               {F::DefGW, "9.9.9.9"},
+                               {F::ip, "9.9.9.9"}});
         record.setText(c.field, c.text);
         CommandInfo status;
         const QByteArray bytes = EncodeRecord1(record, status);

@@ -1,0 +1,160 @@
+#include "config/record/conversion_error.h"
+#include "protocol/parameter_block.h"
+#include "sim/virtual_d2xx.h"
+#include "tests/protocol/test_parameter_block_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ParameterBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unit.firmwareVersion = "1.02";
+        ASSERT_TRUE(link.Open());
+        record.setUtcOffsetMinutes(180);
+        record.showUnitNumber(90000);
+        record.ShowDeviceMac(90000);
+        applySettings(record, everythingChanged);
+        applySettings(record, pointsA);
+    }
+
+    // The codes of the frames the unit was sent, in order.
+    std::vector<int> codesSent() const {
+        std::vector<int> codes;
+        for (const QByteArray &request : unit.requests())
+            if (request.startsWith("HDRV1.0"))
+                codes.push_back(std::uint8_t(request[12]) | (std::uint8_t(request[13]) << 8));
+        return codes;
+    }
+
+    VirtualClock clock;
+    VirtualD2xx driver{clock};
+    VirtualUnit &unit = driver.addDevice();
+    DeviceLink link{driver, clock};
+    CommandInfo status;
+    ConfigRecord record;
+};
+
+TEST_F(ParameterBlockTest, WriteThenReadIntoAFreshRecordGivesBackEveryField) {
+    ASSERT_TRUE(WriteParameterBlock(record, link, status));
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(codesSent(), (std::vector<int>{128, 129, 130, 131}));
+    // Chunk pauses only: record 1 (140 bytes) goes as 64 + 64 + 12, record 3 (76) as 64 + 12.
+    EXPECT_EQ(clock.now(), 30);
+    EXPECT_EQ(unit.records[1].mid(28, 6).toHex(' '), "00 50 25 00 00 01");
+
+    ConfigRecord fresh;
+    fresh.setUtcOffsetMinutes(180);
+    unit.clearLog();
+    ASSERT_TRUE(ReadParameterBlock(fresh, link, status));
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(codesSent(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(clock.now(), 30);
+    for (Field field : carriedFields(record))
+        EXPECT_EQ(valueOf(fresh, field), valueOf(record, field)) << qPrintable(fieldName(field));
+    EXPECT_TRUE(unit.unexpected().isEmpty());
+}
+
+TEST_F(ParameterBlockTest, FailedRecordOneLeavesRecordZeroApplied) {
+    ASSERT_TRUE(WriteParameterBlock(record, link, status));
+    unit.clearLog();
+    unit.setFrameFault(1, Fault::NoReply);
+
+    ConfigRecord fresh;
+    const std::int64_t start = clock.now();
+    EXPECT_FALSE(ReadParameterBlock(fresh, link, status));
+    EXPECT_EQ(status.text(), "Ошибка при считывании параметров.");
+    EXPECT_TRUE(status.isRed());
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(codesSent(), (std::vector<int>{0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(clock.now() - start, 5 * (500 + 100));
+    // Record 0 arrived and stays; record 1 and later never did.
+    EXPECT_EQ(fresh.text(Field::Edit1), "600");
+    EXPECT_EQ(fresh.choice(Field::WriteMethod), 0);
+    EXPECT_TRUE(fresh.flag(Field::StaticBox));
+    EXPECT_EQ(fresh.text(Field::Edit2), "120");
+    EXPECT_EQ(fresh.text(Field::Point1Latd), "");
+}
+
+struct WriteCase {
+    const char *name;
+    std::function<void(ConfigRecord &, VirtualUnit &)> setup;
+    bool result;
+    QString text; // the status line afterwards ("" with black: untouched)
+    std::vector<int> codes;
+};
+
+const WriteCase writeCases[] = {
+    {"BadNetmaskStillSendsAllFour",
+     [](ConfigRecord &r, VirtualUnit &) { r.setText(Field::Netmask, "255.255.255"); },
+     true,
+     "Неверная IP маска прибора",
+     {128, 129, 130, 131}},
+    {"PointOffTheGlobeSendsNothing",
+     [](ConfigRecord &r, VirtualUnit &) { r.setText(Field::Point2Latd, "91"); },
+     false,
+     "Неверная широта контрольной точки 2",
+     {}},
+    {"ErrorReplyToRecordTwo",
+     [](ConfigRecord &, VirtualUnit &u) { u.setFrameFault(130, Fault::ErrorReply, -1, 5); },
+     false,
+     "Ошибка при сохранении параметров",
+     {128, 129, 130}},
+    {"SilentUnit",
+     [](ConfigRecord &, VirtualUnit &u) { u.setFrameFault(128, Fault::NoReply); },
+     false,
+     "Ошибка при считывании параметров.",
+     {128, 128, 128, 128, 128}},
+    {"BadChecksumIsNotRetried",
+     [](ConfigRecord &, VirtualUnit &u) { u.setFrameFault(129, Fault::BadChecksum); },
+     false,
+     "Неверный ответ прибора.",
+     {128, 129}},
+    {"TruncatedThenWhole",
+     [](ConfigRecord &, VirtualUnit &u) { u.setFrameFault(131, Fault::Truncated, 2); },
+     true,
+     "",
+     {128, 129, 130, 131, 131, 131}},
+};
+
+class WriteOutcome : public ParameterBlockTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteOutcome, EndsAsTheUnitAnswers) {
+    const WriteCase &c = GetParam();
+    c.setup(record, unit);
+    const auto before = unit.records;
+    EXPECT_EQ(WriteParameterBlock(record, link, status), c.result);
+    EXPECT_EQ(status.text(), c.text);
+    EXPECT_EQ(status.isRed(), !c.text.isEmpty());
+    EXPECT_EQ(link.isOpen(), c.result);
+    EXPECT_EQ(codesSent(), c.codes);
+    if (c.result) {
+        // The netmask that did not parse went as 0.0.0.0; the other addresses as typed.
+        const QByteArray expectedMask =
+            c.text.isEmpty() ? QByteArray::fromHex("ffff0000") : QByteArray(4, '\0');
+        EXPECT_EQ(unit.records[1].mid(41, 4).toHex(), expectedMask.toHex());
+        EXPECT_EQ(unit.records[1].mid(36, 4).toHex(), "0a000002");
+    } else if (c.codes.empty()) {
+        EXPECT_EQ(unit.records, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteOutcome, ::testing::ValuesIn(writeCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ParameterBlockTest, CoordinateThatIsNoNumberStopsBeforeAnythingIsSent) {
+    record.setText(Field::Point3Lonm, "5'");
+    try {
+        WriteParameterBlock(record, link, status);
+        ADD_FAILURE() << "the write went on";
+    } catch (const ConversionError &error) {
+        EXPECT_EQ(error.message(), "'5'' is not a valid integer value");
+    }
+    EXPECT_TRUE(codesSent().empty());
+    EXPECT_FALSE(link.isOpen());
+}
+
+} // namespace
