@@ -140,7 +140,8 @@ void SettingsReader::decodePoint(int n, const QByteArray &bytes) {
 
 void SettingsReader::decodeKey(const StepResult &reply) {
     const int type = static_cast<int>(reply.number);
-    if (type != 0) {
+    // A type the window has no button for means no encryption, and the key stays as it was.
+    if (type == 1 || type == 2) {
         const int length = type == 1 ? 5 : 13;
         // The key starts behind "WKEY=", the digit and the colon; what did not arrive counts as 0.
         QByteArray key = reply.reply.mid(7, length);
