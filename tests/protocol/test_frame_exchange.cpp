@@ -265,8 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                     badReply, 1},
         FailureCase{"ErrorIndexHuge", 131, 60, 0, [](const QByteArray &) { return errorReply(0xFFFFFFFF); },
                     badReply, 1},
-        // A header-only error reply to a write: offset 16 still holds the request's payload, whose first
-        // bytes (payloadPattern: 03 0A 11 18) must not be taken as an index.
+        // A header-only error reply to a write carries no index (see also the test below).
         FailureCase{"HeaderOnlyErrorReply", 128, 28, 0,
                     [](const QByteArray &) { return replyFrame(ErrorReplyCode, {}); }, badReply, 1},
         // An error reply that announces 20 bytes but whose index never arrives.
