@@ -261,6 +261,7 @@ FT_STATUS VirtualD2xx::FT_Close(FT_HANDLE handle) {
             // The handle is released even when the call reports a failure.
             d->open = false;
             d->toHost.clear();
+            d->unit.discardPending();
             return injected("FT_Close");
         }
     }
