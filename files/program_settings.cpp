@@ -16,6 +16,7 @@
 #include <QStringEncoder>
 // The file is 8-bit windows-1251 and converted at this edge; the library only moves bytes.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <cctype>

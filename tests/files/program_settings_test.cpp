@@ -1,0 +1,307 @@
+#include "config/record/command_info.h"
+#include "config/record/config_record.h"
+#include "files/device_database.h"
+#include "files/program_settings.h"
+#include "tests/files/scripted_prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray cp1251(const QString &text) {
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+// One run of the program: its record, status line, prompts, database and settings file.
+struct ProgramRun {
+    ProgramRun(const QString &ini, const QString &keyFolder) : settings(ini, keyFolder) {}
+    ConfigRecord record;
+    CommandInfo status;
+    ScriptedPrompts prompts;
+    DeviceDatabase database{record, status, prompts};
+    ProgramSettings settings;
+
+    void load() { settings.LoadProgramSettings(record, database); }
+    bool save() { return settings.SaveProgramSettings(record, database, prompts); }
+};
+
+QString valueText(const ConfigRecord &record, Field field) {
+    switch (fieldInfo(field).kind) {
+    case FieldKind::Text:
+        return record.text(field);
+    case FieldKind::Choice:
+        return QString::number(record.choice(field));
+    case FieldKind::Flag:
+        return record.flag(field) ? "1" : "0";
+    case FieldKind::Time:
+        return record.time(field).toString("HH:mm");
+    }
+    return {};
+}
+
+QString defaultText(Field field) {
+    const FieldInfo &info = fieldInfo(field);
+    switch (info.kind) {
+    case FieldKind::Text:
+        return info.defaultText;
+    case FieldKind::Choice:
+        return QString::number(info.defaultChoice);
+    case FieldKind::Flag:
+        return info.defaultFlag ? "1" : "0";
+    case FieldKind::Time:
+        return info.defaultTime.toString("HH:mm");
+    }
+    return {};
+}
+
+class ProgramSettingsTest : public ::testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    std::unique_ptr<ProgramRun> run() {
+        return std::make_unique<ProgramRun>(path("lumivane.ini"), path("keys"));
+    }
+    // The value of a key as the file holds it (first match, exact case).
+    QByteArray stored(const QByteArray &key) const {
+        for (const QByteArray &line : readBytes(path("lumivane.ini")).split('\n'))
+            if (line.startsWith(key + "="))
+                return line.mid(key.size() + 1);
+        return "<missing>";
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ProgramSettingsTest, FirstStartGivesEveryDefaultAndAsksForADatabase) {
+    auto first = run();
+    first->record.setText(Field::Edit1, "77"); // whatever the record held, the defaults win
+    first->load();
+    for (const FieldInfo &info : allFields()) {
+        if (!info.stored())
+            continue;
+        SCOPED_TRACE(info.name.toStdString());
+        EXPECT_EQ(valueText(first->record, info.field), defaultText(info.field));
+    }
+    EXPECT_EQ(first->record.choiceText(Field::WriteMethod), "Адаптивная запись");
+    EXPECT_EQ(first->prompts.openDialogs.size(), 1u);
+    EXPECT_EQ(first->status.text(), "Файл не открыт");
+    EXPECT_FALSE(QFile::exists(path("lumivane.ini"))); // loading never writes
+}
+
+// Every stored field changed, saved by one run and loaded by the next.
+TEST_F(ProgramSettingsTest, TheSettingsOfARunComeBackInTheNext) {
+    auto first = run();
+    first->prompts.openAnswers = {path("units")};
+    first->load();
+    ASSERT_EQ(first->database.DatabasePath(), path("units.qvx"));
+
+    int n = 0;
+    for (const FieldInfo &info : allFields()) {
+        if (!info.stored())
+            continue;
+        ++n;
+        switch (info.kind) {
+        case FieldKind::Text:
+            first->record.setText(info.field, info.field == Field::WiFiName ? "Сеть_" + QString::number(n)
+                                                                            : QString::number(n % 90 + 3));
+            break;
+        case FieldKind::Choice:
+            first->record.setChoice(info.field, info.items.size() - 1 - info.defaultChoice);
+            break;
+        case FieldKind::Flag:
+            first->record.setFlag(info.field, !info.defaultFlag);
+            break;
+        case FieldKind::Time:
+            first->record.setTime(info.field, QTime(8 + n % 16, 30 + n % 30));
+            break;
+        }
+    }
+    first->record.setText(Field::edPassword, "Pa;ss-_1");
+    first->record.setText(Field::WiFiKey, "0123456789abcdef0123456789");
+    ASSERT_TRUE(first->save());
+    EXPECT_TRUE(first->prompts.messages.empty());
+
+    const QByteArray file = readBytes(path("lumivane.ini"));
+    EXPECT_FALSE(file.contains("Pa;ss-_1"));
+    EXPECT_FALSE(file.contains("0123456789abcdef"));
+    EXPECT_TRUE(stored("ServPassDef").startsWith(cp1251(CredentialVault::kMarker)));
+
+    auto second = run();
+    second->load();
+    EXPECT_TRUE(second->prompts.openDialogs.empty());
+    EXPECT_EQ(second->database.DatabasePath(), path("units.qvx"));
+    EXPECT_EQ(second->database.caption(), "units.qvx");
+    for (const FieldInfo &info : allFields()) {
+        SCOPED_TRACE(info.name.toStdString());
+        if (info.stored()) {
+            EXPECT_EQ(valueText(second->record, info.field), valueText(first->record, info.field));
+        }
+    }
+    // And nothing was still at its default.
+    EXPECT_NE(second->record.choice(Field::WriteMethod), 1);
+    EXPECT_EQ(second->record.text(Field::edPassword), "Pa;ss-_1");
+}
+
+TEST_F(ProgramSettingsTest, AHandWrittenFileIsReadAndItsUnknownLinesKept) {
+    const QByteArray network = cp1251("Офис-2");
+    const QByteArray fixture = "; settings of the bench PC\n"
+                               "\n"
+                               "[server]\n"
+                               "servpassdef=abcdefgh\n"
+                               "port=2300\n"
+                               "Colour=blue\n"
+                               "\n"
+                               "; kept for the old tool\n"
+                               "[Legacy]\n"
+                               "Mode=3\n"
+                               "\n"
+                               "[Net]\n"
+                               "WIFINAME=" +
+                               network +
+                               "\n"
+                               "NOCRYPT=0\n"
+                               "64BIT=5\n"
+                               "AutoIP=0\n"
+                               "\n"
+                               "[DEVICE]\n"
+                               "; packed 00:16\n"
+                               "onTime1=0x10\n"
+                               "sendmethod=0X2\n"
+                               "writemethod=zero\n"
+                               "InputBox1=7\n"
+                               "DurationTime2=abc\n";
+    writeBytes(path("lumivane.ini"), fixture);
+
+    auto first = run();
+    first->load();
+    ConfigRecord &r = first->record;
+    EXPECT_EQ(r.text(Field::edPassword), "abcdefgh"); // a plain value from an older file
+    EXPECT_EQ(r.text(Field::port), "2300");
+    EXPECT_EQ(r.text(Field::WiFiName), "Офис-2");
+    EXPECT_FALSE(r.flag(Field::NoEncr));
+    EXPECT_TRUE(r.flag(Field::WEP));
+    EXPECT_TRUE(r.flag(Field::bit64));
+    EXPECT_TRUE(r.flag(Field::RadioButton6));
+    EXPECT_EQ(r.time(Field::SendTime1), QTime(0, 16));
+    EXPECT_EQ(r.choice(Field::cbSendMethod), 2);
+    EXPECT_EQ(r.choice(Field::WriteMethod), 1); // not a number: default
+    EXPECT_EQ(r.choice(Field::InputBox1), 0);   // no such item: default
+    EXPECT_EQ(r.text(Field::OnTime2), "1");
+    EXPECT_TRUE(r.enabled(Field::DevIP));
+    EXPECT_TRUE(r.enabled(Field::WiFiKey));
+
+    ASSERT_TRUE(first->save());
+    const QByteArray saved = readBytes(path("lumivane.ini"));
+    for (const QByteArray &kept :
+         {QByteArray("; settings of the bench PC"), QByteArray("Colour=blue"),
+          QByteArray("; kept for the old tool"), QByteArray("[Legacy]\nMode=3"),
+          QByteArray("WIFINAME=" + network), QByteArray("; packed 00:16\nonTime1=16")})
+        EXPECT_TRUE(saved.contains(kept)) << kept.constData();
+    // Known keys keep their place and spelling; the plain password is now sealed.
+    EXPECT_TRUE(saved.contains("[server]\nservpassdef=" + cp1251(CredentialVault::kMarker)));
+    EXPECT_FALSE(saved.contains("abcdefgh"));
+    EXPECT_EQ(saved.count("[DEVICE]"), 1);
+    EXPECT_FALSE(saved.contains(" = "));
+}
+
+TEST_F(ProgramSettingsTest, ANewFileHoldsItsSectionsInOrderWithPackedTimesAndDurations) {
+    auto first = run();
+    first->record.setTime(Field::SendTime1, QTime(8, 30));
+    first->record.setTime(Field::SendTime2, QTime(23, 59));
+    first->record.setText(Field::OnTime1, "");
+    first->record.setText(Field::OnTime3, "x1");
+    ASSERT_TRUE(first->save());
+
+    const QByteArray file = readBytes(path("lumivane.ini"));
+    QStringList sections;
+    for (const auto &match : QRegularExpression("^\\[(\\w+)\\]", QRegularExpression::MultilineOption)
+                                 .globalMatch(QString::fromLatin1(file)))
+        sections << match.captured(1);
+    EXPECT_EQ(sections, QStringList({"APN", "SERVER", "DEVICE", "FILE", "MISC", "NET", "POINTS"}));
+    EXPECT_TRUE(file.startsWith("[APN]\nApnDef=\nUserDef=\nPasswordDef=\n"));
+    EXPECT_EQ(stored("OnTime1"), "2078");
+    EXPECT_EQ(stored("OnTime2"), "5947");
+    EXPECT_EQ(stored("DurationTime1"), "1");
+    EXPECT_EQ(stored("DurationTime3"), "1");
+    EXPECT_EQ(stored("ServPassDef"), ""); // nothing to hide
+    EXPECT_EQ(stored("LastBegeDB"), "");
+
+    auto second = run();
+    second->load();
+    EXPECT_EQ(second->record.time(Field::SendTime1), QTime(8, 30));
+    EXPECT_EQ(second->record.time(Field::SendTime2), QTime(23, 59));
+    EXPECT_EQ(second->record.text(Field::OnTime1), "1");
+}
+
+TEST_F(ProgramSettingsTest, BadValuesKeepTheirDefaultAndLoadingGoesOn) {
+    writeBytes(path("lumivane.ini"), "[DEVICE]\nOnTime1=6200\nOnTime2=-1\nOnTime3=0x0817\nPeriodDef=9\n"
+                                     "[SERVER]\nServPassDef=" +
+                                         cp1251(CredentialVault::kMarker) + "AAAAAAAA\nPort=81\n");
+    auto first = run();
+    first->load();
+    EXPECT_EQ(first->record.time(Field::SendTime1), QTime(0, 0)); // hour 24
+    EXPECT_EQ(first->record.time(Field::SendTime2), QTime(0, 0));
+    EXPECT_EQ(first->record.time(Field::SendTime3), QTime(8, 23));
+    EXPECT_EQ(first->record.text(Field::Edit1), "9");
+    EXPECT_EQ(first->record.text(Field::edPassword), ""); // sealed elsewhere: the default
+    EXPECT_EQ(first->record.text(Field::port), "81");
+}
+
+TEST_F(ProgramSettingsTest, ASettingsFileThatCannotBeWrittenIsNamedInAnErrorBox) {
+    writeBytes(path("blocker"), "a file where a folder should be");
+    ProgramRun blocked(path("blocker/lumivane.ini"), path("keys"));
+    blocked.record.setText(Field::Edit1, "9");
+    EXPECT_FALSE(blocked.save());
+    ASSERT_EQ(blocked.prompts.messages.size(), 1u);
+    EXPECT_EQ(blocked.prompts.messages[0].icon, Prompts::Icon::Error);
+    EXPECT_TRUE(blocked.prompts.messages[0].text.contains(path("blocker/lumivane.ini")));
+    EXPECT_EQ(readBytes(path("blocker")), "a file where a folder should be");
+}
+
+TEST_F(ProgramSettingsTest, SecretsThatCannotBeSealedAreNotStored) {
+    QDir().mkpath(path("keys"));
+    writeBytes(path("keys/credentials.key"), "damaged");
+    auto first = run();
+    first->record.setText(Field::edPassword, "abcdefgh");
+    first->record.setText(Field::WiFiKey, "12345");
+    ASSERT_TRUE(first->save());
+    EXPECT_EQ(stored("ServPassDef"), "");
+    EXPECT_EQ(stored("WiFiKey"), "");
+}
+
+TEST(IniFileName, TheFileNameAloneLosesItsExtension) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("my.tools");
+    const QString user = dir.filePath("user");
+    const struct {
+        QString executable, ini;
+    } cases[] = {
+        {dir.filePath("conf.exe"), dir.filePath("conf.ini")},
+        {dir.filePath("conf.new.exe"), dir.filePath("conf.new.ini")},
+        {dir.filePath("lumivane"), dir.filePath("lumivane.ini")},
+        {dir.filePath("my.tools/lumivane"), dir.filePath("my.tools/lumivane.ini")},
+        // A folder that cannot be written: the user's own folder.
+        {dir.filePath("missing/bin/lumivane"), dir.filePath("user/lumivane.ini")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IniFileName(c.executable, user), c.ini) << c.executable.toStdString();
+}
+
+} // namespace
