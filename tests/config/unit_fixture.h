@@ -26,9 +26,8 @@ public:
 };
 
 // One virtual unit on a virtual clock, and what an operation works with around it.
-class UnitFixture : public ::testing::Test {
-protected:
-    UnitFixture() : unit(driver.addDevice("Quorvatex", "12345")) {}
+struct UnitWorld {
+    UnitWorld() : unit(driver.addDevice("Quorvatex", "12345")) {}
 
     // A record a write accepts as it is.
     static void makeWritable(ConfigRecord &r) {
@@ -60,3 +59,5 @@ protected:
     NoPrompts prompts;
     Session session{record, link, status, prompts};
 };
+
+class UnitFixture : public ::testing::Test, public UnitWorld {};
