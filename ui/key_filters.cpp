@@ -1,0 +1,152 @@
+#include "ui/key_filters.h"
+
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWidget>
+
+int CharCode(QChar c) {
+    // The lower half of windows-1251 is ASCII; everything above it counts as below "0".
+    return c.unicode() < 128 ? c.unicode() : keycodes::BelowZero;
+}
+
+bool KeyFilterAccepts(KeyFilter filter, int code) {
+    const bool digit = code >= '0' && code <= '9';
+    switch (filter) {
+    case KeyFilter::EditKeyPress:
+        return digit || code == keycodes::Backspace;
+    case KeyFilter::ipKeyPress:
+        return digit || code == '.' || code == keycodes::Backspace;
+    case KeyFilter::PassEdit:
+        return (code >= '0' && code <= 'z') || code == '-' || code == keycodes::Backspace;
+    case KeyFilter::Point1LatdKeyPress:
+        return digit || code == keycodes::Backspace || code == keycodes::Paste;
+    case KeyFilter::WiFiKeyKeyPress:
+        return code != ';';
+    }
+    return false;
+}
+
+std::optional<KeyFilter> KeyFilterFor(QStringView name) {
+    static const QHash<QString, KeyFilter> byName = [] {
+        QHash<QString, KeyFilter> names;
+        for (const char *edit : {"port", "Edit1", "Edit2", "OnTime1", "OnTime2", "OnTime3", "CounterTime",
+                                 "CounterTime34", "AnalogTime", "Ain1", "Ain2", "Usr1", "Usr2"})
+            names.insert(QString::fromLatin1(edit), KeyFilter::EditKeyPress);
+        for (const char *edit : {"DevIP", "Netmask", "DefGW", "ip"})
+            names.insert(QString::fromLatin1(edit), KeyFilter::ipKeyPress);
+        names.insert(QStringLiteral("WiFiName"), KeyFilter::PassEdit);
+        names.insert(QStringLiteral("edPassword"), KeyFilter::PassEdit);
+        names.insert(QStringLiteral("WiFiKey"), KeyFilter::WiFiKeyKeyPress);
+        for (int n = 1; n <= 3; ++n) {
+            for (const char *part : {"Latd", "Latm", "Latmm", "Lond", "Lonm", "Lonmm", "Rad"})
+                names.insert(QStringLiteral("Point%1%2").arg(n).arg(QLatin1String(part)),
+                             KeyFilter::Point1LatdKeyPress);
+            names.insert(QStringLiteral("edPoint%1OnTime").arg(n), KeyFilter::Point1LatdKeyPress);
+        }
+        return names;
+    }();
+    const auto it = byName.constFind(name.toString());
+    if (it == byName.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<int> TypedCode(const QKeyEvent &event, KeyFilter filter) {
+    // Pasting is one typed character (Ctrl+V) whichever key sequence asks for it.
+    if (event.matches(QKeySequence::Paste))
+        return keycodes::Paste;
+    const int key = event.key();
+    if (key == Qt::Key_Backspace)
+        return keycodes::Backspace;
+    // Tab moves the focus before any control sees it.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return std::nullopt;
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key - Qt::Key_A + 1; // the control characters Ctrl+A .. Ctrl+Z
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return 13;
+    if (key == Qt::Key_Escape)
+        return 27;
+    const QString text = event.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    // Delete, arrows and the like may carry a control code as text; they are editing keys, not
+    // typed characters.
+    if (key == Qt::Key_Delete || (key >= Qt::Key_Home && key <= Qt::Key_PageDown) ||
+        (key >= Qt::Key_F1 && key <= Qt::Key_F35) || key == Qt::Key_Insert)
+        return std::nullopt;
+    for (const QChar c : text) {
+        const int code = CharCode(c);
+        if (!KeyFilterAccepts(filter, code))
+            return code;
+    }
+    return CharCode(text.front());
+}
+
+void KeyFilters::attach(QWidget *control, KeyFilter filter) {
+    QWidget *target = control;
+    if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+        target = combo->lineEdit();
+    filters_.insert(target, filter);
+    target->installEventFilter(this);
+    if (!KeyFilterAccepts(filter, keycodes::Paste)) {
+        // The context menu offers Paste; dropped text is a paste as well.
+        target->setContextMenuPolicy(Qt::NoContextMenu);
+        target->setAcceptDrops(false);
+    }
+    connect(target, &QObject::destroyed, this, [this](QObject *gone) { filters_.remove(gone); });
+}
+
+int KeyFilters::attachAll(QWidget *form) {
+    int attached = 0;
+    for (QWidget *child : form->findChildren<QWidget *>()) {
+        if (child->objectName().isEmpty())
+            continue;
+        if (const auto filter = KeyFilterFor(child->objectName())) {
+            attach(child, *filter);
+            ++attached;
+        }
+    }
+    return attached;
+}
+
+bool KeyFilters::eventFilter(QObject *watched, QEvent *event) {
+    const auto it = filters_.constFind(watched);
+    if (it == filters_.constEnd())
+        return QObject::eventFilter(watched, event);
+    const KeyFilter filter = *it;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto code = TypedCode(*static_cast<QKeyEvent *>(event), filter);
+        if (code && !KeyFilterAccepts(filter, *code)) {
+            event->accept();
+            return true; // dropped silently
+        }
+        break;
+    }
+    case QEvent::InputMethod: {
+        const auto *im = static_cast<QInputMethodEvent *>(event);
+        for (const QChar c : im->commitString()) {
+            if (!KeyFilterAccepts(filter, CharCode(c))) {
+                event->accept();
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonPress:
+        // X11 pastes the selection on a middle click.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton &&
+            !KeyFilterAccepts(filter, keycodes::Paste))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

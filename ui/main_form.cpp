@@ -1,0 +1,355 @@
+#include "ui/main_form.h"
+
+#include "config/read_settings.h"
+#include "config/record/conversion_error.h"
+#include "config/session.h"
+#include "config/write_settings.h"
+#include "device/detection.h"
+#include "files/device_database.h"
+#include "ui/binding.h"
+#include "ui/hot_keys.h"
+#include "ui/hot_plug_watcher.h"
+#include "ui/key_filters.h"
+#include "ui/main_form_layout.h"
+#include "ui/qt_prompts.h"
+#include "ui/site_settings.h"
+#include "ui_main_form.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+// The notice the window posts itself at construction, standing for the system's device-change
+// message: it is handled once the message loop runs, after the settings were loaded.
+const QEvent::Type DeviceChangeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The status line's size is kept in points, as the operations set it (a read of a unit that is not
+// configured makes it 12); the window lays its captions out in pixels.
+constexpr int CommandInfoPoints = 16; // 21 pixels
+int pixelsForPoints(int points) {
+    return (points * 96 + 36) / 72;
+}
+
+// The system's hot-light colour, in which a link rests.
+const QColor HotLight(0x00, 0x66, 0xCC);
+
+// The settings file beside the executable: its path up to the file name's last ".", then "ini";
+// a name without a "." gets ".ini".
+QString settingsPathFor(const QString &executablePath) {
+    const int slash = static_cast<int>(executablePath.lastIndexOf(QLatin1Char('/')));
+    const int dot = static_cast<int>(executablePath.lastIndexOf(QLatin1Char('.')));
+    if (dot > slash)
+        return executablePath.left(dot + 1) + QLatin1String("ini");
+    return executablePath + QLatin1String(".ini");
+}
+
+} // namespace
+
+ProgramVersion ReadProgramVersion() {
+    return {static_cast<unsigned>(lumivane::VersionMajor), static_cast<unsigned>(lumivane::VersionMinor),
+            static_cast<unsigned>(lumivane::VersionRelease)};
+}
+
+QString ProgramTitle(const ProgramVersion &version) {
+    return QString::asprintf("Lumivane %d.%d.%d", version.major, version.minor, version.release);
+}
+
+TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::MainForm>()), version_(ReadProgramVersion()), clock_(clock),
+      link_(driver, clock), prompts_(std::move(options.prompts)) {
+    MainForm = this;
+    // 1. The window and its controls from the form description.
+    ui_->setupUi(this);
+    applyFormFonts(this);
+    setFixedSize(365, 574);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (!prompts_)
+        prompts_ = std::make_unique<QtPrompts>(this);
+
+    // 2. The settings file's place.
+    iniFileName_ = settingsPathFor(options.executablePath);
+    // 3. The device database, empty until the settings name one.
+    database_ = std::make_unique<DeviceDatabase>(record_, commandInfo_, *prompts_);
+
+    binding_ = std::make_unique<Binding>(record_, this);
+    keyFilters_ = std::make_unique<KeyFilters>();
+    keyFilters_->attachAll(this);
+    commandInfo_.setFontSize(CommandInfoPoints);
+    connect(&commandInfo_, &CommandInfo::changed, this, &TMainForm::showCommandInfo);
+    showCommandInfo();
+    ui_->DbFileName->setText(database_->caption());
+    connect(database_.get(), &DeviceDatabase::captionChanged, ui_->DbFileName, &QLabel::setText);
+
+    link_label_ = ui_->Link;
+    link_label_->setText(QString::fromLatin1(MakerSiteCaption));
+    link_label_->setCursor(Qt::PointingHandCursor);
+    link_label_->installEventFilter(this);
+    setLinkHovered(false);
+
+    DetectionView view;
+    view.setSerNum = [this](const QString &text) { record_.setText(Field::SerNum, text); };
+    view.setPanel16 = [this](const QString &text) { record_.setText(Field::Panel16, text); };
+    view.setButton5Enabled = [this](bool on) { ui_->Button5->setEnabled(on); };
+    view.ShowDeviceMac = [this](int n) { record_.ShowDeviceMac(n); };
+    view.forgetFirmwareVersion = [this] { record_.setFirmwareVersion(0, 0); };
+    view.Button1Click = [this] {
+        Session session{record_, link_, commandInfo_, *prompts_};
+        if (Button1Click(session))
+            return ReadOutcome::Read;
+        return commandInfo_.text() == ReadTexts::openFailed() ? ReadOutcome::LinkNotOpened
+                                                              : ReadOutcome::Failed;
+    };
+    detection_ = std::make_unique<DeviceDetection>(driver, link_, clock_, std::move(view));
+    scheduler_ = std::make_unique<DetectionScheduler>([this] { return runDetection(); });
+    hotKeys_ =
+        std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
+    qApp->installEventFilter(hotKeys_.get());
+    if (options.watchHotPlug) {
+        hotPlug_ = std::make_unique<HotPlugWatcher>(makeUdevHotPlugSource());
+        connect(hotPlug_.get(), &HotPlugWatcher::devicesChanged, this, &TMainForm::deviceChanged);
+    }
+    connectHandlers();
+
+    // 4. Detection at start, once the message loop runs and the settings are in.
+    QCoreApplication::postEvent(this, std::make_unique<QEvent>(DeviceChangeEvent).release());
+
+    // 5. The title, as the window caption and the application's.
+    const QString title = ProgramTitle(version_);
+    QGuiApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+    if (hotKeys_)
+        qApp->removeEventFilter(hotKeys_.get());
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::connectHandlers() {
+    const auto on = [this](QPushButton *button, void (TMainForm::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    on(ui_->Button1, &TMainForm::Button1Click_s);
+    on(ui_->Button5, &TMainForm::Button5Click);
+    on(ui_->Open, &TMainForm::OpenClick);
+    on(ui_->SaveAs, &TMainForm::SaveAsClick);
+    on(ui_->AnalogDefault, &TMainForm::AnalogDefaultClick);
+    on(ui_->DigitDefault, &TMainForm::DigitDefaultClick);
+    on(ui_->ButtonReset, &TMainForm::ButtonResetClick);
+    // The combo rules run when the user picks an item; the program's own changes call them itself.
+    connect(ui_->WriteMethod, &QComboBox::activated, this, [this] { guarded([&] { WriteMethodChange(); }); });
+    connect(ui_->cbSendMethod, &QComboBox::activated, this,
+            [this] { guarded([&] { cbSendMethodChange(); }); });
+    connect(ui_->PageControl2, &TabRows::currentChanged, this,
+            [this] { guarded([&] { PageControl2Change(); }); });
+}
+
+void TMainForm::guarded(const std::function<void()> &handler) {
+    try {
+        handler();
+    } catch (const ConversionError &error) {
+        prompts_->message(windowTitle(), error.message(), Prompts::Icon::Error, Prompts::Buttons::Ok);
+    } catch (const std::exception &error) {
+        prompts_->message(windowTitle(), QString::fromLocal8Bit(error.what()), Prompts::Icon::Error,
+                          Prompts::Buttons::Ok);
+    }
+}
+
+bool TMainForm::event(QEvent *event) {
+    if (event->type() == DeviceChangeEvent) {
+        deviceChanged();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    guarded([this] { FormShow(); });
+}
+
+// Loads the settings file, opens the last database and brings every derived state in line.
+// Detection waits until all of it is done, so an attached unit's values win over the file's.
+void TMainForm::FormShow() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    record_.ShowDeviceMac(0);
+    record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+    if (loadProgramSettings)
+        loadProgramSettings(*this);
+    PageControl2Change();
+    binding_->refreshAll();
+}
+
+void TMainForm::FormDestroy() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    if (!shown_)
+        return; // nothing was loaded, so nothing is saved over the file
+    guarded([this] {
+        if (saveProgramSettings)
+            saveProgramSettings(*this);
+    });
+}
+
+void TMainForm::deviceChanged() {
+    scheduler_->notice();
+}
+
+bool TMainForm::runDetection() {
+    bool again = false;
+    guarded([&] { again = detection_->DetectDevice(); });
+    return again;
+}
+
+void TMainForm::Button1Click_s() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    Session session{record_, link_, commandInfo_, *prompts_};
+    Button1Click(session);
+}
+
+void TMainForm::Button5Click() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    Session session{record_, link_, commandInfo_, *prompts_};
+    WriteSettings(session, database_->recordUnitCallback());
+}
+
+void TMainForm::OpenClick() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    database_->OpenClick();
+}
+
+void TMainForm::SaveAsClick() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    database_->SaveAsClick();
+}
+
+void TMainForm::AnalogDefaultClick() {
+    record_.AnalogDefaultClick();
+}
+
+void TMainForm::DigitDefaultClick() {
+    record_.DigitDefaultClick();
+}
+
+void TMainForm::ButtonResetClick() {
+    record_.ButtonResetClick();
+}
+
+// The period labels and the sending fields' enables follow the record's values at every change,
+// so these rules only have to show the record again.
+void TMainForm::WriteMethodChange() {
+    binding_->refreshAll();
+}
+
+void TMainForm::cbSendMethodChange() {
+    binding_->refreshAll();
+}
+
+// The simple view shows the address, recording, server and digital-input panels and the analog
+// polling period on its own two pages; there is only one of each control, so they move between
+// the views with their values.
+void TMainForm::PageControl2Change() {
+    const bool simple = ui_->PageControl2->currentPage() == ui_->TabSheet10;
+    struct Move {
+        QWidget *control;
+        QWidget *simplePage;
+        int simpleTop; // -1: keeps its top
+        QWidget *extendedPage;
+        int extendedTop;
+    };
+    const Move moves[] = {
+        {ui_->Panel2, ui_->TabSheet12, 1, ui_->TabSheet1, 0},
+        {ui_->Panel3, ui_->TabSheet12, 101, ui_->TabSheet4, 8},
+        {ui_->Panel4, ui_->TabSheet12, 282, ui_->TabSheet3, 8},
+        {ui_->Panel1, ui_->TabSheet13, -1, ui_->TabSheet2, -1},
+        {ui_->AnalogTime, ui_->TabSheet13, 240, ui_->TabSheet7, 211},
+    };
+    for (const Move &move : moves) {
+        QWidget *page = simple ? move.simplePage : move.extendedPage;
+        const int top = simple ? move.simpleTop : move.extendedTop;
+        QRect place = move.control->geometry();
+        if (top >= 0)
+            place.moveTop(top);
+        if (move.control == ui_->Panel3)
+            place.setHeight(178);
+        if (move.control->parentWidget() != page)
+            move.control->setParent(page);
+        move.control->setGeometry(place);
+        move.control->show();
+    }
+}
+
+void TMainForm::LinkClick() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerSiteAddress)));
+}
+
+void TMainForm::FormKeyDown(HotKey /*key*/) {}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == link_label_) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            setLinkHovered(true);
+            break;
+        case QEvent::Leave:
+            setLinkHovered(false);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                guarded([this] { LinkClick(); });
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::setLinkHovered(bool hovered) {
+    QFont font = link_label_->font();
+    font.setUnderline(hovered);
+    link_label_->setFont(font);
+    QPalette palette = link_label_->palette();
+    palette.setColor(QPalette::WindowText, hovered ? QColor(Qt::blue) : HotLight);
+    link_label_->setPalette(palette);
+}
+
+void TMainForm::showCommandInfo() {
+    QLabel *label = ui_->CommandInfo;
+    QFont font = label->font();
+    font.setPixelSize(pixelsForPoints(commandInfo_.fontSize()));
+    label->setFont(font);
+    label->setWordWrap(true);
+    const QString colour = commandInfo_.isRed() ? QStringLiteral("#ff0000") : QStringLiteral("#000000");
+    QString html = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                       .arg(colour, commandInfo_.text().toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
+    if (!commandInfo_.note().isEmpty())
+        html += QStringLiteral("<br><span style=\"color:#ff0000\">%1</span>")
+                    .arg(commandInfo_.note().toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+}

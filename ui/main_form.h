@@ -1,0 +1,129 @@
+#pragma once
+
+#include "config/record/command_info.h"
+#include "config/record/config_record.h"
+#include "config/record/prompts.h"
+#include "device/clock.h"
+#include "device/d2xx.h"
+#include "device/device_link.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class MainForm;
+}
+class Binding;
+class DetectionScheduler;
+class DeviceDatabase;
+class DeviceDetection;
+class HotKeyFilter;
+class HotPlugWatcher;
+class KeyFilters;
+class QLabel;
+enum class HotKey;
+
+// The program's version as the build records it.
+struct ProgramVersion {
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned release = 0;
+};
+ProgramVersion ReadProgramVersion();
+// "Lumivane 1.0.0": the window caption and the application title.
+QString ProgramTitle(const ProgramVersion &version);
+
+// The one main window. It owns everything for the whole run: the controls (bound by name to the
+// record's fields), the link, the status line, the device database and the prompts. Handlers keep
+// the names of the window's events; the operations behind them are plain code over these pieces.
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // The executable's full path: the settings file lies beside it.
+        QString executablePath;
+        // Message boxes and file dialogs; Qt's own when none is given (tests script their own).
+        std::unique_ptr<Prompts> prompts;
+        // Watch the system for USB plug and unplug notices (udev).
+        bool watchHotPlug = true;
+    };
+
+    TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The pieces, for the program's entry and for tests.
+    ConfigRecord &record() { return record_; }
+    CommandInfo &commandInfo() { return commandInfo_; }
+    DeviceLink &link() { return link_; }
+    DeviceDatabase &database() { return *database_; }
+    Prompts &prompts() { return *prompts_; }
+    const QString &IniFileName() const { return iniFileName_; }
+    const ProgramVersion &programVersion() const { return version_; }
+    DetectionScheduler &detection() { return *scheduler_; }
+    // The control of that name on the form.
+    template <typename T = QWidget> T *control(const QString &name) const { return findChild<T *>(name); }
+
+    // Handlers.
+    void FormShow();
+    void FormDestroy();
+    void Button1Click_s();
+    void Button5Click();
+    void OpenClick();
+    void SaveAsClick();
+    void AnalogDefaultClick();
+    void DigitDefaultClick();
+    void ButtonResetClick();
+    void WriteMethodChange();
+    void cbSendMethodChange();
+    void PageControl2Change();
+    void LinkClick();
+    void FormKeyDown(HotKey key);
+
+    // The settings file, loaded when the window is first shown and saved when it goes away. The
+    // program entry fills these in; without them the window starts from the record's defaults.
+    std::function<void(TMainForm &)> loadProgramSettings;
+    std::function<void(TMainForm &)> saveProgramSettings;
+
+    // Runs a handler; an error escaping it (a text that is not a whole number) is shown in the
+    // standard error box and the program goes on.
+    void guarded(const std::function<void()> &handler);
+
+public slots:
+    // A device-change notice (the one the window posts itself at construction, and the system's):
+    // runs detection, or holds it back until the running operation or start-up has ended.
+    void deviceChanged();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void connectHandlers();
+    void showCommandInfo();
+    bool runDetection();
+    void setLinkHovered(bool hovered);
+
+    std::unique_ptr<Ui::MainForm> ui_;
+    ProgramVersion version_;
+    QString iniFileName_;
+    Clock &clock_;
+    ConfigRecord record_;
+    CommandInfo commandInfo_;
+    DeviceLink link_;
+    std::unique_ptr<Prompts> prompts_;
+    std::unique_ptr<DeviceDatabase> database_;
+    std::unique_ptr<Binding> binding_;
+    std::unique_ptr<KeyFilters> keyFilters_;
+    std::unique_ptr<DeviceDetection> detection_;
+    std::unique_ptr<DetectionScheduler> scheduler_;
+    std::unique_ptr<HotKeyFilter> hotKeys_;
+    std::unique_ptr<HotPlugWatcher> hotPlug_;
+    QLabel *link_label_ = nullptr;
+    bool shown_ = false;
+    bool destroyed_ = false;
+};
+
+// The one main window of the run; set while it exists.
+extern TMainForm *MainForm;
