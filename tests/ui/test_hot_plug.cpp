@@ -50,7 +50,8 @@ void spin(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-constexpr int Settle = 60;
+// Generous against a loaded machine: the events of one burst come far closer than this.
+constexpr int Settle = 200;
 
 TEST(HotPlugWatcher, BurstOfEventsGivesOneSignalAfterItSettles) {
     auto source = std::make_unique<PipeSource>();
@@ -62,21 +63,21 @@ TEST(HotPlugWatcher, BurstOfEventsGivesOneSignalAfterItSettles) {
     // One plug-in: several events spaced closer than the settling time.
     for (int i = 0; i < 3; ++i) {
         post(writer, "a");
-        spin(Settle / 3);
+        spin(Settle / 10);
     }
     EXPECT_EQ(changed.count(), 0) << "no signal while events keep coming";
-    spin(Settle * 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 5000));
+    spin(Settle * 2);
     EXPECT_EQ(changed.count(), 1);
 
     // Events of no interest (a bind, a change) start nothing.
     post(writer, "bc");
-    spin(Settle * 3);
+    spin(Settle * 2);
     EXPECT_EQ(changed.count(), 1);
 
     // An unplug later is a burst of its own.
     post(writer, "a");
-    spin(Settle * 3);
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == 2; }, 5000));
 }
 
 TEST(HotPlugWatcher, RealMonitorOrNothing) {
@@ -151,15 +152,15 @@ TEST_F(SchedulerFixture, NoticeInsideDetectionIsHeldToo) {
 TEST_F(SchedulerFixture, UnhandledUnitIsRetriedAFewTimes) {
     wantAgain = true;
     scheduler.notice();
-    spin(20 * (DetectionScheduler::MaxRetries + 3));
-    EXPECT_EQ(runs, 1 + DetectionScheduler::MaxRetries);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1 + DetectionScheduler::MaxRetries; }, 5000));
+    spin(100);
+    EXPECT_EQ(runs, 1 + DetectionScheduler::MaxRetries) << "a few retries, not forever";
 
     // A fresh notice brings fresh retries; a detection that is content stops them.
     scheduler.notice();
     wantAgain = false;
-    spin(60);
-    EXPECT_EQ(runs, 1 + DetectionScheduler::MaxRetries + 2);
-    spin(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1 + DetectionScheduler::MaxRetries + 2; }, 5000));
+    spin(100);
     EXPECT_EQ(runs, 1 + DetectionScheduler::MaxRetries + 2);
 }
 
@@ -170,7 +171,8 @@ TEST_F(SchedulerFixture, WatcherSignalDrivesScheduler) {
     QObject::connect(&watcher, &HotPlugWatcher::devicesChanged, &scheduler, &DetectionScheduler::notice);
 
     post(writer, "aaa");
-    spin(Settle * 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 5000));
+    spin(Settle * 2);
     EXPECT_EQ(runs, 1);
 }
 

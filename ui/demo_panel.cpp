@@ -1,0 +1,108 @@
+#include "ui/demo_panel.h"
+
+#include "sim/virtual_d2xx.h"
+#include "ui/main_form.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QByteArray Firmwares[] = {"0.99", "1.01", "1.02"};
+}
+
+QByteArray DemoPanel::sampleDebugLog() {
+    QByteArray log;
+    const char *lines[] = {
+        "00:00:01 boot v1\r\n",
+        "00:00:02 wifi: scanning\r\n",
+        "00:00:05 wifi: joined fleet\r\n",
+        "00:00:06 dhcp: 192.168.0.50\r\n",
+        "00:00:07 gps: no fix\r\n",
+        "00:01:12 gps: fix 3d, 7 sats\r\n",
+        "00:01:13 track: point 1\r\n",
+        "00:02:13 track: point 2\r\n",
+        "00:02:40 in1: closed\r\n",
+        "00:03:00 server: connect\r\n",
+        "00:03:01 server: sent 2 points\r\n",
+        "00:03:02 server: closed\r\n",
+        "00:04:13 track: point 3\r\n",
+        "00:05:00 ain1: 512\r\n",
+        "00:05:13 track: point 4\r\n",
+    };
+    for (const char *line : lines)
+        log.append(line);
+    return log;
+}
+
+DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plugInDelayMs, int noticeDelayMs)
+    : QWidget(nullptr, Qt::Tool), driver_(driver), notice_(std::move(notice)), noticeDelayMs_(noticeDelayMs) {
+    setWindowTitle(QStringLiteral("Виртуальное устройство"));
+    if (driver_.deviceCount() == 0)
+        driver_.addDevice("Quorvatex", "12345");
+    driver_.unit(0).debugLog = sampleDebugLog();
+    driver_.setPlugged(0, false);
+    driver_.onDeviceChange = [this] {
+        QTimer::singleShot(noticeDelayMs_, this, [this] {
+            if (notice_)
+                notice_();
+        });
+    };
+
+    plug_ = new QPushButton(this);
+    connect(plug_, &QPushButton::clicked, this, [this] { setPlugged(!driver_.isPlugged(0)); });
+    firmware_ = new QComboBox(this);
+    for (const QByteArray &version : Firmwares)
+        firmware_->addItem(QString::fromLatin1(version));
+    firmware_->setCurrentText(QString::fromLatin1(driver_.unit(0).firmwareVersion));
+    connect(firmware_, &QComboBox::activated, this,
+            [this] { setFirmware(firmware_->currentText().toLatin1()); });
+    state_ = new QLabel(this);
+
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Прошивка:"), firmware_);
+    form->addRow(state_);
+    form->addRow(plug_);
+    refresh();
+
+    if (plugInDelayMs >= 0)
+        QTimer::singleShot(plugInDelayMs, this, [this] { setPlugged(true); });
+}
+
+DemoPanel::DemoPanel(VirtualD2xx &driver, TMainForm &form)
+    : DemoPanel(driver, [&form] { form.deviceChanged(); }) {
+    move(form.frameGeometry().topRight() + QPoint(16, 0));
+    show();
+}
+
+DemoPanel::~DemoPanel() {
+    driver_.onDeviceChange = nullptr;
+}
+
+void DemoPanel::setPlugged(bool plugged) {
+    if (driver_.isPlugged(0) != plugged)
+        driver_.setPlugged(0, plugged);
+    refresh();
+}
+
+// Reflashing means unplugging: the unit is taken off the bus and plugged in again once the
+// window has seen it gone, so detection reads it again with the new firmware.
+void DemoPanel::setFirmware(const QByteArray &version) {
+    driver_.unit(0).firmwareVersion = version;
+    firmware_->setCurrentText(QString::fromLatin1(version));
+    if (driver_.isPlugged(0)) {
+        setPlugged(false);
+        QTimer::singleShot(noticeDelayMs_ * 2, this, [this] { setPlugged(true); });
+    }
+    refresh();
+}
+
+void DemoPanel::refresh() {
+    const bool plugged = driver_.isPlugged(0);
+    state_->setText(plugged ? QStringLiteral("Устройство подключено")
+                            : QStringLiteral("Устройство отключено"));
+    plug_->setText(plugged ? QStringLiteral("Отключить") : QStringLiteral("Подключить"));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TMainForm;
+class VirtualD2xx;
+
+// The demo's small tool window beside the main window: it plugs the virtual unit in and out and
+// picks the firmware it reports, so detection, both protocols and the hot keys can be tried
+// without hardware. Demo equipment only (it drives the virtual unit); the real program never
+// creates it.
+class DemoPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The unit is plugged in this long after start, so the automatic read shows.
+    static constexpr int PlugInDelayMs = 1500;
+    // A plug-in reaches the window like the system's notice does: once things have settled.
+    static constexpr int NoticeDelayMs = 500;
+
+    // Drives device 0 of the driver (added when there is none); every plug or unplug runs
+    // `notice` a moment later. The unit gets a debug log of a few hundred bytes.
+    DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plugInDelayMs = PlugInDelayMs,
+              int noticeDelayMs = NoticeDelayMs);
+    // The demo's one line: a panel beside the window, shown.
+    DemoPanel(VirtualD2xx &driver, TMainForm &form);
+    ~DemoPanel() override;
+
+    static QByteArray sampleDebugLog();
+
+    void setPlugged(bool plugged);
+    void setFirmware(const QByteArray &version);
+
+private:
+    void refresh();
+
+    VirtualD2xx &driver_;
+    std::function<void()> notice_;
+    int noticeDelayMs_;
+    QPushButton *plug_ = nullptr;
+    QComboBox *firmware_ = nullptr;
+    QLabel *state_ = nullptr;
+};
