@@ -2,10 +2,12 @@
 
 #include "config/read_settings.h"
 #include "config/record/conversion_error.h"
+#include "config/service_commands.h"
 #include "config/session.h"
 #include "config/write_settings.h"
 #include "device/detection.h"
 #include "files/device_database.h"
+#include "files/program_settings.h"
 #include "ui/binding.h"
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
@@ -45,16 +47,6 @@ int pixelsForPoints(int points) {
 // The system's hot-light colour, in which a link rests.
 const QColor HotLight(0x00, 0x66, 0xCC);
 
-// The settings file beside the executable: its path up to the file name's last ".", then "ini";
-// a name without a "." gets ".ini".
-QString settingsPathFor(const QString &executablePath) {
-    const int slash = static_cast<int>(executablePath.lastIndexOf(QLatin1Char('/')));
-    const int dot = static_cast<int>(executablePath.lastIndexOf(QLatin1Char('.')));
-    if (dot > slash)
-        return executablePath.left(dot + 1) + QLatin1String("ini");
-    return executablePath + QLatin1String(".ini");
-}
-
 } // namespace
 
 ProgramVersion ReadProgramVersion() {
@@ -80,7 +72,10 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
         prompts_ = std::make_unique<QtPrompts>(this);
 
     // 2. The settings file's place.
-    iniFileName_ = settingsPathFor(options.executablePath);
+    const QString userFolder =
+        options.userConfigFolder.isEmpty() ? UserConfigFolder() : options.userConfigFolder;
+    iniFileName_ = ::IniFileName(options.executablePath, userFolder);
+    settings_ = std::make_unique<ProgramSettings>(iniFileName_, userFolder);
     // 3. The device database, empty until the settings name one.
     database_ = std::make_unique<DeviceDatabase>(record_, commandInfo_, *prompts_);
 
@@ -104,7 +99,11 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     view.setPanel16 = [this](const QString &text) { record_.setText(Field::Panel16, text); };
     view.setButton5Enabled = [this](bool on) { ui_->Button5->setEnabled(on); };
     view.ShowDeviceMac = [this](int n) { record_.ShowDeviceMac(n); };
-    view.forgetFirmwareVersion = [this] { record_.setFirmwareVersion(0, 0); };
+    // The new unit's firmware is unknown until its read: no "Ver. 0.0" in the panel meanwhile.
+    view.forgetFirmwareVersion = [this] {
+        record_.setFirmwareVersion(0, 0);
+        record_.setText(Field::Panel16, DeviceDetection::NoFirmwareText);
+    };
     view.Button1Click = [this] {
         Session session{record_, link_, commandInfo_, *prompts_};
         if (Button1Click(session))
@@ -113,6 +112,9 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
                                                               : ReadOutcome::Failed;
     };
     detection_ = std::make_unique<DeviceDetection>(driver, link_, clock_, std::move(view));
+    service_ = std::make_unique<ServiceCommands>(Session{record_, link_, commandInfo_, *prompts_});
+    // Nothing may be written before a unit has been read: the first detection or a read enables it.
+    ui_->Button5->setEnabled(false);
     scheduler_ = std::make_unique<DetectionScheduler>([this] { return runDetection(); });
     hotKeys_ =
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
@@ -147,6 +149,7 @@ void TMainForm::connectHandlers() {
     };
     on(ui_->Button1, &TMainForm::Button1Click_s);
     on(ui_->Button5, &TMainForm::Button5Click);
+    on(ui_->Button2, &TMainForm::Button2Click);
     on(ui_->Open, &TMainForm::OpenClick);
     on(ui_->SaveAs, &TMainForm::SaveAsClick);
     on(ui_->AnalogDefault, &TMainForm::AnalogDefaultClick);
@@ -196,9 +199,7 @@ void TMainForm::showEvent(QShowEvent *event) {
 void TMainForm::FormShow() {
     DetectionScheduler::Hold hold(*scheduler_);
     record_.ShowDeviceMac(0);
-    record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
-    if (loadProgramSettings)
-        loadProgramSettings(*this);
+    settings_->LoadProgramSettings(record_, *database_);
     PageControl2Change();
     binding_->refreshAll();
 }
@@ -209,10 +210,7 @@ void TMainForm::FormDestroy() {
     destroyed_ = true;
     if (!shown_)
         return; // nothing was loaded, so nothing is saved over the file
-    guarded([this] {
-        if (saveProgramSettings)
-            saveProgramSettings(*this);
-    });
+    guarded([this] { settings_->SaveProgramSettings(record_, *database_, *prompts_); });
 }
 
 void TMainForm::deviceChanged() {
@@ -225,10 +223,23 @@ bool TMainForm::runDetection() {
     return again;
 }
 
+// Any read of the unit that succeeds makes it writable, with the version it just reported.
 void TMainForm::Button1Click_s() {
     DetectionScheduler::Hold hold(*scheduler_);
     Session session{record_, link_, commandInfo_, *prompts_};
-    Button1Click(session);
+    if (Button1Click(session))
+        ui_->Button5->setEnabled(true);
+}
+
+void TMainForm::Button2Click() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    ::Button2Click(commandInfo_, [this] {
+        Session session{record_, link_, commandInfo_, *prompts_};
+        const bool read = Button1Click(session);
+        if (read)
+            ui_->Button5->setEnabled(true);
+        return read;
+    });
 }
 
 void TMainForm::Button5Click() {
@@ -307,7 +318,23 @@ void TMainForm::LinkClick() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerSiteAddress)));
 }
 
-void TMainForm::FormKeyDown(HotKey /*key*/) {}
+// The debug-log dialogs run with the link open: detection waits until they are done.
+void TMainForm::FormKeyDown(HotKey key) {
+    DetectionScheduler::Hold hold(*scheduler_);
+    switch (key) {
+    case HotKey::ClearLog:
+        service_->ClearDebugLog();
+        break;
+    case HotKey::ReadLog:
+        service_->ReadDebugLog(false);
+        break;
+    case HotKey::ReadFullLog:
+        service_->ReadDebugLog(true);
+        break;
+    case HotKey::None:
+        break;
+    }
+}
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == link_label_) {

@@ -20,7 +20,9 @@ class DeviceDatabase;
 class DeviceDetection;
 class HotKeyFilter;
 class HotPlugWatcher;
+class ServiceCommands;
 class KeyFilters;
+class ProgramSettings;
 class QLabel;
 enum class HotKey;
 
@@ -45,6 +47,9 @@ public:
         QString executablePath;
         // Message boxes and file dialogs; Qt's own when none is given (tests script their own).
         std::unique_ptr<Prompts> prompts;
+        // Where the credentials key lives and where the settings go when the executable's folder
+        // cannot be written; the user's config folder when empty.
+        QString userConfigFolder;
         // Watch the system for USB plug and unplug notices (udev).
         bool watchHotPlug = true;
     };
@@ -68,6 +73,7 @@ public:
     void FormShow();
     void FormDestroy();
     void Button1Click_s();
+    void Button2Click();
     void Button5Click();
     void OpenClick();
     void SaveAsClick();
@@ -79,11 +85,6 @@ public:
     void PageControl2Change();
     void LinkClick();
     void FormKeyDown(HotKey key);
-
-    // The settings file, loaded when the window is first shown and saved when it goes away. The
-    // program entry fills these in; without them the window starts from the record's defaults.
-    std::function<void(TMainForm &)> loadProgramSettings;
-    std::function<void(TMainForm &)> saveProgramSettings;
 
     // Runs a handler; an error escaping it (a text that is not a whole number) is shown in the
     // standard error box and the program goes on.
@@ -114,12 +115,14 @@ private:
     DeviceLink link_;
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<DeviceDatabase> database_;
+    std::unique_ptr<ProgramSettings> settings_;
     std::unique_ptr<Binding> binding_;
     std::unique_ptr<KeyFilters> keyFilters_;
     std::unique_ptr<DeviceDetection> detection_;
     std::unique_ptr<DetectionScheduler> scheduler_;
     std::unique_ptr<HotKeyFilter> hotKeys_;
     std::unique_ptr<HotPlugWatcher> hotPlug_;
+    std::unique_ptr<ServiceCommands> service_;
     QLabel *link_label_ = nullptr;
     bool shown_ = false;
     bool destroyed_ = false;
