@@ -38,8 +38,9 @@ QByteArray DemoPanel::sampleDebugLog() {
     return log;
 }
 
-DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plugInDelayMs, int noticeDelayMs)
-    : QWidget(nullptr, Qt::Tool), driver_(driver), notice_(std::move(notice)), noticeDelayMs_(noticeDelayMs) {
+DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plugInDelayMs, int noticeDelayMs,
+                     QWidget *parent)
+    : QWidget(parent, Qt::Tool), driver_(driver), notice_(std::move(notice)), noticeDelayMs_(noticeDelayMs) {
     setWindowTitle(QStringLiteral("Виртуальное устройство"));
     if (driver_.deviceCount() == 0)
         driver_.addDevice("Quorvatex", "12345");
@@ -73,7 +74,8 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
 }
 
 DemoPanel::DemoPanel(VirtualD2xx &driver, TMainForm &form)
-    : DemoPanel(driver, [&form] { form.deviceChanged(); }) {
+    : DemoPanel(
+          driver, [&form] { form.deviceChanged(); }, PlugInDelayMs, NoticeDelayMs, &form) {
     move(form.frameGeometry().topRight() + QPoint(16, 0));
     show();
 }

@@ -11,10 +11,10 @@ class VirtualD2xx;
 
 // The demo's small tool window beside the main window: it plugs the virtual unit in and out and
 // picks the firmware it reports, so detection, both protocols and the hot keys can be tried
-// without hardware. Demo equipment only (it drives the virtual unit); the real program never
-// creates it.
+// without hardware. Demo equipment only: it drives the virtual unit, which the real program never
+// links. It has no meta-object of its own on purpose, so nothing in the ui library refers to it and
+// the real program's link never pulls it in.
 class DemoPanel : public QWidget {
-    Q_OBJECT
 public:
     // The unit is plugged in this long after start, so the automatic read shows.
     static constexpr int PlugInDelayMs = 1500;
@@ -24,8 +24,9 @@ public:
     // Drives device 0 of the driver (added when there is none); every plug or unplug runs
     // `notice` a moment later. The unit gets a debug log of a few hundred bytes.
     DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plugInDelayMs = PlugInDelayMs,
-              int noticeDelayMs = NoticeDelayMs);
-    // The demo's one line: a panel beside the window, shown.
+              int noticeDelayMs = NoticeDelayMs, QWidget *parent = nullptr);
+    // The demo's one line, `new DemoPanel(driver, form);`: a tool window beside the main window,
+    // shown, and owned by it (the driver must outlive the window).
     DemoPanel(VirtualD2xx &driver, TMainForm &form);
     ~DemoPanel() override;
 
