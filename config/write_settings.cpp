@@ -107,7 +107,8 @@ bool SettingsWriter::send(const SetStep &step) {
     return false;
 }
 
-// Clears the unit's debug log when it holds data. Never ends the write.
+// Clears the unit's debug log when it holds data. Never ends the write; false when the log may
+// still hold data, which the final text then says.
 bool SettingsWriter::clearDebugLog() {
     std::uint8_t area[ReplyAreaSize];
     for (int attempt = 1; attempt <= TextStepAttempts; ++attempt) {
@@ -122,8 +123,13 @@ bool SettingsWriter::clearDebugLog() {
             const std::uint32_t received = ExchangeText(link_, area, 9);
             if (received == 9 && QByteArray(reinterpret_cast<char *>(area), 9).startsWith("CLEARED"))
                 return true;
-            if (received < 9)
-                return false;
+            // A whole reply that is not the confirmation is not retried; a cut one ends at once.
+            if (received == 9) {
+                link_.clock().sleep(TextStepPauseMs);
+                if (attempt == TextStepAttempts)
+                    fail(WriteTexts::debugLogFailed());
+            }
+            return false;
         }
         link_.clock().sleep(TextStepPauseMs);
     }
