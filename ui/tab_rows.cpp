@@ -88,7 +88,7 @@ void TabRows::select(int index) {
 }
 
 int TabRows::rowCount() const {
-    return rows_;
+    return placeButtons(nullptr);
 }
 
 int TabRows::rowHeight() const {
@@ -96,25 +96,34 @@ int TabRows::rowHeight() const {
 }
 
 int TabRows::tabRowsHeight() const {
-    return rows_ == 0 ? 0 : rows_ * rowHeight() + rowsGap;
+    const int rows = rowCount();
+    return rows == 0 ? 0 : rows * rowHeight() + rowsGap;
 }
 
-void TabRows::layoutRows() {
+int TabRows::placeButtons(QList<QRect> *places) const {
     const int h = rowHeight();
     const int available = std::max(1, width());
     int x = 0;
     int row = 0;
-    for (QPushButton *button : std::as_const(buttons_)) {
+    for (const QPushButton *button : buttons_) {
         const int w =
             std::min(available, button->fontMetrics().horizontalAdvance(button->text()) + captionPadding);
         if (x > 0 && x + w > available) {
             x = 0;
             ++row;
         }
-        button->setGeometry(x, row * h, w, h);
+        if (places)
+            places->append(QRect(x, row * h, w, h));
         x += w;
     }
-    rows_ = buttons_.isEmpty() ? 0 : row + 1;
+    return buttons_.isEmpty() ? 0 : row + 1;
+}
+
+void TabRows::layoutRows() {
+    QList<QRect> places;
+    placeButtons(&places);
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setGeometry(places[i]);
     const int top = tabRowsHeight();
     stack_->setGeometry(0, top, width(), std::max(0, height() - top));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QWidget>
 
 class QAbstractButton;
@@ -55,10 +56,11 @@ private:
     void select(int index);
     void layoutRows();
     int rowHeight() const;
+    // Where each button goes at the current width (when places is given); returns the rows needed.
+    int placeButtons(QList<QRect> *places) const;
 
     QButtonGroup *group_;
     QStackedWidget *stack_;
     QList<QPushButton *> buttons_;
     int pendingIndex_ = -1;
-    int rows_ = 0;
 };
