@@ -8,6 +8,7 @@
 #include "config/record/prompts.h"
 #include "device/detection.h"
 #include "sim/virtual_d2xx.h"
+#include "ui/demo_panel.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/tab_rows.h"
 
@@ -95,5 +96,7 @@ int main(int argc, char **argv) {
         driver.onDeviceChange = [&form] { form.deviceChanged(); };
         if (!screenshot.isEmpty())
             screenshotWhenRead(form, screenshot);
+        else
+            new DemoPanel(driver, form); // unplug / plug and firmware by hand; owned by the window
     });
 }

@@ -4,6 +4,7 @@
 #include "ui/main_form.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -76,8 +77,19 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
 DemoPanel::DemoPanel(VirtualD2xx &driver, TMainForm &form)
     : DemoPanel(
           driver, [&form] { form.deviceChanged(); }, PlugInDelayMs, NoticeDelayMs, &form) {
-    move(form.frameGeometry().topRight() + QPoint(16, 0));
-    show();
+    // The window shows itself only after its settings are in (a dialog may come first).
+    form.installEventFilter(this);
+}
+
+bool DemoPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Show && watched == parentWidget() && !isVisible()) {
+        QWidget *form = parentWidget();
+        QTimer::singleShot(0, this, [this, form] {
+            move(form->frameGeometry().topRight() + QPoint(16, 0));
+            show();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 DemoPanel::~DemoPanel() {

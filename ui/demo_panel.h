@@ -35,6 +35,10 @@ public:
     void setPlugged(bool plugged);
     void setFirmware(const QByteArray &version);
 
+protected:
+    // Shows the panel beside the main window once that is on screen.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
 
