@@ -180,24 +180,17 @@ TEST_F(ReadSettings, FailureTable) {
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
-        VirtualClock caseClock;
-        VirtualD2xx caseDriver(caseClock);
-        VirtualUnit &caseUnit = caseDriver.addDevice();
-        c.setup(caseDriver, caseUnit);
-        DeviceLink caseLink(caseDriver, caseClock);
-        ConfigRecord caseRecord;
-        CommandInfo caseStatus;
-        Session caseSession{caseRecord, caseLink, caseStatus, prompts};
-
-        EXPECT_EQ(Button1Click(caseSession), c.result);
-        EXPECT_EQ(caseStatus.text(), c.text);
-        EXPECT_EQ(caseStatus.isRed(), c.red);
-        EXPECT_EQ(caseStatus.note(), c.note);
-        EXPECT_EQ(caseStatus.fontSize() == 12, c.text == notConfigured);
-        EXPECT_FALSE(caseDriver.isOpen(0)) << "the link is closed on every return";
+        UnitWorld w;
+        c.setup(w.driver, w.unit);
+        EXPECT_EQ(Button1Click(w.session), c.result);
+        EXPECT_EQ(w.status.text(), c.text);
+        EXPECT_EQ(w.status.isRed(), c.red);
+        EXPECT_EQ(w.status.note(), c.note);
+        EXPECT_EQ(w.status.fontSize() == 12, c.text == notConfigured);
+        EXPECT_FALSE(w.linkOpen()) << "the link is closed on every return";
         for (const QByteArray &request : c.notSent)
-            EXPECT_EQ(caseUnit.countOf(request), 0) << request.constData();
-        EXPECT_TRUE(caseUnit.unexpected().isEmpty());
+            EXPECT_EQ(w.unit.countOf(request), 0) << request.constData();
+        EXPECT_TRUE(w.unit.unexpected().isEmpty());
     }
 }
 
