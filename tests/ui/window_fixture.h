@@ -1,0 +1,123 @@
+#pragma once
+
+#include "config/record/prompts.h"
+#include "device/clock.h"
+#include "sim/virtual_d2xx.h"
+#include "ui/main_form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// Prompts that answer from a script and remember what was asked; an unscripted dialog is
+// cancelled. onOpen runs inside the open dialog, while its caller waits for the answer.
+class WindowPrompts final : public Prompts {
+public:
+    struct Shown {
+        QString caption, text;
+        Icon icon;
+    };
+    std::vector<Shown> messages;
+    std::deque<std::optional<QString>> openAnswers;
+    std::function<void()> onOpen;
+    int openDialogs = 0;
+
+    Answer message(const QString &caption, const QString &text, Icon icon, Buttons) override {
+        messages.push_back({caption, text, icon});
+        return Answer::Ok;
+    }
+    std::optional<QString> openFile(const FileDialog &) override {
+        ++openDialogs;
+        if (onOpen)
+            onOpen();
+        if (openAnswers.empty())
+            return std::nullopt;
+        auto answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    std::optional<QString> saveFile(const FileDialog &) override { return std::nullopt; }
+};
+
+// A window on the virtual driver in virtual time, its settings file and credentials key in a
+// temporary folder. Nothing is attached unless a test adds a unit before creating the window.
+class WindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { form.reset(); }
+
+    QString exePath() const { return dir.filePath(QStringLiteral("lumivane")); }
+    QString iniPath() const { return dir.filePath(QStringLiteral("lumivane.ini")); }
+
+    TMainForm &create() {
+        auto scripted = std::make_unique<WindowPrompts>();
+        prompts = scripted.get();
+        TMainForm::Options options;
+        options.executablePath = exePath();
+        options.userConfigFolder = dir.filePath(QStringLiteral("config"));
+        options.prompts = std::move(scripted);
+        options.watchHotPlug = false;
+        form = std::make_unique<TMainForm>(driver, clock, std::move(options));
+        return *form;
+    }
+    // Created, shown (settings loaded) and the start-up notice handled.
+    TMainForm &start() {
+        create();
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+
+    template <typename T = QWidget> T *w(const char *name) const {
+        T *found = form->control<T>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString text(const char *name) const { return w<QLineEdit>(name)->text(); }
+    bool checked(const char *name) const { return w<QAbstractButton>(name)->isChecked(); }
+    bool enabled(const char *name) const { return w(name)->isEnabled(); }
+    void click(const char *name) const { QTest::mouseClick(w<QAbstractButton>(name), Qt::LeftButton); }
+    // The user picks an item from a drop-down list.
+    void choose(const char *name, int index) const {
+        auto *combo = w<QComboBox>(name);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    QTemporaryDir dir;
+    VirtualClock clock;
+    VirtualD2xx driver{clock};
+    WindowPrompts *prompts = nullptr;
+    std::unique_ptr<TMainForm> form;
+};
+
+// Sends what a keyboard sends for one typed character.
+inline void typeChar(QWidget *target, QChar c, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const int key = c.isLetter() && c.unicode() < 128 ? c.toUpper().unicode() : c.unicode();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(c));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(c));
+    QApplication::sendEvent(target, &release);
+}
+
+inline void typeText(QWidget *target, const QString &text) {
+    for (const QChar c : text)
+        typeChar(target, c);
+}
+
+// A key that types no printable character (Backspace, Delete, arrows, Ctrl+V).
+inline void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                     const QString &text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
