@@ -344,7 +344,8 @@ QByteArray VirtualUnit::answerText(const QByteArray &request) {
         }
         if (name == "GSM_GET_CPOINT" && !hasArgs && number >= 1 && number <= 3) {
             const QByteArray &point = s.points[static_cast<std::size_t>(number - 1)];
-            return point.isEmpty() ? QByteArray("EMPTY") : point;
+            // A point record is always 20 bytes; an unset one starts with "EMPTY".
+            return point.isEmpty() ? QByteArray("EMPTY").leftJustified(20, ' ') : point;
         }
         if (name == "GSM_SET_CPOINT" && number >= 1 && number <= 3 && args.size() == 20) {
             s.points[static_cast<std::size_t>(number - 1)] = args;

@@ -224,6 +224,7 @@ TEST_F(ReadSettings, VersionChoosesThePath) {
         EXPECT_EQ(unit.countOf("FL_GET_RATE$"), c.framed ? 0 : 1);
         EXPECT_EQ(unit.textRequests().size(), c.framed ? 1 : unit.requests().size());
         EXPECT_EQ(status.text(), ReadTexts::success());
+        EXPECT_EQ(status.note(), "") << "a fresh unit's unset records are no failure";
     }
 }
 
