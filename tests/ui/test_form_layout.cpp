@@ -151,6 +151,52 @@ QString captionProblem(QWidget *w) {
     return {};
 }
 
+// Where a label's text is drawn inside its rectangle.
+QRect textArea(QLabel *label) {
+    const QRect g = label->geometry();
+    const Qt::Alignment align = label->alignment();
+    QRect area = g;
+    if (label->wordWrap()) {
+        area.setHeight(std::min(g.height(), label->heightForWidth(g.width())));
+    } else {
+        area.setWidth(std::min(g.width(), label->sizeHint().width()));
+        area.setHeight(std::min(g.height(), label->sizeHint().height()));
+        if (align & Qt::AlignRight)
+            area.moveRight(g.right());
+        else if (align & Qt::AlignHCenter)
+            area.moveLeft(g.left() + (g.width() - area.width()) / 2);
+    }
+    if (align & Qt::AlignVCenter)
+        area.moveTop(g.top() + (g.height() - area.height()) / 2);
+    else if (align & Qt::AlignBottom)
+        area.moveBottom(g.bottom());
+    return area;
+}
+
+// Labels on the shown pages whose text runs into a neighbouring control.
+QStringList labelsRunningIntoNeighbours(QWidget *form) {
+    QStringList hits;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        QWidget *parent = label->parentWidget();
+        // The unit's number lies over the view switcher's row on purpose, and the link under the
+        // status line shares its last pixels.
+        if (label->objectName().isEmpty() || label->text().isEmpty() || !label->isVisible() ||
+            label->objectName() == QLatin1String("SerNum") || label->objectName() == QLatin1String("Link"))
+            continue;
+        const QRect area = textArea(label);
+        for (QWidget *sibling : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *other = qobject_cast<QLabel *>(sibling);
+            // Two labels are compared by their texts, once per pair.
+            if (sibling == label || (other && sibling->objectName() < label->objectName()) ||
+                sibling->objectName().isEmpty() || !sibling->isVisible())
+                continue;
+            if (area.intersects(other ? textArea(other) : sibling->geometry()))
+                hits << QStringLiteral("%1 into %2").arg(label->objectName(), sibling->objectName());
+        }
+    }
+    return hits;
+}
+
 // Every control on the shown pages whose rectangle reaches past its parent's client area.
 QStringList outsideTheirParent(QWidget *form) {
     QStringList outside;
@@ -382,6 +428,13 @@ TEST_F(FormLayout, EveryControlFitsInsideItsPageOrContainer) {
     forEveryPage(form.get(), [&](const QString &where) {
         const QStringList outside = outsideTheirParent(form.get());
         EXPECT_TRUE(outside.isEmpty()) << where.toStdString() << ":\n" << outside.join('\n').toStdString();
+    });
+}
+
+TEST_F(FormLayout, NoLabelTextRunsIntoItsNeighbours) {
+    forEveryPage(form.get(), [&](const QString &where) {
+        const QStringList hits = labelsRunningIntoNeighbours(form.get());
+        EXPECT_TRUE(hits.isEmpty()) << where.toStdString() << ":\n" << hits.join('\n').toStdString();
     });
 }
 
