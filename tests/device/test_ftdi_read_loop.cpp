@@ -70,8 +70,9 @@ TEST(FtdiReadLoop, ReadsUntilNBytesOrTheDeadline) {
         } else {
             EXPECT_LT(clock.now(), 10) << "a complete reply does not wait";
         }
-        if (c.expected == "ABCD")
+        if (c.expected == "ABCD") {
             EXPECT_EQ(bridge.pending, "EF");
+        }
     }
 }
 

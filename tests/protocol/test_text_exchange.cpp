@@ -155,10 +155,12 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
         EXPECT_EQ(unit.requests(), QList<QByteArray>{c.sent});
         EXPECT_TRUE(unit.unexpected().isEmpty());
         EXPECT_EQ(result.noValue, c.noValue);
-        if (c.shape.form == ReplyForm::Number || c.shape.form == ReplyForm::KeyNumber)
+        if (c.shape.form == ReplyForm::Number || c.shape.form == ReplyForm::KeyNumber) {
             EXPECT_EQ(result.number, c.number);
-        if (!c.value.isNull())
+        }
+        if (!c.value.isNull()) {
             EXPECT_EQ(result.value, c.value);
+        }
         EXPECT_EQ(elapsed(), c.ms);
         // Every attempt purges before it sends, then reads the asked size.
         ASSERT_GE(driver.calls().size(), 3);

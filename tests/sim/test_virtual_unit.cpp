@@ -269,11 +269,13 @@ TEST(VirtualUnitFrames, NamedFaults) {
             EXPECT_EQ(field(reply, 8), c.totalLength);
             EXPECT_EQ(field(reply, 10), c.headerSize);
             EXPECT_EQ(field(reply, 12), c.code);
-            if (c.size == c.totalLength)
+            if (c.size == c.totalLength) {
                 EXPECT_EQ(VirtualUnit::checksum(reply) == 0xFFFF, c.checksumOk);
+            }
         }
-        if (c.fault == Fault::ErrorReply)
+        if (c.fault == Fault::ErrorReply) {
             EXPECT_EQ(reply.mid(16), le(3, 4));
+        }
         EXPECT_EQ(unit.receive(frame(1)).size(), 140) << "the fault was limited to one occurrence";
     }
 }
