@@ -51,7 +51,7 @@ public:
 // A window on the virtual driver in virtual time, its settings file and credentials key in a
 // temporary folder. Nothing is attached unless a test adds a unit before creating the window.
 class WindowTest : public ::testing::Test {
-protected:
+public:
     void TearDown() override { form.reset(); }
 
     QString exePath() const { return dir.filePath(QStringLiteral("lumivane")); }
