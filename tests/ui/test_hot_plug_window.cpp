@@ -27,6 +27,7 @@ TEST_F(DetectWindowTest, ReadGoesToTheUnitBehindAnotherBridge) {
     EXPECT_TRUE(asked(driver.unit(1), "FL_READ_VERSION$"));
     EXPECT_TRUE(button5());
     EXPECT_EQ(field(Field::SerNum), QStringLiteral("00123"));
+    EXPECT_EQ(field(Field::MacView), QStringLiteral("00 50 25 FE A0 EC"));
 }
 
 // A new unit that does not answer must not be written with the previous unit's protocol.
