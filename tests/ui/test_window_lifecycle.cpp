@@ -1,0 +1,121 @@
+#include "config/record/conversion_error.h"
+#include "ui/tab_rows.h"
+#include "window_fixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class WindowLifecycleTest : public WindowTest {
+public:
+    void writeIni(const QByteArray &content) {
+        QFile file(iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray readIni() {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(WindowLifecycleTest, ConstructionGivesTitleSettingsPathAndFixedLayout) {
+    TMainForm &window = create();
+    EXPECT_EQ(MainForm, &window);
+    const ProgramVersion version = ReadProgramVersion();
+    EXPECT_EQ(window.windowTitle(),
+              QStringLiteral("Lumivane %1.%2.%3").arg(version.major).arg(version.minor).arg(version.release));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), window.windowTitle());
+    EXPECT_EQ(window.IniFileName(), iniPath());
+
+    EXPECT_EQ(window.size(), QSize(365, 574));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the window is not resizable";
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w("Button5")->geometry(), QRect(10, 438, 345, 24));
+    EXPECT_EQ(w("CommandInfo")->geometry(), QRect(8, 512, 345, 49));
+    EXPECT_EQ(w("SerNum")->geometry(), QRect(276, 0, 85, 24));
+    EXPECT_EQ(w<TabRows>("PageControl2")->currentPage(), w("TabSheet11")) << "extended view at start";
+    for (const char *name : {"edPassword", "WiFiName", "WiFiKey", "Point2Latd"})
+        EXPECT_EQ(text(name), QString()) << name;
+    for (const char *name : {"edPoint1OnTime", "edPoint2OnTime", "edPoint3OnTime"})
+        EXPECT_FALSE(enabled(name)) << name;
+}
+
+// A unit attached before the start is read once, after the settings file was loaded, so the
+// window shows the unit's values rather than the file's.
+TEST_F(WindowLifecycleTest, SettingsLoadBeforeTheFirstDetectionReadsTheUnit) {
+    VirtualUnit &unit = driver.addDevice("Quorvatex", "12345");
+    unit.settings.network["WFPOINT"] = "fleet";
+    writeIni("[NET]\nWiFiName=home\n[DEVICE]\nPeriodSendDef=300\n");
+    create();
+    int requestsDuringLoad = -1;
+    QString nameDuringLoad;
+    prompts->onOpen = [&] {
+        // FormShow asks for a database while it loads: nothing may have reached the unit yet.
+        requestsDuringLoad = static_cast<int>(unit.requests().size());
+        nameDuringLoad = form->record().text(Field::WiFiName);
+        QCoreApplication::processEvents(); // as a modal dialog's own loop would
+    };
+    form->show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(prompts->openDialogs, 1) << "no database remembered: the open dialog at the first start";
+    EXPECT_EQ(requestsDuringLoad, 0);
+    EXPECT_EQ(nameDuringLoad, QStringLiteral("home"));
+    EXPECT_EQ(unit.countOf("FL_READ_VERSION$"), 1);
+    EXPECT_EQ(text("WiFiName"), QStringLiteral("fleet"));
+    EXPECT_EQ(w<QLabel>("SerNum")->text(), QStringLiteral("12345"));
+    EXPECT_TRUE(enabled("Button5"));
+}
+
+TEST_F(WindowLifecycleTest, SettingsAreSavedWhenTheWindowGoes) {
+    start();
+    auto *edit = w<QLineEdit>("Edit1");
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, QStringLiteral("77"));
+    click("RadioButton6");
+    form.reset();
+    const QByteArray ini = readIni();
+    EXPECT_TRUE(ini.contains("PeriodDef=77\r\n") || ini.contains("PeriodDef=77\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("AutoIP=0")) << ini.constData();
+}
+
+TEST_F(WindowLifecycleTest, ConversionErrorIsShownAndTheProgramGoesOn) {
+    start();
+    prompts->messages.clear();
+    // A write that passes the refusals and then meets a period that is not a number.
+    form->record().setText(Field::edPassword, QStringLiteral("ABCD1234"));
+    form->record().setText(Field::ip, QStringLiteral("10.0.0.5"));
+    form->record().setText(Field::Edit1, QStringLiteral("abc"));
+    w("Button5")->setEnabled(true);
+    click("Button5");
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, QStringLiteral("'abc' is not a valid integer value"));
+    EXPECT_EQ(prompts->messages[0].icon, Prompts::Icon::Error);
+    EXPECT_EQ(prompts->messages[0].caption, form->windowTitle());
+
+    // The window still works.
+    click("ButtonReset");
+    EXPECT_EQ(text("Edit2"), QStringLiteral("60"));
+}
+
+TEST_F(WindowLifecycleTest, StatusLineShowsColourSizeAndSecondLine) {
+    start();
+    auto *label = w<QLabel>("CommandInfo");
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(label->font().pixelSize(), 21);
+    form->commandInfo().show(QStringLiteral("Ошибка <1>"), CommandInfo::Colour::Red);
+    EXPECT_TRUE(label->text().contains(QStringLiteral("#ff0000")));
+    EXPECT_TRUE(label->text().contains(QStringLiteral("Ошибка &lt;1&gt;")));
+    form->commandInfo().show(QStringLiteral("Готово"), CommandInfo::Colour::Black);
+    form->commandInfo().showNote(QStringLiteral("Файл не сохранён"));
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("<span style=\"color:#000000\">Готово")));
+    EXPECT_TRUE(label->text().contains(QStringLiteral("<br><span style=\"color:#ff0000\">Файл не сохранён")));
+    form->commandInfo().setFontSize(12);
+    EXPECT_EQ(label->font().pixelSize(), 16);
+}
+
+} // namespace
