@@ -89,7 +89,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     connect(database_.get(), &DeviceDatabase::captionChanged, ui_->DbFileName, &QLabel::setText);
 
     link_label_ = ui_->Link;
-    link_label_->setText(QString::fromLatin1(MakerSiteCaption));
+    link_label_->setText(MakerSiteCaption());
     link_label_->setCursor(Qt::PointingHandCursor);
     link_label_->installEventFilter(this);
     setLinkHovered(false);

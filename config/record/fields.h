@@ -49,6 +49,9 @@
 // The data server a fresh installation points at: none yet ("0.0.0.0", the same text the reset
 // button puts there), so nothing is sent anywhere until the engineer types the real address.
 #define LUMIVANE_DEFAULT_SERVER_IP "0.0.0.0"
+// The maker's web site, which the link under the window's status line opens. Kept beside the
+// server address so that the program's two addresses are set in one place.
+#define LUMIVANE_MAKER_SITE "https://quorvetex.example/"
 
 #define LUMIVANE_INPUT_FIELDS(X, n)                                                                          \
     X(InputBox##n, Choice, "0", 0, InputState, "DEVICE", "InputBox" #n)                                      \

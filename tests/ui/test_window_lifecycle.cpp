@@ -1,7 +1,9 @@
 #include "config/record/conversion_error.h"
+#include "ui/site_settings.h"
 #include "ui/tab_rows.h"
 #include "window_fixture.h"
 
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -116,6 +118,29 @@ TEST_F(WindowLifecycleTest, StatusLineShowsColourSizeAndSecondLine) {
     EXPECT_TRUE(label->text().contains(QStringLiteral("<br><span style=\"color:#ff0000\">Файл не сохранён")));
     form->commandInfo().setFontSize(12);
     EXPECT_EQ(label->font().pixelSize(), 16);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowLifecycleTest, LinkShowsTheMakersSiteAndUnderlinesOnHover) {
+    start();
+    auto *link = w<QLabel>("Link");
+    EXPECT_EQ(link->text(), MakerSiteCaption());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(link->font().underline());
+    const QColor resting = link->palette().color(QPalette::WindowText);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(link, &enter);
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    EXPECT_FALSE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), resting);
 }
 
 } // namespace
