@@ -4,11 +4,11 @@
 //   lumivane-demo --screenshot a.png   waits for the automatic read, saves the window in both views
 //                                      (a.png and a-simple.png), prints the paths and the status
 //                                      line, and exits; dialogs are answered with "cancel"
+#include "app/demo_panel.h"
 #include "app/entry.h"
 #include "config/record/prompts.h"
 #include "device/detection.h"
 #include "sim/virtual_d2xx.h"
-#include "ui/demo_panel.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/tab_rows.h"
 
@@ -82,8 +82,7 @@ int main(int argc, char **argv) {
 
     RealClock clock;
     VirtualD2xx driver(clock);
-    VirtualUnit &unit = driver.addDevice("Quorvatex", "90042");
-    unit.firmwareVersion = "1.01";
+    DemoPanel::addUnit(driver, "90042", "1.01");
 
     TMainForm::Options options;
     options.executablePath = QCoreApplication::applicationFilePath();

@@ -1,6 +1,6 @@
+#include "app/demo_panel.h"
 #include "device/detection.h"
 #include "sim/virtual_d2xx.h"
-#include "ui/demo_panel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

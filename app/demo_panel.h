@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QWidget>
 #include <functional>
 
@@ -8,21 +9,22 @@ class QLabel;
 class QPushButton;
 class TMainForm;
 class VirtualD2xx;
+class VirtualUnit;
 
 // The demo's small tool window beside the main window: it plugs the virtual unit in and out and
 // picks the firmware it reports, so detection, both protocols and the hot keys can be tried
-// without hardware. Demo equipment only: it drives the virtual unit, which the real program never
-// links. It has no meta-object of its own on purpose, so nothing in the ui library refers to it and
-// the real program's link never pulls it in.
+// without hardware. Demo equipment only: it drives the virtual unit, so it lives beside the demo
+// executable and never in the window's library, which the real program links.
 class DemoPanel : public QWidget {
+    Q_OBJECT
 public:
     // The unit is plugged in this long after start, so the automatic read shows.
     static constexpr int PlugInDelayMs = 1500;
     // A plug-in reaches the window like the system's notice does: once things have settled.
     static constexpr int NoticeDelayMs = 500;
 
-    // Drives device 0 of the driver (added when there is none); every plug or unplug runs
-    // `notice` a moment later. The unit gets a debug log of a few hundred bytes.
+    // Drives device 0 of the driver (the demo's unit, added when there is none); every plug or
+    // unplug runs `notice` a moment later.
     DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plugInDelayMs = PlugInDelayMs,
               int noticeDelayMs = NoticeDelayMs, QWidget *parent = nullptr);
     // The demo's one line, `new DemoPanel(driver, form);`: a tool window beside the main window,
@@ -30,6 +32,12 @@ public:
     DemoPanel(VirtualD2xx &driver, TMainForm &form);
     ~DemoPanel() override;
 
+    // The demo's unit: a configured unit (see sim/sample_unit.h) with a debug log of a few hundred
+    // bytes, added to the driver (plugged in, as a device is when added).
+    static VirtualUnit &addUnit(VirtualD2xx &driver, const QByteArray &serialNumber,
+                                const QByteArray &firmware = "1.01");
+    // The firmware versions the panel offers.
+    static QByteArrayList firmwares();
     static QByteArray sampleDebugLog();
 
     void setPlugged(bool plugged);

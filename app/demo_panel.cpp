@@ -1,5 +1,6 @@
-#include "ui/demo_panel.h"
+#include "app/demo_panel.h"
 
+#include "sim/sample_unit.h"
 #include "sim/virtual_d2xx.h"
 #include "ui/main_form.h"
 
@@ -11,8 +12,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-const QByteArray Firmwares[] = {"0.99", "1.01", "1.02"};
+QByteArrayList DemoPanel::firmwares() {
+    return {"0.99", "1.01", "1.02"};
+}
+
+VirtualUnit &DemoPanel::addUnit(VirtualD2xx &driver, const QByteArray &serialNumber,
+                                const QByteArray &firmware) {
+    VirtualUnit &unit = driver.addDevice("Quorvatex", serialNumber);
+    unit.firmwareVersion = firmware;
+    LoadSampleConfiguration(unit);
+    unit.debugLog = sampleDebugLog();
+    return unit;
 }
 
 QByteArray DemoPanel::sampleDebugLog() {
@@ -44,8 +54,7 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
     : QWidget(parent, Qt::Tool), driver_(driver), notice_(std::move(notice)), noticeDelayMs_(noticeDelayMs) {
     setWindowTitle(QStringLiteral("Виртуальное устройство"));
     if (driver_.deviceCount() == 0)
-        driver_.addDevice("Quorvatex", "12345");
-    driver_.unit(0).debugLog = sampleDebugLog();
+        addUnit(driver_, "12345");
     driver_.setPlugged(0, false);
     driver_.onDeviceChange = [this] {
         QTimer::singleShot(noticeDelayMs_, this, [this] {
@@ -57,7 +66,7 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
     plug_ = new QPushButton(this);
     connect(plug_, &QPushButton::clicked, this, [this] { setPlugged(!driver_.isPlugged(0)); });
     firmware_ = new QComboBox(this);
-    for (const QByteArray &version : Firmwares)
+    for (const QByteArray &version : firmwares())
         firmware_->addItem(QString::fromLatin1(version));
     firmware_->setCurrentText(QString::fromLatin1(driver_.unit(0).firmwareVersion));
     connect(firmware_, &QComboBox::activated, this,
