@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -20,6 +21,11 @@ struct HotKeyCase {
     KeyPress press;
     HotKey expected;
 };
+
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const HotKeyCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class HotKeyTable : public ::testing::TestWithParam<HotKeyCase> {};
 
