@@ -219,7 +219,6 @@ void ConfigRecord::resetToDefaults() {
     for (const FieldInfo &info : allFields())
         setDefault(info.field);
     firmwareVersion_ = 0;
-    detectedSerial_ = 0;
     deviceMac_ = MacAddress{0x00, 0x50, 0x25, 0x00, 0x00, 0x00};
     ShowDeviceMac(0);
 }

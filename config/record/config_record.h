@@ -53,7 +53,7 @@ public:
     bool setTime(Field field, QTime value);
 
     // Every field its first-start default, set in table order; the identity (DeviceMac 00 50 25 00
-    // 00 00, FirmwareVersion 0, DetectedSerial 0) included.
+    // 00 00, FirmwareVersion 0) included.
     void resetToDefaults();
     // The window's bulk buttons.
     void AnalogDefaultClick();
@@ -76,8 +76,6 @@ public:
     // Identity.
     int FirmwareVersion() const { return firmwareVersion_; } // major * 100 + minor, 0 = unknown
     void setFirmwareVersion(int major, int minor);           // also shows "Ver. major.minor"
-    int DetectedSerial() const { return detectedSerial_; }
-    void setDetectedSerial(int number) { detectedSerial_ = number; }
     // SerNum shows the number with at least five digits, leading zeros.
     void showUnitNumber(int number);
     // No unit known: SerNum "Номер", Panel16 "Прошивка".
@@ -119,7 +117,6 @@ private:
     int batchDepth_ = 0;
 
     int firmwareVersion_ = 0;
-    int detectedSerial_ = 0;
     MacAddress deviceMac_{0x00, 0x50, 0x25, 0x00, 0x00, 0x00};
     int utcOffsetMinutes_ = 0;
 };
