@@ -4,6 +4,20 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+std::optional<QByteArray> FormatCommandText(const char *format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (needed < 0)
+        return std::nullopt;
+    std::vector<char> text(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    // Up to the first zero byte, as the command buffer counts it.
+    return QByteArray(text.data());
+}
 
 bool DeviceLink::Open() {
     // A second Open without a Close would leak the first handle.
@@ -80,21 +94,15 @@ bool DeviceLink::FormatCommand(const char *format, ...) {
     std::memset(commandBuffer.bytes, 0, sizeof commandBuffer.bytes);
     commandBuffer.length = 0;
 
-    // Measure first: a text that does not fit is refused whole rather than sent cut short.
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (needed < 0 || needed > CommandBuffer::Usable) {
-        va_end(args);
-        return false;
-    }
-    std::vsnprintf(reinterpret_cast<char *>(commandBuffer.bytes), CommandBuffer::Capacity, format, args);
+    const std::optional<QByteArray> text = FormatCommandText(format, args);
     va_end(args);
-    commandBuffer.length =
-        static_cast<std::uint32_t>(std::strlen(reinterpret_cast<char *>(commandBuffer.bytes)));
+    // A text that does not fit is refused whole rather than sent cut short.
+    if (!text || text->size() > CommandBuffer::Usable)
+        return false;
+    std::memcpy(commandBuffer.bytes, text->constData(), static_cast<std::size_t>(text->size()));
+    commandBuffer.length = static_cast<std::uint32_t>(text->size());
     return true;
 }
 

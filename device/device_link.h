@@ -4,7 +4,9 @@
 #include "device/d2xx.h"
 
 #include <QByteArray>
+#include <cstdarg>
 #include <cstdint>
+#include <optional>
 
 // The 256-byte buffer every text command is composed in. The last byte always stays zero, so at
 // most 255 bytes are usable.
@@ -14,6 +16,12 @@ struct CommandBuffer {
     std::uint8_t bytes[Capacity] = {};
     std::uint32_t length = 0;
 };
+
+// printf-style formatting ("%d", "%s", "%02x") measured first, so a text of any length comes out
+// whole: the text up to its first zero byte, or nothing when the format cannot be applied. Every
+// command text is made here, so the command buffer and the protocol's commands agree on what a
+// command is and on when one is too long.
+std::optional<QByteArray> FormatCommandText(const char *format, va_list args);
 
 // The program's one connection to the unit: open, configure, move bytes, close. It knows nothing
 // of the protocols spoken over it.

@@ -16,20 +16,14 @@ TextCommand TextCommand::format(const char *format, ...) {
     TextCommand command;
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (needed < 0) {
-        command.formatted_ = false;
-    } else {
-        std::vector<char> text(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        // Up to the first zero byte, as the command buffer counts it.
-        command.bytes_ = QByteArray(text.data());
-        command.textLength_ = command.bytes_.size();
-    }
+    const std::optional<QByteArray> text = FormatCommandText(format, args);
     va_end(args);
+    if (text) {
+        command.bytes_ = *text;
+        command.textLength_ = static_cast<int>(text->size());
+    } else {
+        command.formatted_ = false;
+    }
     return command;
 }
 
