@@ -46,6 +46,7 @@ public:
         : record_(session.record), link_(session.link), status_(session.status) {}
 
     bool run();
+    bool linkNotOpened() const { return linkNotOpened_; }
 
 private:
     struct Query {
@@ -70,6 +71,7 @@ private:
     DeviceLink &link_;
     CommandInfo &status_;
     bool notConfigured_ = false;
+    bool linkNotOpened_ = false;
     QStringList missed_; // texts of the non-fatal queries that failed
 };
 
@@ -250,6 +252,7 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
 
 bool SettingsReader::run() {
     if (!link_.Open()) {
+        linkNotOpened_ = true;
         fail(ReadTexts::openFailed());
         return false;
     }
@@ -352,6 +355,12 @@ bool SettingsReader::run() {
 } // namespace
 
 bool Button1Click(Session &session) {
+    return Button1ClickOutcome(session) == ReadOutcome::Read;
+}
+
+ReadOutcome Button1ClickOutcome(Session &session) {
     SettingsReader reader(session);
-    return reader.run();
+    if (reader.run())
+        return ReadOutcome::Read;
+    return reader.linkNotOpened() ? ReadOutcome::LinkNotOpened : ReadOutcome::Failed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/session.h"
+#include "device/detection.h"
 
 #include <QString>
 
@@ -24,3 +25,7 @@ QString notConfigured();
 // read succeeded, or every fatal text query succeeded. Queries whose failure does not end the read
 // are listed in red on a second line under the final text. The link is closed on every return.
 bool Button1Click(Session &session);
+// The same read, telling its caller how it ended: read, failed, or failed because the link could
+// not be opened (detection looks at such a unit again, since the system may have announced the
+// bridge before it could be opened).
+ReadOutcome Button1ClickOutcome(Session &session);

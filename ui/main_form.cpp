@@ -106,10 +106,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     };
     view.Button1Click = [this] {
         Session session{record_, link_, commandInfo_, *prompts_};
-        if (Button1Click(session))
-            return ReadOutcome::Read;
-        return commandInfo_.text() == ReadTexts::openFailed() ? ReadOutcome::LinkNotOpened
-                                                              : ReadOutcome::Failed;
+        return Button1ClickOutcome(session);
     };
     detection_ = std::make_unique<DeviceDetection>(driver, link_, clock_, std::move(view));
     service_ = std::make_unique<ServiceCommands>(Session{record_, link_, commandInfo_, *prompts_});
