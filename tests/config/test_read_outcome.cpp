@@ -1,5 +1,5 @@
 #include "config/read_settings.h"
-#include "tests/config/unit_fixture.h"
+#include "tests/support/unit_rig.h"
 
 #include <functional>
 
@@ -11,26 +11,24 @@ class ReadOutcomeTable : public UnitFixture {};
 
 struct OutcomeCase {
     const char *name;
-    std::function<void(UnitWorld &)> setup;
+    std::function<void(UnitRig &)> setup;
     ReadOutcome outcome;
 };
 
 TEST_F(ReadOutcomeTable, TellsAnUnopenableLinkFromOtherFailures) {
     const OutcomeCase cases[] = {
-        {"read", [](UnitWorld &) {}, ReadOutcome::Read},
-        {"settings skipped", [](UnitWorld &w) { w.record.setFlag(Field::UnReadBox, true); },
-         ReadOutcome::Read},
-        {"bridge not openable", [](UnitWorld &w) { w.driver.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
+        {"read", [](UnitRig &) {}, ReadOutcome::Read},
+        {"settings skipped", [](UnitRig &w) { w.record.setFlag(Field::UnReadBox, true); }, ReadOutcome::Read},
+        {"bridge not openable", [](UnitRig &w) { w.driver.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
          ReadOutcome::LinkNotOpened},
-        {"bridge not configurable",
-         [](UnitWorld &w) { w.driver.failCall("FT_SetLatencyTimer", FT_IO_ERROR); },
+        {"bridge not configurable", [](UnitRig &w) { w.driver.failCall("FT_SetLatencyTimer", FT_IO_ERROR); },
          ReadOutcome::LinkNotOpened},
-        {"silent version", [](UnitWorld &w) { w.unit.setFault("FL_READ_VERSION$", Fault::NoReply); },
+        {"silent version", [](UnitRig &w) { w.unit.setFault("FL_READ_VERSION$", Fault::NoReply); },
          ReadOutcome::Failed},
-        {"fatal query", [](UnitWorld &w) { w.unit.setFault("GSM_GET_PASSWORD$", Fault::NoReply); },
+        {"fatal query", [](UnitRig &w) { w.unit.setFault("GSM_GET_PASSWORD$", Fault::NoReply); },
          ReadOutcome::Failed},
         {"framed read",
-         [](UnitWorld &w) {
+         [](UnitRig &w) {
              w.unit.firmwareVersion = "1.02";
              w.unit.setFrameFault(1, Fault::ErrorReply, -1, 3);
          },
@@ -38,7 +36,7 @@ TEST_F(ReadOutcomeTable, TellsAnUnopenableLinkFromOtherFailures) {
     };
     for (const OutcomeCase &c : cases) {
         SCOPED_TRACE(c.name);
-        UnitWorld world;
+        UnitRig world;
         c.setup(world);
         EXPECT_EQ(Button1ClickOutcome(world.session), c.outcome);
         EXPECT_FALSE(world.linkOpen());

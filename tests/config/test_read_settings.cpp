@@ -1,7 +1,7 @@
 #include "config/read_settings.h"
 #include "config/unit_bytes.h"
 #include "protocol/frame_exchange.h"
-#include "tests/config/unit_fixture.h"
+#include "tests/support/unit_rig.h"
 
 #include <functional>
 
@@ -180,7 +180,7 @@ TEST_F(ReadSettings, FailureTable) {
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
-        UnitWorld w;
+        UnitRig w;
         c.setup(w.driver, w.unit);
         EXPECT_EQ(Button1Click(w.session), c.result);
         EXPECT_EQ(w.status.text(), c.text);

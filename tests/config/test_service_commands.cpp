@@ -1,47 +1,17 @@
 #include "config/service_commands.h"
 
-#include "device/clock.h"
-#include "sim/virtual_d2xx.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/unit_rig.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <optional>
-#include <vector>
 
 namespace {
 
 using Icon = Prompts::Icon;
-
-class ScriptedPrompts : public Prompts {
-public:
-    struct Shown {
-        QString caption, text;
-        Icon icon;
-        Buttons buttons;
-    };
-    std::vector<Shown> messages;
-    Answer confirm = Answer::Yes;
-    std::deque<std::optional<QString>> saveAnswers;
-    std::vector<FileDialog> saveDialogs;
-
-    Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
-        messages.push_back({caption, text, icon, buttons});
-        return buttons == Buttons::YesNo ? confirm : Answer::Ok;
-    }
-    std::optional<QString> openFile(const FileDialog &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialog &dialog) override {
-        saveDialogs.push_back(dialog);
-        if (saveAnswers.empty())
-            return std::nullopt;
-        auto answer = saveAnswers.front();
-        saveAnswers.pop_front();
-        return answer;
-    }
-};
 
 QByteArray logBytes(int size) {
     QByteArray log;
@@ -50,20 +20,8 @@ QByteArray logBytes(int size) {
     return log;
 }
 
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct ServiceFixture : ::testing::Test {
-    VirtualClock clock;
-    VirtualD2xx driver{clock};
-    VirtualUnit &unit = driver.addDevice("Quorvatex", "00123");
-    ConfigRecord record;
-    DeviceLink link{driver, clock};
-    CommandInfo status;
-    ScriptedPrompts prompts;
-    Session session{record, link, status, prompts};
+struct ServiceFixture : ::testing::Test, UnitRig {
+    ServiceFixture() : UnitRig("00123") {}
     ServiceCommands commands{session};
     QTemporaryDir dir;
     QString dump = dir.filePath(QStringLiteral("log.bin"));
@@ -111,7 +69,7 @@ TEST_P(ReadDebugLogTable, RequestsAndDump) {
     expectLastMessage(c.text, c.icon);
     EXPECT_EQ(prompts.saveDialogs.size(), c.dialogShown ? 1u : 0u);
     if (c.text == ServiceTexts::readDone()) {
-        EXPECT_EQ(readFile(dump), unit.debugLog);
+        EXPECT_EQ(readBytes(dump), unit.debugLog);
     }
 }
 
@@ -160,7 +118,7 @@ TEST_F(ServiceFixture, FullReadAsksFor3999BytesIn16Chunks) {
     EXPECT_EQ(requests[14], "DEBUG_READ_LOG,3500,250$");
     EXPECT_EQ(requests.back(), "DEBUG_READ_LOG,3750,249$");
     expectLastMessage(ServiceTexts::readDone(), Icon::Information);
-    const QByteArray file = readFile(dump);
+    const QByteArray file = readBytes(dump);
     EXPECT_EQ(file.size(), 3999);
     EXPECT_TRUE(file.startsWith(unit.debugLog));
     // Every chunk is read against 1024 bytes and so ends by the read time-out.
@@ -188,7 +146,7 @@ TEST_F(ServiceFixture, ShortChunkKeepsTheChunksBefore) {
     EXPECT_EQ(unit.textRequests(),
               (QList<QByteArray>{"DEBUG_LOG_SIZE$", "DEBUG_READ_LOG,0,250$", "DEBUG_READ_LOG,250,250$"}));
     expectLastMessage(ServiceTexts::readFailed(), Icon::Error);
-    EXPECT_EQ(readFile(dump), unit.debugLog.left(250));
+    EXPECT_EQ(readBytes(dump), unit.debugLog.left(250));
 }
 
 TEST_F(ServiceFixture, SizeReplyOfWrongLengthFails) {

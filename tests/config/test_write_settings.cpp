@@ -2,7 +2,7 @@
 #include "config/unit_bytes.h"
 #include "config/validation.h"
 #include "config/write_settings.h"
-#include "tests/config/unit_fixture.h"
+#include "tests/support/unit_rig.h"
 
 #include <functional>
 
@@ -128,7 +128,7 @@ TEST_F(WriteSettingsTest, TextCommandsAsSent) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        UnitWorld w;
+        UnitRig w;
         w.useFirmware(c.firmware);
         w.unit.debugPointer = 0x40000010u; // holds next to nothing: left alone
         makeWritable(w.record);
@@ -162,7 +162,7 @@ TEST_F(WriteSettingsTest, TextCommandsAsSent) {
 struct WriteFailure {
     const char *name;
     QByteArray firmware;
-    std::function<void(UnitWorld &)> setup;
+    std::function<void(UnitRig &)> setup;
     bool result;
     QString text;
     bool red;
@@ -173,17 +173,17 @@ struct WriteFailure {
 
 TEST_F(WriteSettingsTest, FailureTable) {
     const auto fault = [](const char *command, Fault f) {
-        return [=](UnitWorld &w) { w.unit.setFault(command, f); };
+        return [=](UnitRig &w) { w.unit.setFault(command, f); };
     };
     const auto reply = [](const char *command, QByteArray bytes) {
-        return [=](UnitWorld &w) { w.unit.setReply(command, bytes); };
+        return [=](UnitRig &w) { w.unit.setReply(command, bytes); };
     };
     const QString success = WriteTexts::success();
     const QString sendFailed = WriteTexts::sendFailed();
     const WriteFailure cases[] = {
         {"refused by the checks",
          "0.99",
-         [](UnitWorld &w) { w.record.setText(Field::edPassword, "short"); },
+         [](UnitRig &w) { w.record.setText(Field::edPassword, "short"); },
          false,
          ValidationTexts::password(),
          true,
@@ -192,7 +192,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
          {}},
         {"link does not open",
          "0.99",
-         [](UnitWorld &w) { w.driver.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
+         [](UnitRig &w) { w.driver.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
          false,
          WriteTexts::openFailed(),
          true,
@@ -273,7 +273,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
          {}},
         {"mode not answered, point refused",
          "0.99",
-         [](UnitWorld &w) {
+         [](UnitRig &w) {
              w.unit.setFault("FL_SET_MODE", Fault::ShortReply);
              w.unit.setFault("GSM_SET_CPOINT1", Fault::WrongEcho);
          },
@@ -319,17 +319,17 @@ TEST_F(WriteSettingsTest, FailureTable) {
          "",
          true,
          {}},
-        {"database not saved", "0.99", [](UnitWorld &) {}, true, success, false, "database full", true, {}},
+        {"database not saved", "0.99", [](UnitRig &) {}, true, success, false, "database full", true, {}},
         {"parameter block fails",
          "1.02",
-         [](UnitWorld &w) { w.unit.setFrameFault(129, Fault::ErrorReply, -1, 5); },
+         [](UnitRig &w) { w.unit.setFrameFault(129, Fault::ErrorReply, -1, 5); },
          false,
          "Ошибка при сохранении параметров",
          true,
          "",
          false,
          {}},
-        {"parameter block", "1.02", [](UnitWorld &) {}, true, success, false, "", true, {"DHCP=1;$"}},
+        {"parameter block", "1.02", [](UnitRig &) {}, true, success, false, "", true, {"DHCP=1;$"}},
         {"debug log pointer silent",
          "1.01",
          fault("DEBUG_GET_PTR$", Fault::NoReply),
@@ -351,7 +351,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
     };
     for (const WriteFailure &c : cases) {
         SCOPED_TRACE(c.name);
-        UnitWorld w;
+        UnitRig w;
         makeWritable(w.record);
         w.useFirmware(c.firmware);
         w.unit.debugLog = "some log";
@@ -401,7 +401,7 @@ TEST_F(WriteSettingsTest, DebugLogStep) {
     for (const Case &c : {Case{"16 bytes above the base: empty", 0x40000010u, 0},
                           Case{"4096 bytes above the base: cleared", 0x40001000u, 1}}) {
         SCOPED_TRACE(c.name);
-        UnitWorld w;
+        UnitRig w;
         makeWritable(w.record);
         w.useFirmware("1.01");
         w.unit.debugPointer = c.pointer;
@@ -453,7 +453,7 @@ TEST_F(WriteSettingsTest, CounterPeriodsTravelAsTwoHalves) {
          {Case{"3600", "0", "FL_SET_COUNT_R,3600$"}, Case{"3600", "1", "FL_SET_COUNT_R,69136$"},
           Case{"70000", "0", "FL_SET_COUNT_R,65535$"}, Case{"0", "65535", "FL_SET_COUNT_R,-65536$"}}) {
         SCOPED_TRACE(c.command.constData());
-        UnitWorld w;
+        UnitRig w;
         makeWritable(w.record);
         w.record.setText(Field::CounterTime, c.counter);
         w.record.setText(Field::CounterTime34, c.counter34);

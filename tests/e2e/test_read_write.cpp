@@ -1,6 +1,7 @@
 #include "config/read_settings.h"
 #include "config/write_settings.h"
-#include "tests/config/unit_fixture.h"
+#include "tests/support/field_values.h"
+#include "tests/support/unit_rig.h"
 
 #include <vector>
 
@@ -40,23 +41,9 @@ const std::vector<Field> &carriedByTheBlockOnly() {
     return fields;
 }
 
-QString valueOf(const ConfigRecord &r, Field field) {
-    switch (fieldInfo(field).kind) {
-    case FieldKind::Text:
-        return r.text(field);
-    case FieldKind::Choice:
-        return QString::number(r.choice(field));
-    case FieldKind::Flag:
-        return r.flag(field) ? "true" : "false";
-    case FieldKind::Time:
-        return r.time(field).toString("HH:mm");
-    }
-    return {};
-}
-
 // Every carried field away from its default, and every input mode and point flag in use.
 void configureAll(ConfigRecord &r) {
-    UnitWorld::makeWritable(r);
+    UnitRig::makeWritable(r);
     r.setText(Field::edPassword, "Pass_123");
     r.setText(Field::Edit1, "30");
     r.setChoice(Field::WriteMethod, 0);
@@ -118,7 +105,7 @@ class ReadWrite : public ::testing::TestWithParam<const char *> {};
 TEST_P(ReadWrite, WhatIsWrittenReadsBackIntoAWindowHoldingOtherValues) {
     const QByteArray firmware = GetParam();
     const bool framed = firmware == "1.02";
-    UnitWorld w;
+    UnitRig w;
     w.useFirmware(firmware);
     configureAll(w.record);
     ASSERT_TRUE(WriteSettings(w.session, nullptr)) << w.status.text().toStdString();

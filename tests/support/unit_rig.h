@@ -1,15 +1,16 @@
 #pragma once
 
+#include "config/record/command_info.h"
 #include "config/record/config_record.h"
-#include "config/record/prompts.h"
 #include "config/session.h"
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "sim/virtual_d2xx.h"
+#include "tests/support/scripted_prompts.h"
 
+#include <QList>
+#include <cstdint>
 #include <gtest/gtest.h>
-
-#include <optional>
 #include <ostream>
 
 // Readable failure messages for texts.
@@ -17,17 +18,9 @@ inline void PrintTo(const QString &text, std::ostream *os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-// Prompts that nobody is expected to see: the read and the write ask nothing themselves.
-class NoPrompts : public Prompts {
-public:
-    Answer message(const QString &, const QString &, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> openFile(const FileDialog &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialog &) override { return std::nullopt; }
-};
-
 // One virtual unit on a virtual clock, and what an operation works with around it.
-struct UnitWorld {
-    UnitWorld() : unit(driver.addDevice("Quorvatex", "12345")) {}
+struct UnitRig {
+    explicit UnitRig(const char *serial = "12345") : unit(driver.addDevice("Quorvatex", serial)) {}
 
     // A record a write accepts as it is.
     static void makeWritable(ConfigRecord &r) {
@@ -56,8 +49,8 @@ struct UnitWorld {
     DeviceLink link{driver, clock};
     ConfigRecord record;
     CommandInfo status;
-    NoPrompts prompts;
+    ScriptedPrompts prompts;
     Session session{record, link, status, prompts};
 };
 
-class UnitFixture : public ::testing::Test, public UnitWorld {};
+class UnitFixture : public ::testing::Test, public UnitRig {};
