@@ -142,6 +142,9 @@ void Binding::bindTextCombo(Field field, QComboBox *combo) {
             record_.setText(field, combo->itemText(index));
     });
     if (QLineEdit *edit = combo->lineEdit()) {
+        // The hemisphere boxes take one letter, as their items are.
+        if (const int limit = fieldInfo(field).maxLength; limit > 0)
+            edit->setMaxLength(limit);
         connect(edit, &QLineEdit::editingFinished, this, [this, field, combo] {
             if (!showing_)
                 resolveTypedChoice(field, combo);
