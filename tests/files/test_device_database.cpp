@@ -2,7 +2,8 @@
 #include "config/record/config_record.h"
 #include "config/record/conversion_error.h"
 #include "files/device_database.h"
-#include "tests/files/scripted_prompts.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scripted_prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,17 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 const QByteArray kTwoUnits =
     "Quorvatex database 1.3\r\n2 records\r\n"

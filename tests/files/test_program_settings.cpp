@@ -2,7 +2,9 @@
 #include "config/record/config_record.h"
 #include "files/device_database.h"
 #include "files/program_settings.h"
-#include "tests/files/scripted_prompts.h"
+#include "tests/support/field_values.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scripted_prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +16,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 QByteArray cp1251(const QString &text) {
     QStringEncoder encoder("windows-1251");
@@ -43,35 +34,6 @@ struct ProgramRun {
     void load() { settings.LoadProgramSettings(record, database); }
     bool save() { return settings.SaveProgramSettings(record, database, prompts); }
 };
-
-QString valueText(const ConfigRecord &record, Field field) {
-    switch (fieldInfo(field).kind) {
-    case FieldKind::Text:
-        return record.text(field);
-    case FieldKind::Choice:
-        return QString::number(record.choice(field));
-    case FieldKind::Flag:
-        return record.flag(field) ? "1" : "0";
-    case FieldKind::Time:
-        return record.time(field).toString("HH:mm");
-    }
-    return {};
-}
-
-QString defaultText(Field field) {
-    const FieldInfo &info = fieldInfo(field);
-    switch (info.kind) {
-    case FieldKind::Text:
-        return info.defaultText;
-    case FieldKind::Choice:
-        return QString::number(info.defaultChoice);
-    case FieldKind::Flag:
-        return info.defaultFlag ? "1" : "0";
-    case FieldKind::Time:
-        return info.defaultTime.toString("HH:mm");
-    }
-    return {};
-}
 
 class ProgramSettingsTest : public ::testing::Test {
 protected:
@@ -97,7 +59,7 @@ TEST_F(ProgramSettingsTest, FirstStartGivesEveryDefaultAndAsksForADatabase) {
         if (!info.stored())
             continue;
         SCOPED_TRACE(info.name.toStdString());
-        EXPECT_EQ(valueText(first->record, info.field), defaultText(info.field));
+        EXPECT_EQ(valueOf(first->record, info.field), defaultOf(info.field));
     }
     EXPECT_EQ(first->record.choiceText(Field::WriteMethod), "Адаптивная запись");
     EXPECT_EQ(first->prompts.openDialogs.size(), 1u);
@@ -151,7 +113,7 @@ TEST_F(ProgramSettingsTest, TheSettingsOfARunComeBackInTheNext) {
     for (const FieldInfo &info : allFields()) {
         SCOPED_TRACE(info.name.toStdString());
         if (info.stored()) {
-            EXPECT_EQ(valueText(second->record, info.field), valueText(first->record, info.field));
+            EXPECT_EQ(valueOf(second->record, info.field), valueOf(first->record, info.field));
         }
     }
     // And nothing was still at its default.

@@ -1,32 +1,19 @@
-#include "config/record/command_info.h"
-#include "config/record/config_record.h"
-#include "config/session.h"
 #include "config/write_settings.h"
-#include "device/clock.h"
-#include "device/device_link.h"
 #include "files/device_database.h"
-#include "sim/virtual_d2xx.h"
-#include "tests/files/scripted_prompts.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/unit_rig.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A write to the virtual unit, with the device database connected as the window connects it.
-class WriteRecordsUnitTest : public ::testing::TestWithParam<const char *> {
+class WriteRecordsUnitTest : public ::testing::TestWithParam<const char *>, public UnitRig {
 protected:
     WriteRecordsUnitTest() {
-        unit.firmwareVersion = GetParam();
-        const QList<QByteArray> version = QByteArray(GetParam()).split('.');
-        record.setFirmwareVersion(version.value(0).toInt(), version.value(1).toInt());
+        useFirmware(GetParam());
         record.setText(Field::edPassword, "Pw;x-_42");
         record.setText(Field::ip, "10.0.0.1");
         record.setText(Field::port, "2300");
@@ -37,14 +24,6 @@ protected:
     QString path(const QString &name) const { return dir.filePath(name); }
 
     QTemporaryDir dir;
-    VirtualClock clock;
-    VirtualD2xx driver{clock};
-    VirtualUnit &unit{driver.addDevice("Quorvatex", "12345")};
-    DeviceLink link{driver, clock};
-    ConfigRecord record;
-    CommandInfo status;
-    ScriptedPrompts prompts;
-    Session session{record, link, status, prompts};
     DeviceDatabase database{record, status, prompts};
 };
 
