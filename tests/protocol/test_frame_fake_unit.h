@@ -5,15 +5,15 @@
 // virtual time. Anything not scripted is silence.
 
 #include "device/clock.h"
-#include "device/d2xx.h"
 #include "device/device_link.h"
+#include "tests/support/stub_d2xx.h"
 
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-class FakeFrameUnit final : public D2xx {
+class FakeFrameUnit final : public StubD2xx {
 public:
     struct Chunk {
         QByteArray bytes;
@@ -32,24 +32,6 @@ public:
     int purges = 0;
     int closes = 0;
 
-    FT_STATUS FT_ListDevices(void *, void *, DWORD) override { return FT_OK; }
-    FT_STATUS FT_Open(int, FT_HANDLE *handle) override {
-        *handle = this;
-        return FT_OK;
-    }
-    FT_STATUS FT_OpenEx(void *, DWORD, FT_HANDLE *handle) override {
-        *handle = this;
-        return FT_OK;
-    }
-    FT_STATUS FT_SetDivisor(FT_HANDLE, std::uint16_t) override { return FT_OK; }
-    FT_STATUS FT_SetTimeouts(FT_HANDLE, DWORD, DWORD) override { return FT_OK; }
-    FT_STATUS FT_SetDataCharacteristics(FT_HANDLE, std::uint8_t, std::uint8_t, std::uint8_t) override {
-        return FT_OK;
-    }
-    FT_STATUS FT_SetFlowControl(FT_HANDLE, std::uint16_t, std::uint8_t, std::uint8_t) override {
-        return FT_OK;
-    }
-    FT_STATUS FT_SetLatencyTimer(FT_HANDLE, std::uint8_t) override { return FT_OK; }
     FT_STATUS FT_Purge(FT_HANDLE, DWORD) override {
         ++purges;
         readsSincePurge.clear();
@@ -82,7 +64,6 @@ public:
         *received = n;
         return FT_OK;
     }
-    FT_STATUS FT_ResetDevice(FT_HANDLE) override { return FT_OK; }
     FT_STATUS FT_Close(FT_HANDLE) override {
         ++closes;
         return FT_OK;

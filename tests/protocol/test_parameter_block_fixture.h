@@ -4,6 +4,7 @@
 // of fields the four records carry.
 
 #include "config/record/config_record.h"
+#include "tests/support/field_values.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,20 +36,6 @@ inline void applySettings(ConfigRecord &record, const std::vector<Setting> &sett
         if (!taken)
             qFatal("fixture: %s refused %s", qPrintable(fieldName(s.field)), qPrintable(s.value));
     }
-}
-
-inline QString valueOf(const ConfigRecord &record, Field field) {
-    switch (fieldInfo(field).kind) {
-    case FieldKind::Text:
-        return record.text(field);
-    case FieldKind::Choice:
-        return QString::number(record.choice(field));
-    case FieldKind::Flag:
-        return record.flag(field) ? "1" : "0";
-    case FieldKind::Time:
-        return record.time(field).toString("HH:mm");
-    }
-    return {};
 }
 
 // Every field the block carries both ways. The unit's own addresses only when AutoIP is off (with

@@ -1,7 +1,7 @@
 #include "config/record/conversion_error.h"
 #include "protocol/parameter_block.h"
-#include "sim/virtual_d2xx.h"
 #include "tests/protocol/test_parameter_block_fixture.h"
+#include "tests/support/unit_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-class ParameterBlockTest : public ::testing::Test {
+class ParameterBlockTest : public UnitFixture {
 protected:
     void SetUp() override {
         unit.firmwareVersion = "1.02";
@@ -29,13 +29,6 @@ protected:
                 codes.push_back(std::uint8_t(request[12]) | (std::uint8_t(request[13]) << 8));
         return codes;
     }
-
-    VirtualClock clock;
-    VirtualD2xx driver{clock};
-    VirtualUnit &unit = driver.addDevice();
-    DeviceLink link{driver, clock};
-    CommandInfo status;
-    ConfigRecord record;
 };
 
 TEST_F(ParameterBlockTest, WriteThenReadIntoAFreshRecordGivesBackEveryField) {

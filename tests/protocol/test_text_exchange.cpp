@@ -1,16 +1,11 @@
 #include "protocol/text_exchange.h"
-#include "sim/virtual_d2xx.h"
+#include "tests/support/unit_rig.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TextExchange : ::testing::Test {
-    VirtualClock clock;
-    VirtualD2xx driver{clock};
-    VirtualUnit &unit = driver.addDevice();
-    DeviceLink link{driver, clock};
-
+struct TextExchange : ::testing::Test, UnitRig {
     void SetUp() override { ASSERT_TRUE(link.Open()); }
 
     StepResult run(const TextCommand &command, const ReplyShape &shape) {
