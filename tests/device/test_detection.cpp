@@ -1,4 +1,5 @@
 #include "device/detection.h"
+#include "tests/support/stub_d2xx.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 // A driver that only lists devices and records which one was opened: enough to see what detection
 // recognises and where the read it starts goes.
-class ListingDriver : public D2xx {
+class ListingDriver : public StubD2xx {
 public:
     struct Device {
         std::string description;
@@ -56,20 +57,8 @@ public:
             }
         return FT_DEVICE_NOT_FOUND;
     }
-    FT_STATUS FT_SetDivisor(FT_HANDLE, std::uint16_t) override { return FT_OK; }
-    FT_STATUS FT_SetTimeouts(FT_HANDLE, DWORD, DWORD) override { return FT_OK; }
-    FT_STATUS FT_SetDataCharacteristics(FT_HANDLE, std::uint8_t, std::uint8_t, std::uint8_t) override {
-        return FT_OK;
-    }
-    FT_STATUS FT_SetFlowControl(FT_HANDLE, std::uint16_t, std::uint8_t, std::uint8_t) override {
-        return FT_OK;
-    }
-    FT_STATUS FT_SetLatencyTimer(FT_HANDLE, std::uint8_t) override { return FT_OK; }
-    FT_STATUS FT_Purge(FT_HANDLE, DWORD) override { return FT_OK; }
     FT_STATUS FT_Write(FT_HANDLE, const void *, DWORD, DWORD *) override { return FT_IO_ERROR; }
     FT_STATUS FT_Read(FT_HANDLE, void *, DWORD, DWORD *) override { return FT_IO_ERROR; }
-    FT_STATUS FT_ResetDevice(FT_HANDLE) override { return FT_OK; }
-    FT_STATUS FT_Close(FT_HANDLE) override { return FT_OK; }
 };
 
 // The window as detection sees it. The read opens the link, so the test sees which device it
