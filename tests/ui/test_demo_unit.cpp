@@ -20,7 +20,7 @@ namespace {
 struct DemoSetup {
     explicit DemoSetup(const std::string &firmware)
         : unit(DemoPanel::addUnit(driver, "90042", QByteArray::fromStdString(firmware))) {
-        auto scripted = std::make_unique<ServicePrompts>();
+        auto scripted = std::make_unique<ScriptedPrompts>();
         TMainForm::Options options;
         options.executablePath = dir.filePath(QStringLiteral("lumivane"));
         options.userConfigFolder = dir.filePath(QStringLiteral("config"));

@@ -3,6 +3,7 @@
 #include "config/record/fields.h"
 #include "device/clock.h"
 #include "sim/virtual_d2xx.h"
+#include "tests/support/scripted_prompts.h"
 #include "ui/main_form.h"
 #include "ui/main_form_layout.h"
 #include "ui/tab_rows.h"
@@ -496,22 +497,13 @@ TEST_F(TabRowsWidget, CaptionFollowsThePageTitle) {
 
 // The whole window: the view switch moves panels, and nothing it moves may bring a hidden control
 // into sight or run past the simple view's pages.
-class NoPrompts : public Prompts {
-public:
-    Answer message(const QString &, const QString &, Icon, Buttons buttons) override {
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
-    }
-    std::optional<QString> openFile(const FileDialog &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialog &) override { return std::nullopt; }
-};
-
 TEST(WindowViews, BothViewsKeepHiddenControlsHiddenAndEveryControlOnItsPage) {
     QTemporaryDir dir;
     VirtualClock clock;
     VirtualD2xx driver{clock};
     TMainForm::Options options;
     options.executablePath = dir.filePath("lumivane");
-    options.prompts = std::make_unique<NoPrompts>();
+    options.prompts = std::make_unique<ScriptedPrompts>();
     options.watchHotPlug = false;
     TMainForm window(driver, clock, std::move(options));
     window.show();

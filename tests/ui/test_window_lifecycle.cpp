@@ -63,7 +63,8 @@ TEST_F(WindowLifecycleTest, SettingsLoadBeforeTheFirstDetectionReadsTheUnit) {
     form->show();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(prompts->openDialogs, 1) << "no database remembered: the open dialog at the first start";
+    EXPECT_EQ(prompts->openDialogs.size(), 1u)
+        << "no database remembered: the open dialog at the first start";
     EXPECT_EQ(requestsDuringLoad, 0);
     EXPECT_EQ(nameDuringLoad, QStringLiteral("home"));
     EXPECT_EQ(unit.countOf("FL_READ_VERSION$"), 1);

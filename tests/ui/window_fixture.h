@@ -1,8 +1,8 @@
 #pragma once
 
-#include "config/record/prompts.h"
 #include "device/clock.h"
 #include "sim/virtual_d2xx.h"
+#include "tests/support/scripted_prompts.h"
 #include "ui/main_form.h"
 
 #include <QAbstractButton>
@@ -12,41 +12,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <deque>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <vector>
-
-// Prompts that answer from a script and remember what was asked; an unscripted dialog is
-// cancelled. onOpen runs inside the open dialog, while its caller waits for the answer.
-class WindowPrompts final : public Prompts {
-public:
-    struct Shown {
-        QString caption, text;
-        Icon icon;
-    };
-    std::vector<Shown> messages;
-    std::deque<std::optional<QString>> openAnswers;
-    std::function<void()> onOpen;
-    int openDialogs = 0;
-
-    Answer message(const QString &caption, const QString &text, Icon icon, Buttons) override {
-        messages.push_back({caption, text, icon});
-        return Answer::Ok;
-    }
-    std::optional<QString> openFile(const FileDialog &) override {
-        ++openDialogs;
-        if (onOpen)
-            onOpen();
-        if (openAnswers.empty())
-            return std::nullopt;
-        auto answer = openAnswers.front();
-        openAnswers.pop_front();
-        return answer;
-    }
-    std::optional<QString> saveFile(const FileDialog &) override { return std::nullopt; }
-};
 
 // A window on the virtual driver in virtual time, its settings file and credentials key in a
 // temporary folder. Nothing is attached unless a test adds a unit before creating the window.
@@ -58,7 +25,7 @@ public:
     QString iniPath() const { return dir.filePath(QStringLiteral("lumivane.ini")); }
 
     TMainForm &create() {
-        auto scripted = std::make_unique<WindowPrompts>();
+        auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
         TMainForm::Options options;
         options.executablePath = exePath();
@@ -95,7 +62,7 @@ public:
     QTemporaryDir dir;
     VirtualClock clock;
     VirtualD2xx driver{clock};
-    WindowPrompts *prompts = nullptr;
+    ScriptedPrompts *prompts = nullptr;
     std::unique_ptr<TMainForm> form;
 };
 
