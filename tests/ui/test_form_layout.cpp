@@ -1,9 +1,7 @@
 // The window's composition as the form description builds it: places, fonts, hidden controls, a
 // control for every record field, the wrapping tab rows, and room for every caption.
 #include "config/record/fields.h"
-#include "device/clock.h"
-#include "sim/virtual_d2xx.h"
-#include "tests/support/scripted_prompts.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/main_form.h"
 #include "ui/main_form_layout.h"
 #include "ui/tab_rows.h"
@@ -21,7 +19,6 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <functional>
 #include <gtest/gtest.h>
@@ -497,17 +494,10 @@ TEST_F(TabRowsWidget, CaptionFollowsThePageTitle) {
 
 // The whole window: the view switch moves panels, and nothing it moves may bring a hidden control
 // into sight or run past the simple view's pages.
-TEST(WindowViews, BothViewsKeepHiddenControlsHiddenAndEveryControlOnItsPage) {
-    QTemporaryDir dir;
-    VirtualClock clock;
-    VirtualD2xx driver{clock};
-    TMainForm::Options options;
-    options.executablePath = dir.filePath("lumivane");
-    options.prompts = std::make_unique<ScriptedPrompts>();
-    options.watchHotPlug = false;
-    TMainForm window(driver, clock, std::move(options));
-    window.show();
-    QApplication::processEvents();
+class WindowViews : public WindowTest {};
+
+TEST_F(WindowViews, BothViewsKeepHiddenControlsHiddenAndEveryControlOnItsPage) {
+    TMainForm &window = start();
 
     // Twice round, so the panels have been moved there and back.
     for (int round = 0; round < 2; ++round) {
