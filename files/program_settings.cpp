@@ -164,8 +164,10 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return;
         const QByteArray data = file.readAll();
-        if (file.error() == QFileDevice::NoError)
+        if (file.error() == QFileDevice::NoError) {
             ini_.LoadData(data.constData(), static_cast<size_t>(data.size()));
+            closingComments_ = closingComments(data);
+        }
     }
 
     std::optional<QByteArray> raw(const QString &section, const QString &key) const {
@@ -191,11 +193,42 @@ public:
     std::string save() const {
         std::string out;
         ini_.Save(out, false);
+        if (!closingComments_.empty())
+            out += "\n" + closingComments_;
         return out;
     }
 
 private:
+    // The library keeps a comment only with the key or section below it, so the comments that
+    // close the file would be lost on saving: they are kept here and written back at the end.
+    // Comments before the first key belong to the library (the file's own comment).
+    static std::string closingComments(const QByteArray &data) {
+        const QList<QByteArray> lines = data.split('\n');
+        qsizetype first = lines.size();
+        while (first > 0) {
+            const QByteArray line = lines[first - 1].trimmed();
+            if (!line.isEmpty() && !line.startsWith(';') && !line.startsWith('#'))
+                break;
+            --first;
+        }
+        if (first == 0)
+            return {};
+        std::string kept;
+        bool anyComment = false;
+        for (qsizetype i = first; i < lines.size(); ++i) {
+            QByteArray line = lines[i];
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.trimmed().isEmpty())
+                continue;
+            anyComment = true;
+            kept += line.toStdString() + "\n";
+        }
+        return anyComment ? kept : std::string();
+    }
+
     CSimpleIniA ini_;
+    std::string closingComments_;
 };
 
 const QString kFile = QStringLiteral("FILE");
