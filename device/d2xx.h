@@ -54,8 +54,8 @@ public:
     virtual FT_STATUS FT_OpenEx(void *arg, DWORD flags, FT_HANDLE *handle) = 0;
     virtual FT_STATUS FT_SetDivisor(FT_HANDLE handle, std::uint16_t divisor) = 0;
     virtual FT_STATUS FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs) = 0;
-    virtual FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength, std::uint8_t stopBits,
-                                                std::uint8_t parity) = 0;
+    virtual FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                                std::uint8_t stopBits, std::uint8_t parity) = 0;
     virtual FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::uint8_t xon,
                                         std::uint8_t xoff) = 0;
     virtual FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs) = 0;

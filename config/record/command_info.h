@@ -13,8 +13,7 @@ public:
 
     using QObject::QObject;
 
-    void show(const QString &text, Colour colour = Colour::Unchanged)
-    {
+    void show(const QString &text, Colour colour = Colour::Unchanged) {
         text_ = text;
         note_.clear();
         if (colour != Colour::Unchanged)
@@ -23,13 +22,11 @@ public:
     }
     // A second line under the text, always red: what did not go through in an operation that
     // otherwise ended well. Showing a new text clears it.
-    void showNote(const QString &note)
-    {
+    void showNote(const QString &note) {
         note_ = note;
         emit changed();
     }
-    void setFontSize(int pixels)
-    {
+    void setFontSize(int pixels) {
         fontSize_ = pixels;
         emit changed();
     }
