@@ -47,6 +47,11 @@ struct ReadCase {
     bool dialogShown;
 };
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const ReadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class ReadDebugLogTable : public ServiceFixture, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadDebugLogTable, RequestsAndDump) {
@@ -172,6 +177,10 @@ struct ClearCase {
     QString text;                    // empty: no message after the question
     Icon icon;
 };
+
+void PrintTo(const ClearCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ClearDebugLogTable : public ServiceFixture, public ::testing::WithParamInterface<ClearCase> {};
 

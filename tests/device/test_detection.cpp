@@ -110,6 +110,11 @@ struct IdentityCase {
     bool button5;
 };
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const IdentityCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class DetectionIdentity : public DetectionFixture, public ::testing::WithParamInterface<IdentityCase> {};
 
 TEST_P(DetectionIdentity, RecognisesUnitAndNumber) {

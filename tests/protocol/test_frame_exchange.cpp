@@ -193,6 +193,11 @@ struct FailureCase {
     std::size_t attempts;
 };
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const FailureCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 QByteArray tamper(const QByteArray &request, int replyLength, int offset, std::uint16_t value) {
     QByteArray reply = replyFrame(le16(request, 12), payloadPattern(replyLength));
     setLe16(reply, offset, value);

@@ -45,6 +45,11 @@ struct RoundTrip {
     std::vector<Setting> settings;
 };
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const RoundTrip &c, std::ostream *os) {
+    *os << c.name;
+}
+
 std::vector<Setting> with(std::vector<Setting> settings, const std::vector<Setting> &more) {
     settings.insert(settings.end(), more.begin(), more.end());
     return settings;
@@ -109,6 +114,10 @@ struct EncodeCase {
     int at;
     const char *hex; // expected bytes at `at`
 };
+
+void PrintTo(const EncodeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const EncodeCase encodeCases[] = {
     {"NonNumberTakesItsDefault",
@@ -312,6 +321,10 @@ struct DecodeCase {
     std::vector<Setting> before; // the window before the read
     std::vector<Setting> expected;
 };
+
+void PrintTo(const DecodeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const DecodeCase decodeCases[] = {
     {"Record0Flags",

@@ -80,6 +80,11 @@ struct WriteCase {
     std::vector<int> codes;
 };
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const WriteCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 const WriteCase writeCases[] = {
     {"BadNetmaskStillSendsAllFour",
      [](ConfigRecord &r, VirtualUnit &) { r.setText(Field::Netmask, "255.255.255"); },
