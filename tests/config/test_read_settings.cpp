@@ -354,8 +354,9 @@ TEST_F(ReadSettings, NetworkAnswers) {
         EXPECT_EQ(fresh.text(Field::DevIP), c.addressesAsked ? "192.168.0.50" : "1.1.1.1");
         EXPECT_EQ(fresh.flag(Field::AutoIP), c.dhcp == "1");
         EXPECT_EQ(fresh.flag(Field::NoEncr), c.noEncryption);
-        if (!c.noEncryption)
+        if (!c.noEncryption) {
             EXPECT_EQ(fresh.flag(Field::bit64), c.bit64);
+        }
         EXPECT_EQ(fresh.text(Field::WiFiKey), c.wifiKey);
         EXPECT_EQ(fresh.text(Field::ip), "192.168.0.10");
         EXPECT_EQ(fresh.text(Field::port), "2224");

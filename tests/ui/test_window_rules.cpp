@@ -251,8 +251,9 @@ TEST_F(WindowRulesTest, ViewSwitchMovesThePanelsAndKeepsTheValues) {
             QWidget *control = w(place.control);
             EXPECT_EQ(control->parentWidget(), w(place.page)) << place.control;
             EXPECT_EQ(control->y(), place.top) << place.control;
-            if (place.height > 0)
+            if (place.height > 0) {
                 EXPECT_EQ(control->height(), place.height) << place.control;
+            }
         }
     };
 
