@@ -1,6 +1,7 @@
 #include "config/read_settings.h"
 
 #include "config/unit_bytes.h"
+#include "protocol/control_point.h"
 #include "protocol/parameter_block.h"
 #include "protocol/text_exchange.h"
 
@@ -115,29 +116,11 @@ void SettingsReader::decodeInput(int n, const QByteArray &bytes) {
 }
 
 void SettingsReader::decodePoint(int n, const QByteArray &bytes) {
-    const PointFields &p = pointFields(n);
-    const std::uint32_t flags = readLe32(bytes, 0);
-    record_.setFlag(p.InOut, !(flags & 0x01));
-    record_.setFlag(p.InGPRS, !(flags & 0x02));
-    record_.setFlag(p.OutOut, !(flags & 0x08));
-    record_.setFlag(p.OutGPRS, !(flags & 0x10));
-
-    const auto coordinate = [this](std::uint32_t stored, Field degrees, Field minutes, Field fraction) {
-        const std::uint32_t v = stored & 0x7FFFFFFFu;
-        record_.setText(degrees, QString::number(v / 10000000u));
-        record_.setText(minutes, QString::number((v % 10000000u) / 100000u));
-        // Five digits, so that the fraction keeps its place behind the minute's point; only
-        // fractions read here are padded, never one the engineer typed.
-        record_.setText(fraction, QStringLiteral("%1").arg(v % 100000u, 5, 10, QLatin1Char('0')));
-    };
-    const std::uint32_t latitude = readLe32(bytes, 4);
-    const std::uint32_t longitude = readLe32(bytes, 8);
-    record_.setText(p.NS, (latitude & 0x80000000u) ? QStringLiteral("S") : QStringLiteral("N"));
-    coordinate(latitude, p.Latd, p.Latm, p.Latmm);
-    record_.setText(p.EW, (longitude & 0x80000000u) ? QStringLiteral("W") : QStringLiteral("E"));
-    coordinate(longitude, p.Lond, p.Lonm, p.Lonmm);
-    record_.setText(p.Rad, QString::number(static_cast<std::int32_t>(readLe32(bytes, 12))));
-    record_.setText(p.OnTime, QString::number(readLe32(bytes, 16) / 60u));
+    // Only fractions read here are padded to five digits, never one the engineer typed.
+    // The reply is checked for its length; bytes that are not there would count as 0.
+    const QByteArray entry = bytes.leftJustified(PointUnits::Size, '\0', true);
+    DecodeControlPoint(record_, n, reinterpret_cast<const std::uint8_t *>(entry.constData()),
+                       RadiusSign::Signed);
 }
 
 void SettingsReader::decodeKey(const StepResult &reply) {

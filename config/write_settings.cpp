@@ -3,6 +3,7 @@
 #include "config/record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "config/validation.h"
+#include "protocol/control_point.h"
 #include "protocol/parameter_block.h"
 #include "protocol/text_exchange.h"
 
@@ -332,34 +333,10 @@ QByteArray InputRecord(const ConfigRecord &record, int n) {
 }
 
 std::optional<QByteArray> ControlPointRecord(ConfigRecord &record, int n) {
-    const PointFields &p = pointFields(n);
-    std::uint32_t flags = 0xFFFFFFFFu;
-    if (record.flag(p.InOut))
-        flags &= ~0x01u;
-    if (record.flag(p.InGPRS))
-        flags &= ~0x02u;
-    if (record.flag(p.OutOut))
-        flags &= ~0x08u;
-    if (record.flag(p.OutGPRS))
-        flags &= ~0x10u;
-    // The fractions are decimal digits of a minute: "5" is half a minute and becomes "50000".
-    record.setText(p.Latmm, PaddedFraction(record.text(p.Latmm)));
-    record.setText(p.Lonmm, PaddedFraction(record.text(p.Lonmm)));
-    const auto latitude = EncodeCoordinate(record.text(p.Latd), record.text(p.Latm), record.text(p.Latmm),
-                                           isSouth(record.text(p.NS)), 90);
-    const auto longitude = EncodeCoordinate(record.text(p.Lond), record.text(p.Lonm), record.text(p.Lonmm),
-                                            isWest(record.text(p.EW)), 180);
-    if (!latitude || !longitude)
+    ControlPointBytes point = EncodeControlPoint(record, n, PointNumbers::Strict, FractionFill::BothFirst);
+    if (!point.error.isEmpty())
         return std::nullopt;
-    const auto radius = static_cast<std::uint32_t>(StrToInt(record.text(p.Rad)));
-    const bool sends = record.flag(p.InGPRS) || record.flag(p.OutGPRS);
-    const std::uint32_t onTime =
-        sends ? static_cast<std::uint32_t>(StrToInt(record.text(p.OnTime))) * 60u : 60u;
-
-    QByteArray bytes;
-    for (const std::uint32_t word : {flags, *latitude, *longitude, radius, onTime})
-        appendLe32(bytes, word);
-    return bytes;
+    return point.bytes;
 }
 
 bool WriteSettings(Session &session, const RecordUnitCallback &recordUnit) {

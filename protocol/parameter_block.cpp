@@ -1,6 +1,7 @@
 #include "protocol/parameter_block.h"
 
 #include "config/record/conversion_error.h"
+#include "protocol/control_point.h"
 #include "protocol/frame_exchange.h"
 
 #include <QStringDecoder>
@@ -139,19 +140,7 @@ QTime timeOr0(QTime time) {
     return time.isValid() ? time : QTime(0, 0);
 }
 
-constexpr int LatitudeMax = 90;
-constexpr int LongitudeMax = 180;
-constexpr std::uint32_t DegreeUnits = 10000000;
-constexpr std::uint32_t MinuteUnits = 100000;
-constexpr std::uint32_t HemisphereBit = 0x80000000u;
-
-void decodeCoordinate(ConfigRecord &record, std::uint32_t value, Field degrees, Field minutes,
-                      Field fraction) {
-    const std::uint32_t v = value & ~HemisphereBit;
-    record.setText(degrees, QString::number(v / DegreeUnits));
-    record.setText(minutes, QString::number((v % DegreeUnits) / MinuteUnits));
-    record.setText(fraction, QStringLiteral("%1").arg(v % MinuteUnits, 5, 10, QLatin1Char('0')));
-}
+using namespace PointUnits;
 
 } // namespace
 
@@ -406,62 +395,20 @@ std::optional<QString> validateCoordinates(const ConfigRecord &record) {
 }
 
 Record3Bytes EncodeRecord3(ConfigRecord &record) {
-    QByteArray bytes(ParameterBlock::RecordSize[3], '\0');
+    QByteArray bytes;
     for (int n = 1; n <= 3; ++n) {
-        const PointFields &point = pointFields(n);
-        const int at = 20 * (n - 1);
-        std::uint32_t flags = 0xFFFFFFFFu;
-        if (record.flag(point.InOut))
-            flags &= ~0x01u;
-        if (record.flag(point.InGPRS))
-            flags &= ~0x02u;
-        if (record.flag(point.OutOut))
-            flags &= ~0x08u;
-        if (record.flag(point.OutGPRS))
-            flags &= ~0x10u;
-        put32(bytes, at, flags);
-        const bool sends = record.flag(point.InGPRS) || record.flag(point.OutGPRS);
-        put32(bytes, at + 16, sends ? number(record, point.OnTime, 1) * 60u : 60u);
-
-        record.setText(point.Latmm, PaddedFraction(record.text(point.Latmm)));
-        const auto latitude =
-            EncodeCoordinate(record.text(point.Latd), record.text(point.Latm), record.text(point.Latmm),
-                             isSouth(record.text(point.NS)), LatitudeMax);
-        if (!latitude)
-            return {QByteArray(), ParameterTexts::badLatitude(n)};
-        put32(bytes, at + 4, *latitude);
-
-        record.setText(point.Lonmm, PaddedFraction(record.text(point.Lonmm)));
-        const auto longitude =
-            EncodeCoordinate(record.text(point.Lond), record.text(point.Lonm), record.text(point.Lonmm),
-                             isWest(record.text(point.EW)), LongitudeMax);
-        if (!longitude)
-            return {QByteArray(), ParameterTexts::badLongitude(n)};
-        put32(bytes, at + 8, *longitude);
-
-        put32(bytes, at + 12, number(record, point.Rad, 50));
+        ControlPointBytes point =
+            EncodeControlPoint(record, n, PointNumbers::OrDefault, FractionFill::EachInTurn);
+        if (!point.error.isEmpty())
+            return {QByteArray(), point.error};
+        bytes += point.bytes;
     }
     return {bytes, QString()};
 }
 
 void DecodeRecord3(ConfigRecord &record, const std::uint8_t *bytes) {
-    for (int n = 1; n <= 3; ++n) {
-        const PointFields &point = pointFields(n);
-        const std::uint8_t *entry = bytes + 20 * (n - 1);
-        const std::uint32_t flags = get32(entry);
-        record.setFlag(point.InOut, !(flags & 0x01));
-        record.setFlag(point.OutOut, !(flags & 0x08));
-        record.setFlag(point.InGPRS, !(flags & 0x02));
-        record.setFlag(point.OutGPRS, !(flags & 0x10));
-        record.setText(point.OnTime, QString::number(get32(entry + 16) / 60));
-        const std::uint32_t latitude = get32(entry + 4);
-        const std::uint32_t longitude = get32(entry + 8);
-        record.setText(point.EW, (longitude & HemisphereBit) ? QStringLiteral("W") : QStringLiteral("E"));
-        record.setText(point.NS, (latitude & HemisphereBit) ? QStringLiteral("S") : QStringLiteral("N"));
-        record.setText(point.Rad, QString::number(get32(entry + 12)));
-        decodeCoordinate(record, latitude, point.Latd, point.Latm, point.Latmm);
-        decodeCoordinate(record, longitude, point.Lond, point.Lonm, point.Lonmm);
-    }
+    for (int n = 1; n <= 3; ++n)
+        DecodeControlPoint(record, n, bytes + PointUnits::Size * (n - 1), RadiusSign::Unsigned);
 }
 
 // ---- Transactions ----
