@@ -1,6 +1,7 @@
 #include "config/record/conversion_error.h"
 #include "config/validation.h"
 #include "protocol/parameter_block.h"
+#include "tests/support/unit_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,7 @@ namespace {
 class Validation : public ::testing::Test {
 protected:
     void SetUp() override {
-        record.setText(Field::edPassword, "ABCD1234");
-        record.setText(Field::ip, "10.0.0.1");
+        UnitRig::makeWritable(record);
         record.setText(Field::port, "2224");
     }
     std::optional<QByteArray> validate() { return ValidateForWrite(record, status); }
@@ -80,8 +80,7 @@ TEST_F(Validation, RefusesWithItsTextAndChangesNoField) {
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.name);
         ConfigRecord fresh;
-        fresh.setText(Field::edPassword, "ABCD1234");
-        fresh.setText(Field::ip, "10.0.0.1");
+        UnitRig::makeWritable(fresh);
         fresh.setText(Field::AnalogTime, "5"); // would be corrected
         fresh.setText(Field::Point1Latd, "");  // would be filled
         c.setup(fresh);
@@ -170,8 +169,7 @@ TEST_F(Validation, CorrectionsBringNumbersIntoRange) {
     for (const Case &c : cases) {
         SCOPED_TRACE(fieldName(c.field).toStdString() + " " + c.typed);
         ConfigRecord fresh;
-        fresh.setText(Field::edPassword, "ABCD1234");
-        fresh.setText(Field::ip, "10.0.0.1");
+        UnitRig::makeWritable(fresh);
         fresh.setText(c.field, c.typed);
         CommandInfo info;
         ASSERT_TRUE(ValidateForWrite(fresh, info));
@@ -206,8 +204,7 @@ TEST_F(Validation, RefusesAControlPointOffTheGlobe) {
     for (const Case &c : cases) {
         SCOPED_TRACE(fieldName(c.field).toStdString() + " " + c.typed);
         ConfigRecord fresh;
-        fresh.setText(Field::edPassword, "ABCD1234");
-        fresh.setText(Field::ip, "10.0.0.1");
+        UnitRig::makeWritable(fresh);
         fresh.setText(c.field, c.typed);
         CommandInfo info;
         EXPECT_FALSE(ValidateForWrite(fresh, info));
@@ -236,8 +233,7 @@ TEST_F(Validation, ANumberFieldThatIsNoNumberStopsTheWriteBeforeTheLinkOpens) {
           Field::CounterTime, Field::CounterTime34, Field::Point2Lonmm, Field::Point3Latd}) {
         SCOPED_TRACE(fieldName(field).toStdString());
         ConfigRecord fresh;
-        fresh.setText(Field::edPassword, "ABCD1234");
-        fresh.setText(Field::ip, "10.0.0.1");
+        UnitRig::makeWritable(fresh);
         fresh.setText(field, "1x");
         CommandInfo info;
         EXPECT_THROW(ValidateForWrite(fresh, info), ConversionError);
