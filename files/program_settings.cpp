@@ -69,21 +69,6 @@ bool isDuration(Field field) {
     return field == Field::OnTime1 || field == Field::OnTime2 || field == Field::OnTime3;
 }
 
-// The file keeps a radio pair through its named side; loading sets the other side, as a click on
-// it would.
-std::optional<Field> pairOtherSide(Field field) {
-    switch (field) {
-    case Field::AutoIP:
-        return Field::RadioButton6;
-    case Field::NoEncr:
-        return Field::WEP;
-    case Field::bit64:
-        return Field::bit128;
-    default:
-        return std::nullopt;
-    }
-}
-
 // The reading order decides which of two rules wins (a WiFi-sending input becomes an ordinary
 // one, a digital analog input resets its averaging period), so it is kept exactly.
 std::vector<Field> loadOrder() {
@@ -285,10 +270,8 @@ void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &
             break;
         case FieldKind::Flag: {
             const bool value = ini.integer(section, key, info.defaultFlag ? 1 : 0) != 0;
-            if (const auto other = pairOtherSide(field))
-                record.setFlag(*other, !value);
-            else
-                record.setFlag(field, value);
+            // The record keeps a radio pair's other side in step, as a click on it would.
+            record.setFlag(field, value);
             break;
         }
         case FieldKind::Time: {
