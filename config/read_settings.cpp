@@ -92,27 +92,8 @@ bool SettingsReader::ask(const Query &query) {
 }
 
 void SettingsReader::decodeInput(int n, const QByteArray &bytes) {
-    const std::uint8_t flags = static_cast<std::uint8_t>(bytes[0]);
-    const std::uint32_t word = readLe32(bytes, 1);
-    const InputFields &in = inputFields(n);
-    // The order matters: each setter fires its rules at once, as a click would.
-    if (n <= 2) {
-        const AnalogFields &an = analogFields(n);
-        record_.setText(an.Ain, QString::number(word & 0x3FF));
-        record_.setText(an.Usr, QString::number((word >> 10) & 0x3F));
-    }
-    record_.setFlag(in.GPRS, !(flags & 0x04));
-    record_.setChoice(in.InputBox, (flags & 0x01) ? 0 : 1);
-    if (n <= 2)
-        record_.setFlag(analogFields(n).AnalogWrite, !(flags & 0x08));
-    if (n == 1)
-        record_.setChoice(Field::AnalogMethod, (flags & 0x10) ? 1 : 0);
-    if (!(flags & 0x40))
-        record_.setFlag(in.TempBox, true);
-    else if (!(flags & 0x20))
-        record_.setFlag(in.CheckBox, true);
-    else
-        record_.setFlag(in.RadioButton, true);
+    // The reply was checked for its five bytes.
+    DecodeInputEntry(record_, n, reinterpret_cast<const std::uint8_t *>(bytes.constData()));
 }
 
 void SettingsReader::decodePoint(int n, const QByteArray &bytes) {

@@ -329,29 +329,32 @@ QByteArray EncodeRecord2(const ConfigRecord &record) {
     return bytes;
 }
 
-void DecodeRecord2(ConfigRecord &record, const std::uint8_t *bytes) {
-    for (int n = 1; n <= 4; ++n) {
-        const InputFields &input = inputFields(n);
-        const std::uint8_t *entry = bytes + 5 * (n - 1);
-        const std::uint8_t flags = entry[0];
-        if (n <= 2) {
-            const std::uint32_t word = get32(entry + 1);
-            record.setText(analogFields(n).Ain, QString::number(word & 0x3FF));
-            record.setText(analogFields(n).Usr, QString::number((word >> 10) & 0x3F));
-        }
-        record.setFlag(input.GPRS, !(flags & 0x04));
-        record.setChoice(input.InputBox, (flags & 0x01) ? 0 : 1);
-        if (n <= 2)
-            record.setFlag(analogFields(n).AnalogWrite, !(flags & 0x08));
-        if (n == 1)
-            record.setChoice(Field::AnalogMethod, (flags & 0x10) ? 1 : 0);
-        if (!(flags & 0x40))
-            record.setFlag(input.TempBox, true);
-        else if (flags & 0x20)
-            record.setFlag(input.RadioButton, true);
-        else
-            record.setFlag(input.CheckBox, true);
+void DecodeInputEntry(ConfigRecord &record, int n, const std::uint8_t *entry) {
+    const InputFields &input = inputFields(n);
+    const std::uint8_t flags = entry[0];
+    // The order matters: each setter fires its rules at once, as a click would.
+    if (n <= 2) {
+        const std::uint32_t word = get32(entry + 1);
+        record.setText(analogFields(n).Ain, QString::number(word & 0x3FF));
+        record.setText(analogFields(n).Usr, QString::number((word >> 10) & 0x3F));
     }
+    record.setFlag(input.GPRS, !(flags & 0x04));
+    record.setChoice(input.InputBox, (flags & 0x01) ? 0 : 1);
+    if (n <= 2)
+        record.setFlag(analogFields(n).AnalogWrite, !(flags & 0x08));
+    if (n == 1)
+        record.setChoice(Field::AnalogMethod, (flags & 0x10) ? 1 : 0);
+    if (!(flags & 0x40))
+        record.setFlag(input.TempBox, true);
+    else if (flags & 0x20)
+        record.setFlag(input.RadioButton, true);
+    else
+        record.setFlag(input.CheckBox, true);
+}
+
+void DecodeRecord2(ConfigRecord &record, const std::uint8_t *bytes) {
+    for (int n = 1; n <= 4; ++n)
+        DecodeInputEntry(record, n, bytes + 5 * (n - 1));
 }
 
 // ---- Record 3 ----

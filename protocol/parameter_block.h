@@ -39,6 +39,9 @@ void DecodeRecord1(ConfigRecord &record, const std::uint8_t *bytes);
 // Record 2: four digital and two analog inputs.
 QByteArray EncodeRecord2(const ConfigRecord &record);
 void DecodeRecord2(ConfigRecord &record, const std::uint8_t *bytes);
+// One 5-byte input entry (flags, then for inputs 1 and 2 the analog word), the same in the text
+// commands' reply and in record 2, into the fields of input n (1..4).
+void DecodeInputEntry(ConfigRecord &record, int n, const std::uint8_t *entry);
 
 // Record 3: three control points. Encoding fills each minute fraction up to five digits in the
 // record itself ("5" is half a minute and becomes "50000"). A coordinate text that is not a whole
