@@ -6,7 +6,7 @@
 //                                      line, and exits; dialogs are answered with "cancel"
 #include "app/demo_panel.h"
 #include "app/entry.h"
-#include "config/record/prompts.h"
+#include "record/prompts.h"
 #include "device/detection.h"
 #include "sim/virtual_d2xx.h"
 #include "ui/hot_plug_watcher.h"

@@ -1,6 +1,6 @@
 #include "config/validation.h"
 
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "protocol/parameter_block.h"
 

@@ -1,6 +1,6 @@
 #include "config/write_settings.h"
 
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "config/validation.h"
 #include "protocol/control_point.h"

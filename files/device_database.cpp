@@ -1,9 +1,9 @@
 #include "files/device_database.h"
 
-#include "config/record/command_info.h"
-#include "config/record/config_record.h"
-#include "config/record/conversion_error.h"
-#include "config/record/prompts.h"
+#include "record/command_info.h"
+#include "record/config_record.h"
+#include "record/conversion_error.h"
+#include "record/prompts.h"
 #include "files/path_names.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "files/device_register.h"
 
-#include "config/record/command_info.h"
+#include "record/command_info.h"
 #include "files/path_names.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "files/program_settings.h"
 
-#include "config/record/config_record.h"
-#include "config/record/conversion_error.h"
-#include "config/record/prompts.h"
+#include "record/config_record.h"
+#include "record/conversion_error.h"
+#include "record/prompts.h"
 #include "files/device_database.h"
 #include "files/path_names.h"
 

@@ -1,6 +1,6 @@
 #include "protocol/control_point.h"
 
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "protocol/parameter_block.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/record/config_record.h"
+#include "record/config_record.h"
 
 #include <QByteArray>
 #include <QString>

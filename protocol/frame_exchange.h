@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/record/command_info.h"
+#include "record/command_info.h"
 #include "device/device_link.h"
 
 #include <QString>

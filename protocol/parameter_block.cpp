@@ -1,6 +1,6 @@
 #include "protocol/parameter_block.h"
 
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "protocol/control_point.h"
 #include "protocol/frame_exchange.h"
 

@@ -1,7 +1,7 @@
 #include "ui/main_form.h"
 
 #include "config/read_settings.h"
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "config/service_commands.h"
 #include "config/session.h"
 #include "config/write_settings.h"

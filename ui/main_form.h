@@ -1,8 +1,8 @@
 #pragma once
 
-#include "config/record/command_info.h"
-#include "config/record/config_record.h"
-#include "config/record/prompts.h"
+#include "record/command_info.h"
+#include "record/config_record.h"
+#include "record/prompts.h"
 #include "device/clock.h"
 #include "device/d2xx.h"
 #include "device/device_link.h"

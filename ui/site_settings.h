@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/record/fields.h"
+#include "record/fields.h"
 
 // The maker's web site, which the link under the status line opens with the desktop's default
 // handler; the address itself is set beside the default data-server address in the field table.

@@ -1,4 +1,4 @@
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "config/validation.h"
 #include "protocol/parameter_block.h"
 #include "tests/support/unit_rig.h"

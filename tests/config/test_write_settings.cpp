@@ -1,4 +1,4 @@
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "config/validation.h"
 #include "config/write_settings.h"

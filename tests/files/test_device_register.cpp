@@ -1,4 +1,4 @@
-#include "config/record/command_info.h"
+#include "record/command_info.h"
 #include "files/device_register.h"
 #include "files/path_names.h"
 #include "tests/support/file_bytes.h"

@@ -1,5 +1,5 @@
-#include "config/record/command_info.h"
-#include "config/record/config_record.h"
+#include "record/command_info.h"
+#include "record/config_record.h"
 #include "files/device_database.h"
 #include "files/program_settings.h"
 #include "tests/support/file_bytes.h"

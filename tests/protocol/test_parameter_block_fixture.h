@@ -3,7 +3,7 @@
 // Helpers for the parameter block tests: records set up from tables of field values, and the list
 // of fields the four records carry.
 
-#include "config/record/config_record.h"
+#include "record/config_record.h"
 #include "tests/support/field_values.h"
 
 #include <QByteArray>

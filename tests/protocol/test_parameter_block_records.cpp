@@ -1,4 +1,4 @@
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "protocol/parameter_block.h"
 #include "tests/protocol/test_parameter_block_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "config/record/config_record.h"
+#include "record/config_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "config/record/fields.h"
+#include "record/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/record/prompts.h"
+#include "record/prompts.h"
 
 #include <deque>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/record/command_info.h"
-#include "config/record/config_record.h"
+#include "record/command_info.h"
+#include "record/config_record.h"
 #include "config/session.h"
 #include "device/clock.h"
 #include "device/device_link.h"

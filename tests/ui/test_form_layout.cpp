@@ -1,6 +1,6 @@
 // The window's composition as the form description builds it: places, fonts, hidden controls, a
 // control for every record field, the wrapping tab rows, and room for every caption.
-#include "config/record/fields.h"
+#include "record/fields.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/main_form.h"
 #include "ui/main_form_layout.h"

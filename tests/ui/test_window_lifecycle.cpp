@@ -1,4 +1,4 @@
-#include "config/record/conversion_error.h"
+#include "record/conversion_error.h"
 #include "ui/site_settings.h"
 #include "ui/tab_rows.h"
 #include "window_fixture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/record/fields.h"
+#include "record/fields.h"
 
 #include <QDateTime>
 #include <QObject>
