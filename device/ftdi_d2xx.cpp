@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ftdi.h>
+#include <libusb.h>
 #include <string>
 
 ReadResult ReadUntilDeadline(const ChunkSource &source, Clock &clock, std::uint8_t *destination,
@@ -42,21 +43,32 @@ void warn(ftdi_context *context, const char *call) {
     qWarning("libftdi: %s failed: %s", call, context ? ftdi_get_error_string(context) : "no context");
 }
 
-struct UsbStrings {
-    std::string description;
-    std::string serial;
-};
+enum class UsbString { Description, Serial };
 
-bool readStrings(ftdi_context *context, libusb_device *device, UsbStrings &strings) {
-    char description[FT_LIST_STRING_SIZE] = {};
-    char serial[FT_LIST_STRING_SIZE] = {};
-    if (ftdi_usb_get_strings(context, device, nullptr, 0, description, sizeof description, serial,
-                             sizeof serial) < 0) {
+// Reads one of the device's strings, asking libftdi for that one only: a bridge without a serial
+// string would make a combined query fail (libftdi then asks for string index 0, which libusb
+// refuses), and with it the description and every bridge listed after it. A string the device does
+// not have reads as empty, as the D2XX driver lists it.
+bool readString(ftdi_context *context, libusb_device *device, UsbString which, std::string &text) {
+    libusb_device_descriptor descriptor{};
+    if (libusb_get_device_descriptor(device, &descriptor) < 0) {
+        qWarning("libftdi: libusb_get_device_descriptor failed");
+        return false;
+    }
+    const bool wantsSerial = which == UsbString::Serial;
+    if ((wantsSerial ? descriptor.iSerialNumber : descriptor.iProduct) == 0) {
+        text.clear();
+        return true;
+    }
+    char buffer[FT_LIST_STRING_SIZE] = {};
+    const int result =
+        wantsSerial ? ftdi_usb_get_strings(context, device, nullptr, 0, nullptr, 0, buffer, sizeof buffer)
+                    : ftdi_usb_get_strings(context, device, nullptr, 0, buffer, sizeof buffer, nullptr, 0);
+    if (result < 0) {
         warn(context, "ftdi_usb_get_strings");
         return false;
     }
-    strings.description = description;
-    strings.serial = serial;
+    text = buffer;
     return true;
 }
 
@@ -112,10 +124,11 @@ FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
         entry = entry->next;
     if (!entry || index < 0)
         return FT_DEVICE_NOT_FOUND;
-    UsbStrings strings;
-    if (!readStrings(context.get(), entry->dev, strings))
+    std::string text;
+    if (!readString(context.get(), entry->dev,
+                    (flags & FT_OPEN_BY_SERIAL_NUMBER) ? UsbString::Serial : UsbString::Description, text))
         return FT_IO_ERROR;
-    copyListed((flags & FT_OPEN_BY_SERIAL_NUMBER) ? strings.serial : strings.description, arg2);
+    copyListed(text, arg2);
     return FT_OK;
 }
 
@@ -135,8 +148,8 @@ FT_STATUS FtdiD2xx::open(int index, const char *serial, FT_HANDLE *handle) {
     int i = 0;
     for (ftdi_device_list *entry = list.head; entry; entry = entry->next, ++i) {
         if (serial) {
-            UsbStrings strings;
-            if (readStrings(context, entry->dev, strings) && strings.serial == serial) {
+            std::string text;
+            if (readString(context, entry->dev, UsbString::Serial, text) && text == serial) {
                 chosen = entry->dev;
                 break;
             }
@@ -305,8 +318,10 @@ FT_STATUS FtdiD2xx::FT_Close(FT_HANDLE handle) {
     if (it == connections_.end())
         return FT_INVALID_HANDLE;
     const int result = ftdi_usb_close((*it)->context.get());
+    // libftdi leaves its error text alone when the interface cannot be released (the bridge is
+    // gone), so its text would still be whatever failed before: say what failed here.
     if (result < 0)
-        warn((*it)->context.get(), "ftdi_usb_close");
+        qWarning("libftdi: ftdi_usb_close failed: the interface could not be released (%d)", result);
     connections_.erase(it); // the handle is released whatever the close reported
     return result < 0 ? FT_IO_ERROR : FT_OK;
 }
