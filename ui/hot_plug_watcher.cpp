@@ -3,6 +3,8 @@
 #include <QSocketNotifier>
 #include <cstring>
 #include <libudev.h>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -23,8 +25,17 @@ public:
         // The monitor's socket does not block: this ends when nothing is pending.
         while (udev_device *device = udev_monitor_receive_device(monitor_)) {
             const char *action = udev_device_get_action(device);
-            if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0))
+            const char *path = udev_device_get_syspath(device);
+            const std::string syspath = path ? path : "";
+            if (action && std::strcmp(action, "add") == 0) {
+                // The kernel may announce a device again before it is fully set up (and
+                // "udevadm trigger" repeats every "add"): one device added is one change.
+                if (added_.insert(syspath).second)
+                    ++changes;
+            } else if (action && std::strcmp(action, "remove") == 0) {
+                added_.erase(syspath);
                 ++changes;
+            }
             udev_device_unref(device);
         }
         return changes;
@@ -33,6 +44,8 @@ public:
 private:
     udev *udev_;
     udev_monitor *monitor_;
+    // Devices announced since the watch began and not removed since.
+    std::set<std::string> added_;
 };
 
 } // namespace

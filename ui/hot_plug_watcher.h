@@ -19,7 +19,8 @@ public:
 
 // The system's device manager (udev) as a source of USB device additions and removals. Nothing
 // when the monitor cannot be set up (no udev, no netlink socket in a container): the program then
-// still detects at start and on the read button.
+// still detects at start and on the read button. A device announced ("add") again without a
+// "remove" in between counts once.
 std::unique_ptr<HotPlugSource> makeUdevHotPlugSource();
 
 // Turns a source's events into one signal per burst. Linux announces a USB device before it can
