@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -94,6 +95,10 @@ struct Refusal {
     std::function<void(EmulatedFt232r &)> refuse;
 };
 
+void PrintTo(const Refusal &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class RefusedOpen : public UsbTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusedOpen, FailsWithoutHoldingTheBridgeAndOpensOnceAllowed) {
@@ -141,6 +146,10 @@ struct Split {
     int replySize;
     int packetsPerTransfer; // 0: as many as the transfer holds
 };
+
+void PrintTo(const Split &c, std::ostream *os) {
+    *os << c.replySize << " bytes, " << c.packetsPerTransfer << " packets per transfer";
+}
 
 class SplitReply : public UsbTest, public ::testing::WithParamInterface<Split> {};
 

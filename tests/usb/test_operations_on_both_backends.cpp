@@ -9,6 +9,7 @@
 #include "tests/usb/usb_fixture.h"
 
 #include <QTime>
+#include <ostream>
 
 namespace {
 
@@ -17,6 +18,10 @@ struct Operation {
     QByteArray firmware; // "1.01" speaks text commands, "1.02" frames
     bool write;
 };
+
+void PrintTo(const Operation &c, std::ostream *os) {
+    *os << c.name;
+}
 
 struct Outcome {
     bool succeeded = false;
