@@ -4,8 +4,10 @@
 // libftdi1, libusb and libudev run on top of them. Behind each bridge answers a VirtualUnit, the
 // same unit model the virtual D2XX backend carries.
 //
-// The process must run under `umockdev-wrapper` (ctest starts tests/usb that way); check
-// UsbTestBed::unavailableReason() first and GTEST_SKIP with it when it is not empty.
+// The process must run under `umockdev-wrapper`: link lumivane_usb_emulator and give the test
+// executable CROSSCOMPILING_EMULATOR ${UMOCKDEV_WRAPPER} before gtest_discover_tests, as
+// tests/usb/CMakeLists.txt does. Check UsbTestBed::unavailableReason() first and GTEST_SKIP with it
+// when it is not empty.
 //
 //   UsbTestBed bed;                                   // one per test, before any libusb context
 //   EmulatedFt232r &bridge = bed.plug({"Quorvatex", "12345"});
