@@ -22,6 +22,8 @@
 //   refuseDetach(EPERM)  the kernel's serial driver cannot be detached (and so the claim fails too)
 //   setNodeMode / setNodeOwner   the device node's mode and owner as stat() sees them
 //
+// Close every libusb handle (FtdiD2xx, DeviceLink, libusb contexts) before the test bed goes.
+//
 // Threads: umockdev answers the bridge's ioctls on a thread of its own while the caller's driver
 // call waits. Read and change unit() and the switches only between driver calls.
 
