@@ -112,13 +112,7 @@ void SettingsReader::decodeKey(const StepResult &reply) {
         // The key starts behind "WKEY=", the digit and the colon; what did not arrive counts as 0.
         QByteArray key = reply.reply.mid(7, length);
         key.append(QByteArray(length - key.size(), '\0'));
-        bool printable = true;
-        for (const char c : key) {
-            const int byte = static_cast<std::uint8_t>(c);
-            printable = printable && byte >= 33 && byte <= 125;
-        }
-        record_.setText(Field::WiFiKey,
-                        printable ? QString::fromLatin1(key) : QString::fromLatin1(key.toHex().toUpper()));
+        record_.setText(Field::WiFiKey, WepKeyText(key));
     }
     if (type == 1) {
         record_.setFlag(Field::WEP, true);

@@ -1,7 +1,9 @@
 #include "protocol/control_point.h"
 
-#include "record/conversion_error.h"
 #include "protocol/parameter_block.h"
+#include "record/conversion_error.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +40,20 @@ void decodeCoordinate(ConfigRecord &record, std::uint32_t value, Field degrees, 
     record.setText(degrees, QString::number(v / DegreeUnits));
     record.setText(minutes, QString::number((v % DegreeUnits) / MinuteUnits));
     record.setText(fraction, QStringLiteral("%1").arg(v % MinuteUnits, 5, 10, QLatin1Char('0')));
+}
+
+// Whether a coordinate read off the unit (hemisphere bit cleared) names a place: whole minutes
+// 0..59 and nothing beyond maxDegrees, exactly what the write would take back.
+bool onGlobe(std::uint32_t v, int maxDegrees) {
+    return (v % DegreeUnits) / MinuteUnits <= 59 && v <= std::uint32_t(maxDegrees) * DegreeUnits;
+}
+
+// An unset point as a fresh window shows it: no coordinates, the hemispheres' defaults.
+void clearCoordinates(ConfigRecord &record, const PointFields &p) {
+    for (const Field field : {p.Latd, p.Latm, p.Latmm, p.Lond, p.Lonm, p.Lonmm})
+        record.setText(field, QString());
+    record.setText(p.NS, fieldInfo(p.NS).defaultText);
+    record.setText(p.EW, fieldInfo(p.EW).defaultText);
 }
 
 } // namespace
@@ -92,12 +108,26 @@ void DecodeControlPoint(ConfigRecord &record, int n, const std::uint8_t *bytes, 
     record.setFlag(p.OutOut, !(flags & OutOutBit));
     record.setFlag(p.OutGPRS, !(flags & OutGprsBit));
 
+    // Erased flash (a point never written) holds nothing worth showing: the point starts as in a
+    // fresh window, so that writing the window back gives the unit a point it can use.
+    const bool erased = std::all_of(bytes, bytes + Size, [](std::uint8_t b) { return b == 0xFF; });
     const std::uint32_t latitude = get32(bytes + 4);
     const std::uint32_t longitude = get32(bytes + 8);
-    record.setText(p.NS, (latitude & HemisphereBit) ? QStringLiteral("S") : QStringLiteral("N"));
-    decodeCoordinate(record, latitude, p.Latd, p.Latm, p.Latmm);
-    record.setText(p.EW, (longitude & HemisphereBit) ? QStringLiteral("W") : QStringLiteral("E"));
-    decodeCoordinate(record, longitude, p.Lond, p.Lonm, p.Lonmm);
+    if (!erased && onGlobe(latitude & ~HemisphereBit, LatitudeMax) &&
+        onGlobe(longitude & ~HemisphereBit, LongitudeMax)) {
+        record.setText(p.NS, (latitude & HemisphereBit) ? QStringLiteral("S") : QStringLiteral("N"));
+        decodeCoordinate(record, latitude, p.Latd, p.Latm, p.Latmm);
+        record.setText(p.EW, (longitude & HemisphereBit) ? QStringLiteral("W") : QStringLiteral("E"));
+        decodeCoordinate(record, longitude, p.Lond, p.Lonm, p.Lonmm);
+    } else {
+        // Shown as read, such a coordinate would refuse every later write until retyped.
+        clearCoordinates(record, p);
+    }
+    if (erased) {
+        record.setText(p.Rad, fieldInfo(p.Rad).defaultText);
+        record.setText(p.OnTime, fieldInfo(p.OnTime).defaultText);
+        return;
+    }
     const std::uint32_t rad = get32(bytes + 12);
     record.setText(p.Rad, radius == RadiusSign::Signed ? QString::number(static_cast<std::int32_t>(rad))
                                                        : QString::number(rad));

@@ -1,8 +1,8 @@
 #include "protocol/parameter_block.h"
 
-#include "record/conversion_error.h"
 #include "protocol/control_point.h"
 #include "protocol/frame_exchange.h"
+#include "record/conversion_error.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -126,14 +126,14 @@ QByteArray keyBytes(const QString &key, int encryption) {
     return toUnit(key);
 }
 
-// The key as the window shows it. A 13-byte key with a byte outside "!".."}" was typed as hex
-// digits (or cannot be typed at all); it is shown as them, as the text protocol's read does.
-QString keyText(const std::uint8_t *field) {
-    const auto *end = static_cast<const std::uint8_t *>(std::memchr(field, 0, 15));
-    const int length = end ? static_cast<int>(end - field) : 15;
-    if (length == 13 && std::any_of(field, field + 13, [](std::uint8_t b) { return b < 33 || b > 125; }))
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(field), 13).toHex().toUpper());
-    return fromUnit(field, 15);
+// The key as the window shows it. A 64-bit key typed as ten hexadecimal digits travels as typed
+// and comes back as them. Any other key is the 5 or 13 bytes of its size, taken whole as the text
+// read takes them: a hex key's bytes may hold zeros, and stopping at the first would cut it.
+QString keyText(const std::uint8_t *field, int encryption) {
+    const QByteArray bytes(reinterpret_cast<const char *>(field), 15);
+    if (encryption == 1 && bytes[10] == '\0' && isHexKey(QString::fromLatin1(bytes.left(10)), 10))
+        return QString::fromLatin1(bytes.left(10));
+    return WepKeyText(bytes.left(encryption == 1 ? 5 : 13));
 }
 
 QTime timeOr0(QTime time) {
@@ -143,6 +143,12 @@ QTime timeOr0(QTime time) {
 using namespace PointUnits;
 
 } // namespace
+
+QString WepKeyText(const QByteArray &keyBytes) {
+    const bool printable =
+        std::all_of(keyBytes.begin(), keyBytes.end(), [](char c) { return c >= 33 && c <= 125; });
+    return QString::fromLatin1(printable ? keyBytes : keyBytes.toHex().toUpper());
+}
 
 QString ParameterTexts::badDeviceIp() {
     return QStringLiteral("Неверный IP адрес прибора");
@@ -280,12 +286,12 @@ void DecodeRecord1(ConfigRecord &record, const std::uint8_t *bytes) {
     case 1:
         record.setFlag(Field::WEP, true);
         record.setFlag(Field::bit64, true);
-        record.setText(Field::WiFiKey, keyText(bytes + 52));
+        record.setText(Field::WiFiKey, keyText(bytes + 52, 1));
         break;
     case 2:
         record.setFlag(Field::bit128, true);
         record.setFlag(Field::WEP, true);
-        record.setText(Field::WiFiKey, keyText(bytes + 52));
+        record.setText(Field::WiFiKey, keyText(bytes + 52, 2));
         break;
     default:
         record.setFlag(Field::NoEncr, true);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "device/device_link.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
-#include "device/device_link.h"
 
 #include <QByteArray>
 #include <QString>
@@ -68,6 +68,10 @@ std::optional<std::uint32_t> EncodeCoordinate(const QString &degrees, const QStr
                                               const QString &fraction, bool southOrWest, int maxDegrees);
 // A minute fraction filled up with "0" on the right to five characters.
 QString PaddedFraction(const QString &fraction);
+
+// A WEP key as the window shows the unit's 5 (64-bit) or 13 (128-bit) key bytes: as text when every
+// byte is printable ("!".."}"), otherwise two upper-case hexadecimal digits per byte.
+QString WepKeyText(const QByteArray &keyBytes);
 
 // Texts of the parameter block.
 namespace ParameterTexts {
