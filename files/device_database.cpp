@@ -1,10 +1,10 @@
 #include "files/device_database.h"
 
+#include "files/path_names.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/prompts.h"
-#include "files/path_names.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -25,19 +25,24 @@ DeviceDatabase::DeviceDatabase(ConfigRecord &record, CommandInfo &status, Prompt
 
 void DeviceDatabase::setRememberedDatabase(const QString &lastBegeDB) {
     remembered_ = WithDatabaseExtension(lastBegeDB);
+    if (!remembered_.isEmpty())
+        showCaption(FileNameOf(remembered_));
 }
 
 QString DeviceDatabase::rememberedDatabase() const {
     return databasePath_.isEmpty() ? remembered_ : databasePath_;
 }
 
-void DeviceDatabase::use(const QString &path) {
-    databasePath_ = path;
-    const QString caption = FileNameOf(path);
+void DeviceDatabase::showCaption(const QString &caption) {
     if (caption != caption_) {
         caption_ = caption;
         emit captionChanged(caption_);
     }
+}
+
+void DeviceDatabase::use(const QString &path) {
+    databasePath_ = path;
+    showCaption(FileNameOf(path));
 }
 
 QString DeviceDatabase::ChooseDatabaseToOpen() {
@@ -61,8 +66,17 @@ void DeviceDatabase::ChooseDatabaseToSave() {
     dialog.confirmOverwrite = false;
     if (const auto chosen = prompts_.saveFile(dialog); chosen && !chosen->isEmpty())
         saveDialogName_ = *chosen;
-    if (!saveDialogName_.isEmpty())
-        use(WithDatabaseExtension(saveDialogName_));
+    if (saveDialogName_.isEmpty())
+        return;
+    const QString path = WithDatabaseExtension(saveDialogName_);
+    // An existing file becomes the database in use only when it can be read: its units are then
+    // kept by the next save; one that cannot be read is never written over (as for opening).
+    if (path != databasePath_ && QFileInfo::exists(path)) {
+        DeviceRegister existing;
+        if (existing.ReadDatabase(path, status_) != DatabaseRead)
+            return;
+    }
+    use(path);
 }
 
 // A file that cannot be read is never taken as the database in use: the next save would write
@@ -71,10 +85,12 @@ void DeviceDatabase::open(const QString &path) {
     const int result = register_.ReadDatabase(path, status_);
     if (result == DatabaseRead) {
         use(path);
+        status_.setStandingNote(QString());
         status_.show(QStringLiteral("Файл ") + caption_ + QStringLiteral(" открыт"));
     } else if (result == DatabaseCannotOpen && !QFileInfo::exists(path)) {
         use(path);
         register_.ClearRegister();
+        status_.setStandingNote(QString());
         status_.show(QStringLiteral("Создан новый файл"));
     }
 }
@@ -84,7 +100,16 @@ void DeviceDatabase::OpenClick() {
 }
 
 void DeviceDatabase::OpenLastClick() {
-    open(remembered_.isEmpty() ? ChooseDatabaseToOpen() : remembered_);
+    if (remembered_.isEmpty()) {
+        open(ChooseDatabaseToOpen());
+        return;
+    }
+    open(remembered_);
+    // The reason would be painted over by the first read of a unit within seconds; the engineer
+    // must see that units written now go to no database, until one is opened or saved.
+    if (databasePath_.isEmpty())
+        status_.setStandingNote(
+            QStringLiteral("База данных %1 не открыта: %2").arg(caption_, status_.text()));
 }
 
 void DeviceDatabase::SaveAsClick() {
@@ -92,9 +117,43 @@ void DeviceDatabase::SaveAsClick() {
 }
 
 std::optional<QString> DeviceDatabase::SaveClick() {
-    if (caption_.isEmpty() || caption_ == QLatin1String(kNoDatabaseCaption))
+    // The caption also names a remembered database that could not be read; the path tells
+    // whether there is a database to write to.
+    if (databasePath_.isEmpty())
         ChooseDatabaseToSave();
-    return register_.WriteDatabase(databasePath_, caption_, status_);
+    if (const auto refusal = mergeWithFile())
+        return refusal;
+    const auto failure = register_.WriteDatabase(databasePath_, caption_, status_);
+    if (!failure)
+        status_.setStandingNote(QString());
+    return failure;
+}
+
+// The file may hold units this register never saw (a database named with "Сохранить как...", or
+// one another tool has added to): they are kept, in their order, and the register's units follow,
+// replacing those with the same number. The fields only other tools fill are kept from the file
+// where the register has none.
+std::optional<QString> DeviceDatabase::mergeWithFile() {
+    if (databasePath_.isEmpty() || !QFileInfo::exists(databasePath_))
+        return std::nullopt;
+    DeviceRegister merged;
+    if (merged.ReadDatabase(databasePath_, status_) != DatabaseRead) {
+        const QString text = QStringLiteral("Файл %1 не сохранён: %2").arg(caption_, status_.text());
+        status_.show(text);
+        return text;
+    }
+    for (DeviceEntry entry : register_.entries()) {
+        if (const int found = merged.FindEntry(entry.Number); found >= 0) {
+            const DeviceEntry &old = merged.at(found);
+            for (auto field : {&DeviceEntry::PIN, &DeviceEntry::TELNUM, &DeviceEntry::USSD,
+                               &DeviceEntry::APNAPN, &DeviceEntry::APNUSR, &DeviceEntry::APNPWD})
+                if ((entry.*field).isEmpty())
+                    entry.*field = old.*field;
+        }
+        merged.PutEntry(entry);
+    }
+    register_ = std::move(merged);
+    return std::nullopt;
 }
 
 void DeviceDatabase::RecordConfiguredUnit() {

@@ -29,7 +29,7 @@ public:
     const DeviceRegister &deviceRegister() const { return register_; }
 
     // Start-up: the database remembered by the settings file ("LastBegeDB"), opened by
-    // OpenLastClick. A name without extension gets ".qvx".
+    // OpenLastClick. A name without extension gets ".qvx"; the caption shows its file name.
     void setRememberedDatabase(const QString &lastBegeDB);
     // What the settings file remembers: the database in use, or, while none could be opened, the
     // one remembered at start-up, so that a database that was locked once is not forgotten.
@@ -44,12 +44,16 @@ public:
 
     // The "Открыть..." button.
     void OpenClick();
-    // Start-up: opens the remembered database, asking for one when none is remembered.
+    // Start-up: opens the remembered database, asking for one when none is remembered. A remembered
+    // database that cannot be read leaves a red note standing under the status line until a
+    // database is opened or saved.
     void OpenLastClick();
     // The "Сохранить как..." button: names the database the next write goes to; writes nothing.
     void SaveAsClick();
     // Writes the register into the database and its companion, asking for a file name first when
-    // no database is chosen. Returns nothing when both files were written, or the failure text.
+    // no database is chosen. Units the file already holds are kept (merged before the register's);
+    // a file that exists but cannot be read is not written. Returns nothing when both files were
+    // written, or the failure text.
     std::optional<QString> SaveClick();
     // Enters the unit just written (its number from SerNum) into the register. Throws
     // ConversionError when the number or a period is not a whole number.
@@ -63,6 +67,8 @@ signals:
 private:
     void open(const QString &path);
     void use(const QString &path);
+    void showCaption(const QString &caption);
+    std::optional<QString> mergeWithFile();
 
     ConfigRecord &record_;
     CommandInfo &status_;

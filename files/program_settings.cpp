@@ -1,10 +1,11 @@
 #include "files/program_settings.h"
 
+#include "files/device_database.h"
+#include "files/path_names.h"
+#include "record/code_page.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/prompts.h"
-#include "files/device_database.h"
-#include "files/path_names.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -219,6 +220,30 @@ private:
 const QString kFile = QStringLiteral("FILE");
 const QString kLastDatabase = QStringLiteral("LastBegeDB");
 
+// The database path is a file system path, and a Linux path may hold characters that 1251 has no
+// code for: written in 1251 they would come back as substitutes, and the next write would start a
+// second database. Such a path is stored as UTF-8 behind the UTF-8 byte order mark. A path that
+// 1251 holds is stored in 1251 as ever, so older files and older versions read it unchanged;
+// only one whose 1251 bytes would start with the mark itself goes the UTF-8 way too.
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+std::string storedPath(const QString &path) {
+    const auto bytes = To1251(path);
+    if (bytes && !bytes->startsWith(kUtf8Mark))
+        return bytes->toStdString();
+    return (kUtf8Mark + path.toUtf8()).toStdString();
+}
+
+QString loadedPath(const QByteArray &stored) {
+    if (stored.startsWith(kUtf8Mark)) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString path = utf8.decode(stored.mid(kUtf8Mark.size()));
+        if (!utf8.hasError())
+            return path;
+    }
+    return from1251(stored.constData());
+}
+
 } // namespace
 
 QString UserConfigFolder() {
@@ -284,7 +309,7 @@ void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &
         }
     }
 
-    database.setRememberedDatabase(ini.text(kFile, kLastDatabase, QString()));
+    database.setRememberedDatabase(loadedPath(ini.raw(kFile, kLastDatabase).value_or(QByteArray())));
     database.OpenLastClick();
 }
 
@@ -298,7 +323,7 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
 
     for (const std::optional<Field> &entry : saveOrder()) {
         if (!entry) {
-            ini.set(kFile, kLastDatabase, to1251(database.rememberedDatabase()));
+            ini.set(kFile, kLastDatabase, storedPath(database.rememberedDatabase()));
             continue;
         }
         const Field field = *entry;

@@ -26,6 +26,12 @@ public:
         note_ = note;
         emit changed();
     }
+    // A red line that stays under every text shown after it until it is taken back (an empty
+    // note): a failure that must not vanish behind the texts of the operations that follow.
+    void setStandingNote(const QString &note) {
+        standing_ = note;
+        emit changed();
+    }
     void setFontSize(int pixels) {
         fontSize_ = pixels;
         emit changed();
@@ -33,7 +39,12 @@ public:
 
     const QString &text() const { return text_; }
     bool isRed() const { return red_; }
-    const QString &note() const { return note_; }
+    // The red lines under the text: the operation's own note, then the standing one.
+    QString note() const {
+        if (standing_.isEmpty() || note_.isEmpty())
+            return note_.isEmpty() ? standing_ : note_;
+        return note_ + QLatin1Char('\n') + standing_;
+    }
     int fontSize() const { return fontSize_; }
 
 signals:
@@ -42,6 +53,7 @@ signals:
 private:
     QString text_;
     QString note_;
+    QString standing_;
     bool red_ = false;
     int fontSize_ = 11;
 };

@@ -1,7 +1,7 @@
+#include "files/device_database.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
-#include "files/device_database.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -153,15 +153,103 @@ TEST_F(DeviceDatabaseTest, ALockedDatabaseAtStartUpIsNeitherUsedNorForgotten) {
     db.OpenLastClick();
     EXPECT_EQ(status.text(), "Ошибка чтения заголовка");
     EXPECT_EQ(db.DatabasePath(), "");
-    EXPECT_EQ(db.caption(), "...");
+    EXPECT_EQ(db.caption(), "units.qvx");
     EXPECT_EQ(db.rememberedDatabase(), path("units.qvx"));
+    // The failure stays in sight under whatever the next operations show.
+    const QString note = "База данных units.qvx не открыта: Ошибка чтения заголовка";
+    EXPECT_EQ(status.note(), note);
+    status.show("Данные успешно считаны из устройства", CommandInfo::Colour::Black);
+    EXPECT_EQ(status.note(), note);
+    status.showNote("NOT_OK");
+    EXPECT_EQ(status.note(), "NOT_OK\n" + note);
 
-    // The next write asks where to save instead of overwriting the file it could not read.
+    // The next write asks where to save instead of overwriting the file it could not read; once a
+    // database is saved, the note goes.
     configure(3, "abcdefgh");
     prompts.saveAnswers = {path("other.qvx")};
     EXPECT_EQ(db.recordUnitCallback()(), std::nullopt);
     EXPECT_EQ(readBytes(path("units.qvx")), "Quorvatex");
     EXPECT_EQ(db.rememberedDatabase(), path("other.qvx"));
+    EXPECT_EQ(db.caption(), "other.qvx");
+    EXPECT_EQ(status.note(), "");
+}
+
+TEST_F(DeviceDatabaseTest, OpeningADatabaseTakesTheStartUpFailureBack) {
+    db.setRememberedDatabase(path("folder.qvx"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.qvx"));
+    db.OpenLastClick();
+    EXPECT_EQ(status.note(), "База данных folder.qvx не открыта: Ошибка открытия файла");
+    writeBytes(path("units.qvx"), kTwoUnits);
+    prompts.openAnswers = {path("units.qvx")};
+    db.OpenClick();
+    EXPECT_EQ(status.text(), "Файл units.qvx открыт");
+    EXPECT_EQ(status.note(), "");
+}
+
+// "Сохранить как..." onto a database that exists keeps its units: the file's units in their order,
+// then the register's, replacing those with the same number, the mobile-network fields of the
+// file kept where the register has none.
+TEST_F(DeviceDatabaseTest, SavingOntoAnExistingDatabaseMergesWithIt) {
+    writeBytes(path("mine.qvx"), "Quorvatex database 1.3\r\n1 records\r\n00001:\tPASSWORD=oneoneon;\r\n");
+    prompts.openAnswers = {path("mine.qvx")};
+    db.OpenClick();
+    writeBytes(path("fleet.qvx"), kTwoUnits);
+    prompts.saveAnswers = {path("fleet.qvx")};
+    db.SaveAsClick();
+    EXPECT_EQ(db.DatabasePath(), path("fleet.qvx"));
+    EXPECT_EQ(readBytes(path("fleet.qvx")), kTwoUnits) << "naming a database writes nothing";
+
+    configure(42, "second.2");
+    ASSERT_EQ(db.recordUnitCallback()(), std::nullopt);
+    configure(5, "fivefive");
+    ASSERT_EQ(db.recordUnitCallback()(), std::nullopt);
+    EXPECT_EQ(status.text(), "Файл fleet.qvx успешно сохранён");
+    const QByteArray empty = ";\tTELNUM=;\tPIN=;\tPERIODWR=0;\tPERIODSEND=0;\tAPNAPN=;\tAPNUSR=;\tAPNPWD=;"
+                             "\tIP=;\tPORT=;\tUSSD=\r\n";
+    EXPECT_EQ(
+        readBytes(path("fleet.qvx")),
+        QByteArray("Quorvatex database 1.3\r\n4 records\r\n"
+                   "00042:\tPASSWORD=second.2;\tTELNUM=+7900;\tPIN=1234;\tPERIODWR=10;\tPERIODSEND=300;"
+                   "\tAPNAPN=internet;\tAPNUSR=u;\tAPNPWD=p;\tIP=10.20.30.40;\tPORT=2225;\tUSSD=*100#\r\n"
+                   "00007:\tPASSWORD=sevenpwd") +
+            empty + "00001:\tPASSWORD=oneoneon" + empty +
+            "00005:\tPASSWORD=fivefive;\tTELNUM=;\tPIN=;\tPERIODWR=10;\tPERIODSEND=300;\tAPNAPN=;"
+            "\tAPNUSR=;\tAPNPWD=;\tIP=10.20.30.40;\tPORT=2225;\tUSSD=\r\n");
+    EXPECT_EQ(readBytes(path("fleet-srv.qvx")), QByteArray("Quorvatex database 1.3\r\n4 records\r\n"
+                                                           "00042:\tPASSWORD=second.2;\r\n"
+                                                           "00007:\tPASSWORD=sevenpwd;\r\n"
+                                                           "00001:\tPASSWORD=oneoneon;\r\n"
+                                                           "00005:\tPASSWORD=fivefive;\r\n"));
+    EXPECT_EQ(readBytes(path("mine.qvx")),
+              "Quorvatex database 1.3\r\n1 records\r\n00001:\tPASSWORD=oneoneon;\r\n");
+}
+
+// A file that exists but cannot be read as a database is never written over: not when it is
+// named with "Сохранить как...", nor when the database in use turned into one meanwhile.
+TEST_F(DeviceDatabaseTest, AnUnreadableFileIsNeverWrittenOver) {
+    writeBytes(path("mine.qvx"), kTwoUnits);
+    prompts.openAnswers = {path("mine.qvx")};
+    db.OpenClick();
+    writeBytes(path("notes.qvx"), "shopping list\r\n");
+    prompts.saveAnswers = {path("notes.qvx")};
+    db.SaveAsClick();
+    EXPECT_EQ(status.text(), "Ошибка чтения заголовка");
+    EXPECT_EQ(db.DatabasePath(), path("mine.qvx"));
+    EXPECT_EQ(db.caption(), "mine.qvx");
+
+    configure(3, "abcdefgh");
+    ASSERT_EQ(db.recordUnitCallback()(), std::nullopt);
+    EXPECT_EQ(readBytes(path("notes.qvx")), "shopping list\r\n");
+    EXPECT_TRUE(readBytes(path("mine.qvx")).startsWith("Quorvatex database 1.3\r\n3 records\r\n00042:"));
+
+    const QByteArray companion = readBytes(path("mine-srv.qvx"));
+    writeBytes(path("mine.qvx"), "Quorvatex database 1.3\r\nmany records\r\n");
+    configure(4, "abcdefgh");
+    EXPECT_EQ(db.recordUnitCallback()(), "Файл mine.qvx не сохранён: Ошибка считывания числа записей");
+    EXPECT_EQ(status.text(), "Файл mine.qvx не сохранён: Ошибка считывания числа записей");
+    EXPECT_EQ(readBytes(path("mine.qvx")), "Quorvatex database 1.3\r\nmany records\r\n");
+    EXPECT_EQ(readBytes(path("mine-srv.qvx")), companion);
+    EXPECT_GE(db.deviceRegister().FindEntry(4), 0) << "the unit waits for the next save";
 }
 
 TEST_F(DeviceDatabaseTest, ARewrittenUnitKeepsItsPlaceAndTheFieldsOtherToolsFill) {

@@ -1,7 +1,7 @@
-#include "record/command_info.h"
-#include "record/config_record.h"
 #include "files/device_database.h"
 #include "files/program_settings.h"
+#include "record/command_info.h"
+#include "record/config_record.h"
 #include "tests/support/field_values.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
@@ -119,6 +119,44 @@ TEST_F(ProgramSettingsTest, TheSettingsOfARunComeBackInTheNext) {
     // And nothing was still at its default.
     EXPECT_NE(second->record.choice(Field::WriteMethod), 1);
     EXPECT_EQ(second->record.text(Field::edPassword), "Pa;ss-_1");
+}
+
+// The remembered database is a file system path, and a Linux path may hold any character: it
+// comes back exactly as chosen. A path code page 1251 holds is stored in 1251 as ever, so files
+// written by older versions load and older versions read what is written now.
+TEST_F(ProgramSettingsTest, TheRememberedDatabasePathComesBackExactly) {
+    const QByteArray utf8Mark("\xEF\xBB\xBF");
+    const struct {
+        const char *name;
+        QString folder;
+        bool in1251;
+    } cases[] = {
+        {"Cyrillic, held by 1251", QStringLiteral("Парк"), true},
+        {"ASCII", QStringLiteral("fleet"), true},
+        {"the mark's three letters inside a path", QStringLiteral("п»їparc"), true},
+        {"Greek, beyond 1251", QStringLiteral("στόλος"), false},
+        {"an emoji", QString::fromUtf16(u"парк \U0001F69A"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(c.folder));
+        const QString database = QDir(path(c.folder)).filePath(QStringLiteral("units.qvx"));
+        QFile::remove(path("lumivane.ini"));
+        auto first = run();
+        first->prompts.openAnswers = {database};
+        first->load();
+        ASSERT_EQ(first->database.DatabasePath(), database);
+        ASSERT_TRUE(first->save());
+        const QByteArray expected = c.in1251 ? cp1251(database) : utf8Mark + database.toUtf8();
+        EXPECT_EQ(stored("LastBegeDB").trimmed().toHex(), expected.toHex());
+
+        auto second = run();
+        second->load();
+        EXPECT_TRUE(second->prompts.openDialogs.empty());
+        EXPECT_EQ(second->database.DatabasePath(), database);
+        EXPECT_EQ(second->database.caption(), "units.qvx");
+        EXPECT_EQ(second->status.text(), "Создан новый файл");
+    }
 }
 
 TEST_F(ProgramSettingsTest, AHandWrittenFileIsReadAndItsUnknownLinesKept) {
