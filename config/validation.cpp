@@ -1,8 +1,9 @@
 #include "config/validation.h"
 
-#include "record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "protocol/parameter_block.h"
+#include "record/code_page.h"
+#include "record/conversion_error.h"
 
 #include <limits>
 
@@ -36,6 +37,9 @@ QString gateway() {
 }
 QString serverPort() {
     return QStringLiteral("Неверный порт сервера");
+}
+QString networkNameCharacter() {
+    return QStringLiteral("Имя сети (SSID): недопустимый символ");
 }
 } // namespace ValidationTexts
 
@@ -149,6 +153,12 @@ bool IsIpv4Address(const QString &text) {
 WepKey WepKeyBytes(const QString &wifiKey, bool bit64) {
     WepKey key;
     const int length = wifiKey.size();
+    // Lengths count characters of code page 1251. A character it has no code for would reach the
+    // unit as a substitute byte (or two): the key cannot be the one typed, whatever its length.
+    if (!Is1251Text(wifiKey)) {
+        key.refusal = bit64 ? ValidationTexts::key64Length() : ValidationTexts::key128Length();
+        return key;
+    }
     if (bit64 && length != 5 && length != 10) {
         key.refusal = ValidationTexts::key64Length();
         return key;
@@ -188,7 +198,10 @@ WepKey WepKeyBytes(const QString &wifiKey, bool bit64) {
 
 std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &status) {
     // Refusals first, so that a refused write leaves every field as it was.
-    if (record.text(Field::edPassword).size() != 8) {
+    // The password goes to the unit and into the database file in code page 1251: eight
+    // characters of it, and none it has no code for.
+    const QString &password = record.text(Field::edPassword);
+    if (password.size() != 8 || !Is1251Text(password)) {
         status.show(ValidationTexts::password(), CommandInfo::Colour::Red);
         return std::nullopt;
     }
@@ -200,6 +213,10 @@ std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &st
             return std::nullopt;
         }
         keyBytes = key.bytes;
+    }
+    if (!Is1251Text(record.text(Field::WiFiName))) {
+        status.show(ValidationTexts::networkNameCharacter(), CommandInfo::Colour::Red);
+        return std::nullopt;
     }
     // An address or port that is none would reach the unit as 0.0.0.0 (or cut to 8 bits) under a
     // success text; the engineer has to correct it instead.

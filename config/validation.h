@@ -31,13 +31,15 @@ QString deviceAddress();
 QString deviceNetmask();
 QString gateway();
 QString serverPort();
+QString networkNameCharacter();
 } // namespace ValidationTexts
 
 // The first step of every write, before the link opens. Refuses a write the unit must not get (a
-// password that is not 8 characters, a WEP key it cannot use, an address or port that is no address
-// or port), showing the reason in red; a refusal changes no field. Otherwise brings the numbers into
-// the ranges the unit accepts by writing the limit into the field, fills empty coordinates with "0"
-// and returns the key bytes for the text commands (empty without encryption).
+// password that is not 8 characters, a WEP key it cannot use, a text with a character code page
+// 1251 has no code for, an address or port that is no address or port), showing the reason in red; a refusal
+// changes no field. Otherwise brings the numbers into the ranges the unit accepts by writing the limit into
+// the field, fills empty coordinates with "0" and returns the key bytes for the text commands (empty without
+// encryption).
 //
 // Every field the write later reads as a whole number is read here, so a text that is not one stops
 // the write before anything is sent: ConversionError escapes to the caller (fields corrected before

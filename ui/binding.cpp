@@ -1,5 +1,7 @@
 #include "ui/binding.h"
 
+#include "record/code_page.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +40,17 @@ LengthLimitValidator::LengthLimitValidator(QLineEdit *edit, std::function<int()>
 }
 
 QValidator::State LengthLimitValidator::validate(QString &input, int &pos) const {
+    if (passThrough_)
+        return Acceptable;
+    // The fields' texts go to the unit and into files in code page 1251: a paste or drop that
+    // brings a character without a code there is refused, as the key filters refuse it typed.
+    const auto lacking = [](const QString &text) {
+        return std::count_if(text.begin(), text.end(), [](QChar c) { return !Is1251Char(c); });
+    };
+    if (lacking(input) > lacking(accepted_))
+        return Invalid;
     const int limit = limit_ ? limit_() : 0;
-    if (passThrough_ || limit <= 0)
+    if (limit <= 0)
         return Acceptable;
     const int allowed = std::max(limit, static_cast<int>(accepted_.size()));
     const int excess = static_cast<int>(input.size()) - allowed;

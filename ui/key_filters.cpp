@@ -1,5 +1,7 @@
 #include "ui/key_filters.h"
 
+#include "record/code_page.h"
+
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -121,6 +123,12 @@ bool KeyFilters::eventFilter(QObject *watched, QEvent *event) {
     const KeyFilter filter = *it;
     switch (event->type()) {
     case QEvent::KeyPress: {
+        // Every filtered field goes to the unit or into a file in code page 1251: a character
+        // without a code there is refused whatever the field's own rule says.
+        if (!Is1251Text(static_cast<QKeyEvent *>(event)->text())) {
+            event->accept();
+            return true;
+        }
         const auto code = TypedCode(*static_cast<QKeyEvent *>(event), filter);
         if (code && !KeyFilterAccepts(filter, *code)) {
             event->accept();
@@ -130,6 +138,10 @@ bool KeyFilters::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::InputMethod: {
         const auto *im = static_cast<QInputMethodEvent *>(event);
+        if (!Is1251Text(im->commitString())) {
+            event->accept();
+            return true;
+        }
         for (const QChar c : im->commitString()) {
             if (!KeyFilterAccepts(filter, CharCode(c))) {
                 event->accept();

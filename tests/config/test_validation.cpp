@@ -1,6 +1,6 @@
-#include "record/conversion_error.h"
 #include "config/validation.h"
 #include "protocol/parameter_block.h"
+#include "record/conversion_error.h"
 #include "tests/support/unit_rig.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +76,18 @@ TEST_F(Validation, RefusesWithItsTextAndChangesNoField) {
         {"port 65536", set(Field::port, "65536"), ValidationTexts::serverPort()},
         {"port empty", set(Field::port, ""), ValidationTexts::serverPort()},
         {"port +80", set(Field::port, "+80"), ValidationTexts::serverPort()},
+        // Characters code page 1251 has no code for: lengths count 1251 characters, so an emoji
+        // (two UTF-16 units) never makes up a length, and no such character reaches the unit.
+        {"password of 6 and an emoji", set(Field::edPassword, "ABCDEF\U0001F600"),
+         ValidationTexts::password()},
+        {"password with a letter 1251 lacks", set(Field::edPassword, "ABCDEFG\u0100"),
+         ValidationTexts::password()},
+        {"64-bit key abc and an emoji", key(true, "abc\U0001F600"), ValidationTexts::key64Length()},
+        {"64-bit key with a letter 1251 lacks", key(true, "abcd\u0100"), ValidationTexts::key64Length()},
+        {"128-bit key of 11 and an emoji", key(false, "abcdefghijk\U0001F600"),
+         ValidationTexts::key128Length()},
+        {"network name with an emoji", set(Field::WiFiName, "Depot\U0001F69A"),
+         ValidationTexts::networkNameCharacter()},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +124,7 @@ TEST_F(Validation, KeyBytes) {
         {"128-bit hex key", false, false, "FF0102030405060708090a0b0c",
          QByteArray::fromHex("ff0102030405060708090a0b0c")},
         {"ASCII key of hex digits stays ASCII", false, true, "00000", "00000"},
+        {"Cyrillic key in its 1251 bytes", false, true, "ключи", QByteArray::fromHex("eaebfef7e8")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 
 namespace {
 
@@ -95,6 +96,55 @@ TEST_F(KeyFilterTest, TypedCharactersPassOrAreDroppedPerControl) {
         edit->setFocus();
         edit->end(false);
         typeKeys(edit, row.keys);
+        EXPECT_EQ(edit->text(), row.after);
+        EXPECT_EQ(form->record().text(field), row.after);
+    }
+}
+
+// The fields go to the unit and into files in code page 1251: a character it has no code for is
+// dropped however it arrives (typed, pasted, committed by an input method), while a 1251 character
+// outside ASCII ("€", Cyrillic) still follows the field's own rule.
+TEST_F(KeyFilterTest, CharactersWithoutA1251CodeAreNeitherTypedNorPasted) {
+    start();
+    form->record().setFlag(Field::WEP, true);
+    form->record().setFlag(Field::bit128, true);
+    struct Row {
+        const char *control;
+        QString typed;     // one key press carrying this text; empty: none
+        QString pasted;    // the clipboard pasted with Ctrl+V; empty: none
+        QString committed; // an input method's commit; empty: none
+        QString after;     // the field, which started as "ab"
+    };
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    const Row rows[] = {
+        {"WiFiKey", emoji, {}, {}, "ab"},
+        {"WiFiKey", QString(QChar(0x0100)), {}, {}, "ab"},
+        {"WiFiKey", QStringLiteral("€"), {}, {}, "ab€"},
+        {"WiFiKey", {}, "c" + emoji, {}, "ab"},
+        {"WiFiKey", {}, QStringLiteral("cд€"), {}, "abcд€"},
+        {"WiFiKey", {}, {}, emoji, "ab"},
+        {"WiFiKey", {}, {}, QStringLiteral("ж"), "abж"},
+        {"Point1Lonmm", {}, "4" + emoji, {}, "ab"},
+        {"WiFiName", emoji, {}, {}, "ab"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.control) + " " + (row.typed + row.pasted + row.committed).toStdString());
+        auto *edit = w<QLineEdit>(row.control);
+        const Field field = *fieldByName(QString::fromLatin1(row.control));
+        form->record().setText(field, "ab");
+        edit->setFocus();
+        edit->end(false);
+        if (!row.typed.isEmpty())
+            pressKey(edit, 0, Qt::NoModifier, row.typed);
+        if (!row.pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(row.pasted);
+            pressKey(edit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        }
+        if (!row.committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(row.committed);
+            QApplication::sendEvent(edit, &commit);
+        }
         EXPECT_EQ(edit->text(), row.after);
         EXPECT_EQ(form->record().text(field), row.after);
     }
