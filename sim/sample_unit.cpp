@@ -3,14 +3,8 @@
 #include "sim/virtual_unit.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
-
-void put16(QByteArray &bytes, int offset, std::uint32_t value) {
-    for (int i = 0; i < 2; ++i)
-        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 void put32(QByteArray &bytes, int offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -21,16 +15,6 @@ QByteArray le32(std::uint32_t value) {
     QByteArray bytes(4, '\0');
     put32(bytes, 0, value);
     return bytes;
-}
-
-void putText(QByteArray &bytes, int offset, const QByteArray &text) {
-    std::memcpy(bytes.data() + offset, text.constData(), static_cast<std::size_t>(text.size()));
-}
-
-void putAddress(QByteArray &bytes, int offset, const char *address) {
-    const QList<QByteArray> parts = QByteArray(address).split('.');
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<char>(parts[i].toInt());
 }
 
 // Degrees * 10 000 000 + minutes * 100 000 + the fraction; north and east leave bit 31 clear.
@@ -66,7 +50,8 @@ void LoadSampleConfiguration(VirtualUnit &unit) {
     const std::uint32_t analog1 = Threshold1 | Averaging1 << 10;
     const std::uint32_t analog2 = Threshold2 | Averaging2 << 10;
 
-    // ---- Text settings ----
+    // One memory: the framed records are built from it (sim/unit_records.cpp). Sending
+    // periodically: send times 00:00 UTC, on-times one minute, as UnitSettings starts.
     s.rate = RecordPeriod;
     s.periodSend = SendPeriod;
     s.analogPeriod = AnalogPeriod;
@@ -99,45 +84,4 @@ void LoadSampleConfiguration(VirtualUnit &unit) {
         {"WKEY", QByteArray("2:") + NetworkKey},
         {"WFPOINT", NetworkName},
     };
-
-    // ---- The same configuration as the four parameter records ----
-    QByteArray periods(ParameterRecordSizes[0], '\0');
-    put16(periods, 0, RecordPeriod);
-    put16(periods, 4, AnalogPeriod);
-    put16(periods, 6, CounterPeriod);
-    put16(periods, 8, CounterPeriod34);
-    periods[10] = '\x1C'; // recording by time, no static navigation, no wide recording
-    unit.records[0] = periods;
-
-    QByteArray network(ParameterRecordSizes[1], '\0');
-    put32(network, 0, SendPeriod);
-    putText(network, 4, Password);
-    putAddress(network, 13, ServerAddress);
-    put32(network, 18, QByteArray(ServerPort).toUInt());
-    network[35] = 0; // fixed addresses
-    putAddress(network, 36, DeviceAddress);
-    putAddress(network, 41, Netmask);
-    putAddress(network, 46, Gateway);
-    network[51] = 2; // 128-bit key
-    putText(network, 52, NetworkKey);
-    putText(network, 67, NetworkName);
-    // Sending periodically: send times 00:00 UTC, on-times one minute.
-    for (int k = 0; k < 3; ++k)
-        put32(network, 112 + 4 * k, 60);
-    unit.records[1] = network;
-
-    // Inputs in the framed form: no trigger-state bit 0x02, no analog word for inputs 3 and 4.
-    QByteArray inputs(ParameterRecordSizes[2], '\0');
-    inputs[0] = '\x61';
-    put32(inputs, 1, analog1);
-    inputs[5] = '\x4C';
-    put32(inputs, 6, analog2);
-    inputs[10] = '\x65';
-    inputs[15] = '\x61';
-    unit.records[2] = inputs;
-
-    QByteArray points;
-    for (const Point &p : Points)
-        points += pointRecord(p);
-    unit.records[3] = points;
 }

@@ -6,9 +6,9 @@ class VirtualUnit;
 
 // A unit as it leaves a depot: recording and sending periods, a server address and password, a
 // network with a 128-bit key and fixed addresses, two inputs in use, one counting, and three
-// control points around Moscow, St Petersburg and Kazan. The text settings and the four parameter
-// records hold the same configuration, so whichever protocol its firmware speaks, a read shows the
-// same values and a write of them is accepted.
+// control points around Moscow, St Petersburg and Kazan. The unit keeps one configuration for
+// both protocols, so whichever its firmware speaks, a read shows the same values and a write of
+// them is accepted.
 void LoadSampleConfiguration(VirtualUnit &unit);
 
 // What the sample configuration holds, for whoever checks a read of it.

@@ -81,8 +81,6 @@ const QStringList NetworkKeys = {"DHCP",    "AUTH",  "SERIP", "SERPORT", "DEVIP"
 } // namespace
 
 VirtualUnit::VirtualUnit() {
-    for (std::size_t i = 0; i < records.size(); ++i)
-        records[i] = QByteArray(ParameterRecordSizes[i], '\0');
     // Inputs 1 and 2 on, ordinary inputs; 3 and 4 likewise; WiFi sending off.
     for (auto &input : settings.inputs)
         input = QByteArray("\xFF\x0A\x04\x00\x00", 5);
@@ -231,13 +229,13 @@ QByteArray VirtualUnit::answerFrame(const QByteArray &request, Rule *rule) {
         if (total != HeaderSize)
             reply = errorFrame(1);
         else
-            payload = records[static_cast<std::size_t>(code)];
+            payload = record(code);
     } else if (code >= 128 && code <= 131) {
         recordIndex = code - 128;
         if (total - HeaderSize != ParameterRecordSizes[static_cast<std::size_t>(recordIndex)])
             reply = errorFrame(1);
         else
-            records[static_cast<std::size_t>(recordIndex)] = request.mid(HeaderSize);
+            setRecord(recordIndex, request.mid(HeaderSize));
     } else {
         reply = errorFrame(2);
         unexpected_.append(request);

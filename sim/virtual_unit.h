@@ -39,8 +39,10 @@ enum class Fault {
     Truncated,
 };
 
-// The settings memory the text commands read and change. Tests set and inspect it directly; a set
-// command followed by its query returns what was set.
+// The unit's one configuration memory. The text commands read and change it directly; the four
+// records of the framed exchange are built from it and stored into it (VirtualUnit::record), so
+// whichever protocol wrote a setting, either reads it back. Tests set and inspect it directly; a
+// set command followed by its query returns what was set.
 struct UnitSettings {
     std::uint32_t rate = 30;              // FL_GET_RATE / FL_SET_RATE
     std::uint32_t periodSend = 60;        // GSM_GET_PERIODSEND / GSM_SET_PERIODSEND
@@ -67,10 +69,21 @@ struct UnitSettings {
         {"WKEY", "0:"},
         {"WFPOINT", "fleet"},
     };
+    // What only the framed records carry (record 1): the network type, the sending method, the
+    // three send times in UTC (hour * 256 + minute) and their on-times in seconds.
+    std::uint8_t networkType = 0;
+    std::uint8_t sendMethod = 0;
+    std::array<std::uint16_t, 3> sendTimes{};
+    std::array<std::uint32_t, 3> onTimes{60, 60, 60};
 };
 
 // The records of the framed exchange: read codes 0-3, write codes 128-131.
 constexpr std::array<int, 4> ParameterRecordSizes = {28, 124, 20, 60};
+
+// The mapping between the unit's memory and the framed records (sim/unit_records.cpp). A record
+// that is not the size of its index is not stored.
+QByteArray BuildParameterRecord(const UnitSettings &settings, int index);
+void StoreParameterRecord(UnitSettings &settings, int index, const QByteArray &bytes);
 
 // One unit as it answers over its serial line: text commands and frames. It knows nothing of USB;
 // VirtualD2xx carries its bytes.
@@ -81,8 +94,10 @@ public:
     // The version reply is "WIFI-" followed by this text ("1.02").
     QByteArray firmwareVersion = "1.01";
     UnitSettings settings;
-    // The four parameter records, stored as raw bytes.
-    std::array<QByteArray, 4> records;
+    // Parameter record 0..3 as the framed read returns it, built from the settings; and a record
+    // as the framed write stores it into them. Reserved bytes are not kept.
+    QByteArray record(int index) const { return BuildParameterRecord(settings, index); }
+    void setRecord(int index, const QByteArray &bytes) { StoreParameterRecord(settings, index, bytes); }
     // The debug log. DEBUG_LOG_SIZE answers reportedLogSize when set, else the log's size;
     // DEBUG_GET_PTR answers debugPointer when set, else 0x40000000 for an empty log and
     // 0x40001000 + size otherwise (a pointer outside the first 4 KiB means the log holds data).

@@ -1,8 +1,10 @@
 #include "config/read_settings.h"
+#include "config/validation.h"
 #include "config/write_settings.h"
 #include "tests/support/field_values.h"
 #include "tests/support/unit_rig.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +140,109 @@ TEST_P(ReadWrite, WhatIsWrittenReadsBackIntoAWindowHoldingOtherValues) {
     }
 }
 
+// A unit whose control points hold erased flash (never written) shows them as unset points, and
+// the window read from it writes back: the points go out at 0 degrees with the default radius.
+TEST_P(ReadWrite, ErasedControlPointsReadAsUnsetAndWriteBack) {
+    const QByteArray firmware = GetParam();
+    UnitRig w;
+    w.useFirmware(firmware);
+    for (QByteArray &point : w.unit.settings.points)
+        point = QByteArray(20, '\xFF');
+    UnitRig::makeWritable(w.record);
+    w.record.setText(Field::Point2Latd, "12");
+    ASSERT_TRUE(Button1Click(w.session)) << w.status.text().toStdString();
+    for (int n = 1; n <= 3; ++n) {
+        const PointFields &p = pointFields(n);
+        for (const Field field : {p.Latd, p.Latm, p.Lond, p.Lonm})
+            EXPECT_EQ(w.record.text(field), "") << fieldName(field).toStdString();
+        EXPECT_EQ(w.record.text(p.NS), "N");
+        EXPECT_EQ(w.record.text(p.Rad), "50");
+    }
+
+    w.unit.clearLog();
+    ASSERT_TRUE(WriteSettings(w.session, nullptr)) << w.status.text().toStdString();
+    EXPECT_EQ(w.status.text(), WriteTexts::success());
+    EXPECT_EQ(w.status.note(), "");
+    // Nothing checked, 0 degrees 0 minutes north and east, radius 50, the minute a silent point holds.
+    const QByteArray point = QByteArray::fromHex("ffffffff 00000000 00000000 32000000 3c000000");
+    QByteArray sent;
+    for (const QByteArray &request : w.unit.requests()) {
+        if (request.startsWith("HDRV") && request[12] == char(131))
+            sent = request.mid(16);
+        else if (request.startsWith("GSM_SET_CPOINT"))
+            sent += request.mid(16, 20);
+    }
+    EXPECT_EQ(sent.toHex(), point.repeated(3).toHex());
+}
+
+// Characters code page 1251 has no code for are refused before the link opens: the unit is sent
+// nothing at all, and the engineer reads which field to mend.
+TEST_P(ReadWrite, TextsWithoutA1251CodeNeverReachTheUnit) {
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    const struct {
+        const char *name;
+        Field field;
+        QString text;
+        QString refusal;
+    } cases[] = {
+        {"five UTF-16 units of key", Field::WiFiKey, "abc" + emoji, ValidationTexts::key64Length()},
+        {"ten UTF-16 units of key", Field::WiFiKey, "0A1B2C3D" + emoji, ValidationTexts::key64Length()},
+        {"eight UTF-16 units of password", Field::edPassword, "Pass_1" + emoji, ValidationTexts::password()},
+        {"network name", Field::WiFiName, "Depot" + emoji, ValidationTexts::networkNameCharacter()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitRig w;
+        w.useFirmware(GetParam());
+        configureAll(w.record);
+        w.record.setText(c.field, c.text);
+        EXPECT_FALSE(WriteSettings(w.session, nullptr));
+        EXPECT_EQ(w.status.text(), c.refusal);
+        EXPECT_TRUE(w.status.isRed());
+        EXPECT_TRUE(w.unit.requests().isEmpty());
+        EXPECT_FALSE(w.linkOpen());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Firmware, ReadWrite, ::testing::Values("0.99", "1.01", "1.02"));
+
+// One unit has one configuration: written over one protocol, it reads back over the other, as when
+// the unit's firmware changes (or the demo switches it).
+class AcrossFirmware : public ::testing::TestWithParam<std::pair<const char *, const char *>> {};
+
+TEST_P(AcrossFirmware, WhatOneProtocolWroteTheOtherReads) {
+    const auto [written, read] = GetParam();
+    UnitRig w;
+    w.useFirmware(written);
+    configureAll(w.record);
+    ASSERT_TRUE(WriteSettings(w.session, nullptr)) << w.status.text().toStdString();
+
+    w.unit.firmwareVersion = read;
+    ConfigRecord other;
+    CommandInfo status;
+    DeviceLink link(w.driver, w.clock);
+    Session session{other, link, status, w.prompts};
+    ASSERT_TRUE(Button1Click(session)) << status.text().toStdString();
+    EXPECT_EQ(status.text(), ReadTexts::success());
+    EXPECT_TRUE(w.unit.unexpected().isEmpty());
+    for (const Field field : carriedByEveryPath())
+        EXPECT_EQ(valueOf(other, field), valueOf(w.record, field)) << fieldName(field).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, AcrossFirmware,
+                         ::testing::Values(std::make_pair("1.01", "1.02"), std::make_pair("1.02", "1.01")));
+
+// A key whose bytes hold zeros, as another tool may have written it, reads whole on both paths.
+TEST(AcrossFirmwareKeys, AHexKeyWithZeroBytesReadsWholeOnEitherPath) {
+    for (const char *firmware : {"1.01", "1.02"}) {
+        SCOPED_TRACE(firmware);
+        UnitRig w;
+        w.useFirmware(firmware);
+        w.unit.settings.network["WKEY"] = "2:" + QByteArray::fromHex("0011aabbccddeeff0011223344");
+        ASSERT_TRUE(Button1Click(w.session)) << w.status.text().toStdString();
+        EXPECT_TRUE(w.record.flag(Field::bit128));
+        EXPECT_EQ(w.record.text(Field::WiFiKey), "0011AABBCCDDEEFF0011223344");
+    }
+}
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "record/conversion_error.h"
 #include "protocol/parameter_block.h"
+#include "record/conversion_error.h"
 #include "tests/protocol/test_parameter_block_fixture.h"
 #include "tests/support/unit_rig.h"
 
@@ -37,7 +37,7 @@ TEST_F(ParameterBlockTest, WriteThenReadIntoAFreshRecordGivesBackEveryField) {
     EXPECT_EQ(codesSent(), (std::vector<int>{128, 129, 130, 131}));
     // Chunk pauses only: record 1 (140 bytes) goes as 64 + 64 + 12, record 3 (76) as 64 + 12.
     EXPECT_EQ(clock.now(), 30);
-    EXPECT_EQ(unit.records[1].mid(28, 6).toHex(' '), "00 50 25 00 00 01");
+    EXPECT_EQ(unit.record(1).mid(28, 6).toHex(' '), "00 50 25 00 00 01");
 
     ConfigRecord fresh;
     fresh.setUtcOffsetMinutes(180);
@@ -123,7 +123,9 @@ class WriteOutcome : public ParameterBlockTest, public ::testing::WithParamInter
 TEST_P(WriteOutcome, EndsAsTheUnitAnswers) {
     const WriteCase &c = GetParam();
     c.setup(record, unit);
-    const auto before = unit.records;
+    std::vector<QByteArray> before;
+    for (int i = 0; i < 4; ++i)
+        before.push_back(unit.record(i));
     EXPECT_EQ(WriteParameterBlock(record, link, status), c.result);
     EXPECT_EQ(status.text(), c.text);
     EXPECT_EQ(status.isRed(), !c.text.isEmpty());
@@ -133,10 +135,11 @@ TEST_P(WriteOutcome, EndsAsTheUnitAnswers) {
         // The netmask that did not parse went as 0.0.0.0; the other addresses as typed.
         const QByteArray expectedMask =
             c.text.isEmpty() ? QByteArray::fromHex("ffff0000") : QByteArray(4, '\0');
-        EXPECT_EQ(unit.records[1].mid(41, 4).toHex(), expectedMask.toHex());
-        EXPECT_EQ(unit.records[1].mid(36, 4).toHex(), "0a000002");
+        EXPECT_EQ(unit.record(1).mid(41, 4).toHex(), expectedMask.toHex());
+        EXPECT_EQ(unit.record(1).mid(36, 4).toHex(), "0a000002");
     } else if (c.codes.empty()) {
-        EXPECT_EQ(unit.records, before);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(unit.record(i), before[static_cast<std::size_t>(i)]);
     }
 }
 

@@ -190,14 +190,28 @@ TEST(VirtualUnitFrames, KnownHeaderAndChecksum) {
     EXPECT_EQ(VirtualUnit::checksum(QByteArray("\xFF\xFF\x01\x00", 4)), 0x0001);
 }
 
+// Records as the program writes them: every field in use, reserved bytes zero.
+QByteArray hexRecord(const char *hex) {
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+const QByteArray kRecords[4] = {
+    hexRecord("1e00 0000 3c00 100e 0807 14") + QByteArray(17, '\0'),
+    hexRecord("2c010000 4658336b394c7132 00 cb007119 00 b0080000 313233343500 005025003039 00 00"
+              "c0a80132 00 ffffff00 00 c0a80101 00 02 0011aabbccddeeff0011223344 0000") +
+        QByteArray("depot-wifi").leftJustified(36, '\0') +
+        hexRecord("01 01 02 1e05 0000 170f 2c010000 3c000000 100e0000"),
+    hexRecord("61 00020000 4c 2c110000 65 00000000 7b 00000000"),
+    hexRecord("fdffffff ac050d21 6c4b2816 64000000 2c010000"
+              "ffffffff 38e5a423 60f82011 c8000000 3c000000"
+              "e4ffffff 40000080 e0d09c1d 96000000 b4000000"),
+};
+
 TEST(VirtualUnitFrames, WriteThenReadReturnsWhatWasWritten) {
     for (int record = 0; record < 4; ++record) {
         SCOPED_TRACE(record);
         VirtualUnit unit;
-        const int size = ParameterRecordSizes[static_cast<std::size_t>(record)];
-        QByteArray payload(size, '\0');
-        for (int i = 0; i < size; ++i)
-            payload[i] = static_cast<char>(i * 7 + record);
+        const QByteArray &payload = kRecords[record];
+        ASSERT_EQ(payload.size(), ParameterRecordSizes[static_cast<std::size_t>(record)]);
 
         // Sent in 64-byte chunks, as the program does.
         const QByteArray request = frame(128 + record, payload);
@@ -205,13 +219,106 @@ TEST(VirtualUnitFrames, WriteThenReadReturnsWhatWasWritten) {
         for (int at = 0; at < request.size(); at += 64)
             reply += unit.receive(request.mid(at, 64));
         EXPECT_EQ(reply, frame(128 + record));
-        EXPECT_EQ(unit.records[static_cast<std::size_t>(record)], payload);
+        EXPECT_EQ(unit.record(record).toHex(), payload.toHex());
 
         reply = unit.receive(frame(record));
         EXPECT_EQ(reply, frame(record, payload));
         EXPECT_EQ(unit.requests(), (QList<QByteArray>{request, frame(record)}));
         EXPECT_TRUE(unit.textRequests().isEmpty());
     }
+}
+
+// One unit has one configuration: what the records write, the text queries answer, and what the
+// text commands set, the records read (firmware can change under the demo).
+TEST(VirtualUnitMemory, RecordsWrittenAreWhatTheTextQueriesAnswer) {
+    VirtualUnit unit;
+    for (int record = 0; record < 4; ++record)
+        unit.receive(frame(128 + record, kRecords[record]));
+    const struct {
+        QByteArray query, reply;
+    } cases[] = {
+        {"FL_GET_RATE$", le(30, 4)},
+        {"FL_GET_ADD_R$", le(60, 2)},
+        {"FL_GET_COUNT_R$", le(3600 | 1800u << 16, 4)},
+        {"FL_GET_NDIST$", "NDIST=1"},
+        {"FL_GET_MODE$", "MODE=0"},
+        {"FL_GET_WIDE$", "RWIDE=1"},
+        {"GSM_GET_PERIODSEND$", le(300, 4)},
+        {"GSM_GET_PASSWORD$", "FX3k9Lq2"},
+        {"GSERIP$", "SERIP=203.0.113.25;"},
+        {"GSERPORT$", "SERPORT=2224;"},
+        {"GDHCP$", "DHCP=0;"},
+        {"GDEVIP$", "DEVIP=192.168.1.50;"},
+        {"GNETMASK$", "NETMASK=255.255.255.0;"},
+        {"GDEFGW$", "DEFGW=192.168.1.1;"},
+        {"GWKEY$", "WKEY=2:" + hexRecord("0011aabbccddeeff0011223344") + ";"},
+        {"GWFPOINT$", "WFPOINT=depot-wifi;"},
+        {"GAUTH$", "AUTH=1;"},
+        {"GSM_GET_SMS,2$", hexRecord("4c2c110000")},
+        {"GSM_GET_CPOINT2$", kRecords[3].mid(20, 20)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        EXPECT_EQ(unit.receive(c.query).toHex(), c.reply.toHex());
+    }
+    EXPECT_EQ(unit.settings.serialNumber, "12345");
+    EXPECT_EQ(unit.settings.network.value("DEVMAC"), "00 50 25 00 30 39");
+    EXPECT_TRUE(unit.unexpected().isEmpty());
+}
+
+TEST(VirtualUnitMemory, TextSettingsAreWhatTheRecordsRead) {
+    VirtualUnit unit;
+    for (const QByteArray &set :
+         {QByteArray("FL_SET_RATE,30,0$"), QByteArray("FL_SET_ADD_R,60$"),
+          QByteArray("FL_SET_COUNT_R,") + QByteArray::number(3600 | 1800 << 16) + "$",
+          QByteArray("FL_CHANGE_NDIST,1$"), QByteArray("FL_SET_MODE,0$"), QByteArray("FL_CHANGE_WIDE,1$"),
+          QByteArray("GSM_SET_PERIODSEND,300$"), QByteArray("GSM_SET_PASSWORD,FX3k9Lq2$"),
+          QByteArray("GSM_SET_SERNUM,12345$"), QByteArray("DHCP=0;$"), QByteArray("AUTH=1;$"),
+          QByteArray("SERIP=203.0.113.25;$"), QByteArray("SERPORT=2224;$"),
+          QByteArray("DEVIP=192.168.1.50;$"), QByteArray("NETMASK=255.255.255.0;$"),
+          QByteArray("DEFGW=192.168.1.1;$"), QByteArray("DEVMAC=00 50 25 00 30 39;$"),
+          QByteArray("WFPOINT=depot-wifi;$"), "WKEY=2:" + hexRecord("0011aabbccddeeff0011223344") + ";$"})
+        unit.receive(set);
+    for (int n = 1; n <= 4; ++n)
+        unit.receive("GSM_SET_SMS," + QByteArray::number(n) + "," + kRecords[2].mid(5 * (n - 1), 5) +
+                     QByteArray(16, '\0') + "$");
+    for (int n = 1; n <= 3; ++n)
+        unit.receive("GSM_SET_CPOINT" + QByteArray::number(n) + "," + kRecords[3].mid(20 * (n - 1), 20) +
+                     "$");
+    EXPECT_TRUE(unit.unexpected().isEmpty());
+
+    EXPECT_EQ(unit.receive(frame(0)), frame(0, kRecords[0]));
+    // The schedule and the network type only the records carry: the unit's own.
+    QByteArray network = kRecords[1];
+    network.replace(104, 20, hexRecord("00 00 0000 0000 0000 3c000000 3c000000 3c000000"));
+    EXPECT_EQ(unit.receive(frame(1)).mid(16).toHex(), network.toHex());
+    EXPECT_EQ(unit.receive(frame(2)), frame(2, kRecords[2]));
+    EXPECT_EQ(unit.receive(frame(3)), frame(3, kRecords[3]));
+}
+
+// A 64-bit key may travel in record 1 as the ten hexadecimal digits typed; the unit keeps the five
+// bytes they stand for. Unset inputs and points read as erased flash.
+TEST(VirtualUnitMemory, KeysAndUnsetEntries) {
+    VirtualUnit unit;
+    QByteArray network = kRecords[1];
+    network[51] = 1;
+    network.replace(52, 15, QByteArray("0a1B2c3D4e").leftJustified(15, '\0'));
+    unit.setRecord(1, network);
+    EXPECT_EQ(unit.settings.network.value("WKEY").toHex(),
+              (QByteArray("1:") + hexRecord("0a1b2c3d4e")).toHex());
+    network.replace(52, 15, QByteArray("k3y!x").leftJustified(15, '\0'));
+    unit.setRecord(1, network);
+    EXPECT_EQ(unit.settings.network.value("WKEY"), "1:k3y!x");
+    network[51] = 0;
+    unit.setRecord(1, network);
+    EXPECT_EQ(unit.settings.network.value("WKEY"), "0:");
+    EXPECT_EQ(unit.record(1).mid(51, 16), QByteArray(16, '\0'));
+
+    unit.settings.inputs[2].clear();
+    unit.settings.points[0].clear();
+    EXPECT_EQ(unit.record(2).mid(10, 5), QByteArray(5, '\xff'));
+    EXPECT_EQ(unit.record(3).left(20), QByteArray(20, '\xff'));
+    EXPECT_EQ(unit.receive("GSM_GET_SMS,3$"), "EMPTY");
 }
 
 TEST(VirtualUnitFrames, RefusesBadRequestsWithItsOwnErrorReplies) {
@@ -241,7 +348,7 @@ TEST(VirtualUnitFrames, RefusesBadRequestsWithItsOwnErrorReplies) {
         ASSERT_EQ(reply.size(), 20);
         EXPECT_EQ(reply, frame(192, le(c.index, 4)));
     }
-    EXPECT_EQ(unit.records[1], QByteArray(124, '\0'));
+    EXPECT_EQ(unit.record(1), VirtualUnit().record(1)) << "nothing was stored";
 }
 
 TEST(VirtualUnitFrames, NamedFaults) {
@@ -262,7 +369,7 @@ TEST(VirtualUnitFrames, NamedFaults) {
         SCOPED_TRACE(static_cast<int>(c.fault));
         VirtualUnit unit;
         unit.setFrameFault(1, c.fault, 1, 3);
-        EXPECT_EQ(unit.receive(frame(0)), frame(0, QByteArray(28, '\0'))) << "other codes are untouched";
+        EXPECT_EQ(unit.receive(frame(0)), frame(0, unit.record(0))) << "other codes are untouched";
         const QByteArray reply = unit.receive(frame(1));
         ASSERT_EQ(reply.size(), c.size);
         if (c.size >= 16) {

@@ -134,13 +134,20 @@ TEST_P(DemoUnit, ReadShowsAConfiguredUnitThatWritesBack) {
     LoadSampleConfiguration(sample);
     const UnitSettings &now = demo.unit.settings;
     if (demo.form->record().FirmwareVersion() >= 102) {
-        EXPECT_EQ(demo.unit.records[0].toHex(), sample.records[0].toHex());
+        EXPECT_EQ(demo.unit.record(0).toHex(), sample.record(0).toHex());
         // Record 1 also holds the unit number, the MAC address and the send times in UTC, which
         // the write supplies itself.
-        EXPECT_EQ(demo.unit.records[1].left(22).toHex(), sample.records[1].left(22).toHex());
-        EXPECT_EQ(demo.unit.records[1].mid(34, 72).toHex(), sample.records[1].mid(34, 72).toHex());
-        EXPECT_EQ(demo.unit.records[2].toHex(), sample.records[2].toHex());
-        EXPECT_EQ(demo.unit.records[3].toHex(), sample.records[3].toHex());
+        EXPECT_EQ(demo.unit.record(1).left(22).toHex(), sample.record(1).left(22).toHex());
+        EXPECT_EQ(demo.unit.record(1).mid(34, 72).toHex(), sample.record(1).mid(34, 72).toHex());
+        // The framed write encodes the same inputs by its own rules: no bit 1, no bits 3 and 4 for
+        // the inputs that have no analog side, and no analog word for inputs 3 and 4.
+        QByteArray framedInputs = sample.record(2);
+        for (const auto &[at, flags] : {std::pair{0, '\x61'}, {5, '\x4C'}, {10, '\x65'}, {15, '\x61'}})
+            framedInputs[at] = flags;
+        framedInputs.replace(11, 4, QByteArray(4, '\0'));
+        framedInputs.replace(16, 4, QByteArray(4, '\0'));
+        EXPECT_EQ(demo.unit.record(2).toHex(), framedInputs.toHex());
+        EXPECT_EQ(demo.unit.record(3).toHex(), sample.record(3).toHex());
     } else {
         for (std::size_t i = 0; i < now.inputs.size(); ++i)
             EXPECT_EQ(now.inputs[i].toHex(), sample.settings.inputs[i].toHex()) << "input " << i + 1;
