@@ -108,8 +108,7 @@ void DeviceDatabase::OpenLastClick() {
     // The reason would be painted over by the first read of a unit within seconds; the engineer
     // must see that units written now go to no database, until one is opened or saved.
     if (databasePath_.isEmpty())
-        status_.setStandingNote(
-            QStringLiteral("База данных %1 не открыта: %2").arg(caption_, status_.text()));
+        status_.setStandingNote(QStringLiteral("Файл %1 не открыт: %2").arg(caption_, status_.text()));
 }
 
 void DeviceDatabase::SaveAsClick() {

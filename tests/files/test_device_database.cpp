@@ -156,7 +156,7 @@ TEST_F(DeviceDatabaseTest, ALockedDatabaseAtStartUpIsNeitherUsedNorForgotten) {
     EXPECT_EQ(db.caption(), "units.qvx");
     EXPECT_EQ(db.rememberedDatabase(), path("units.qvx"));
     // The failure stays in sight under whatever the next operations show.
-    const QString note = "База данных units.qvx не открыта: Ошибка чтения заголовка";
+    const QString note = "Файл units.qvx не открыт: Ошибка чтения заголовка";
     EXPECT_EQ(status.note(), note);
     status.show("Данные успешно считаны из устройства", CommandInfo::Colour::Black);
     EXPECT_EQ(status.note(), note);
@@ -178,7 +178,7 @@ TEST_F(DeviceDatabaseTest, OpeningADatabaseTakesTheStartUpFailureBack) {
     db.setRememberedDatabase(path("folder.qvx"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.qvx"));
     db.OpenLastClick();
-    EXPECT_EQ(status.note(), "База данных folder.qvx не открыта: Ошибка открытия файла");
+    EXPECT_EQ(status.note(), "Файл folder.qvx не открыт: Ошибка открытия файла");
     writeBytes(path("units.qvx"), kTwoUnits);
     prompts.openAnswers = {path("units.qvx")};
     db.OpenClick();
