@@ -195,6 +195,11 @@ gboolean onHandleIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointe
     return attachment->bridge->handleIoctl(*attachment, client) ? TRUE : FALSE;
 }
 
+// The kernel releases what an open file claimed when it is closed.
+void onClientVanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data) {
+    static_cast<EmulatedFt232r::Attachment *>(data)->bridge->clientClosed(client);
+}
+
 } // namespace
 
 QString UsbTestBed::unavailableReason() {
@@ -270,6 +275,7 @@ void EmulatedFt232r::attach() {
     attachment->devNode = node;
     attachment->handler = umockdev_ioctl_base_new();
     g_signal_connect_after(attachment->handler, "handle-ioctl", G_CALLBACK(onHandleIoctl), attachment.get());
+    g_signal_connect(attachment->handler, "client-vanished", G_CALLBACK(onClientVanished), attachment.get());
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto &old : attachments_)
@@ -277,7 +283,7 @@ void EmulatedFt232r::attach() {
         devnum_ = devnum;
         onBus_ = true;
         driverBound_ = true;
-        claimed_ = false;
+        claimedBy_ = nullptr;
         toHost_.clear();
         unplugAfter_ = -1;
         attachments_.push_back(std::move(attachment));
@@ -356,7 +362,7 @@ bool EmulatedFt232r::kernelDriverBound() const {
 
 bool EmulatedFt232r::interfaceClaimed() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return claimed_;
+    return claimedBy_ != nullptr;
 }
 
 QByteArray EmulatedFt232r::sentToUnit() const {
@@ -453,6 +459,12 @@ QByteArray EmulatedFt232r::inPacketsLocked(int room) {
     return out;
 }
 
+void EmulatedFt232r::clientClosed(void *client) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (claimedBy_ == client)
+        claimedBy_ = nullptr;
+}
+
 bool EmulatedFt232r::handleIoctl(Attachment &attachment, void *clientPointer) {
     auto *client = static_cast<UMockdevIoctlClient *>(clientPointer);
     const gulong request = umockdev_ioctl_client_get_request(client);
@@ -528,8 +540,8 @@ bool EmulatedFt232r::handleIoctl(Attachment &attachment, void *clientPointer) {
                 driverBound_ = false;
             requests_.append("detach " + QByteArray(error ? "refused" : "done"));
         } else if (command->ioctl_code == static_cast<int>(USBDEVFS_CONNECT)) {
-            driverBound_ = !claimed_;
-            error = claimed_ ? EBUSY : 0;
+            error = claimedBy_ ? EBUSY : 0;
+            driverBound_ = !claimedBy_;
         } else {
             error = ENOTTY;
         }
@@ -546,16 +558,18 @@ bool EmulatedFt232r::handleIoctl(Attachment &attachment, void *clientPointer) {
             else
                 driverBound_ = false;
         }
-        if (!error && driverBound_)
+        // Held by the serial driver or by another open file (another program): busy.
+        if (!error && (driverBound_ || (claimedBy_ && claimedBy_ != clientPointer)))
             error = EBUSY;
         if (!error)
-            claimed_ = true;
+            claimedBy_ = clientPointer;
         requests_.append("claim " + QByteArray(error ? "refused" : "done"));
         umockdev_ioctl_client_complete(client, error ? -1 : 0, error);
         return true;
     }
     case USBDEVFS_RELEASEINTERFACE:
-        claimed_ = false;
+        if (claimedBy_ == clientPointer)
+            claimedBy_ = nullptr;
         umockdev_ioctl_client_complete(client, 0, 0);
         return true;
     case USBDEVFS_SETCONFIGURATION:

@@ -131,6 +131,7 @@ public:
     // The ioctl thread's entry; not for tests.
     struct Attachment;
     bool handleIoctl(Attachment &attachment, void *client);
+    void clientClosed(void *client);
 
 private:
     void attach();
@@ -148,7 +149,7 @@ private:
     bool onBus_ = false;
     bool announced_ = false;
     bool driverBound_ = true;
-    bool claimed_ = false;
+    const void *claimedBy_ = nullptr; // the open file (umockdev client) holding the interface
     BridgeLine line_;
     QList<QByteArray> requests_;
     QByteArray toHost_;

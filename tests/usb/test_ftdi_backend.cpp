@@ -90,6 +90,21 @@ TEST_F(UsbTest, OpenBySerialConfiguresThatBridgeForTheUnit) {
     EXPECT_TRUE(other.kernelDriverBound());
 }
 
+// As on the virtual backend: while one link holds the bridge, another cannot open it.
+TEST_F(UsbTest, ABridgeServesOneLinkAtATime) {
+    EmulatedFt232r &bridge = plug();
+    FtdiD2xx otherProgram(clock);
+    DeviceLink other(otherProgram, clock);
+    ASSERT_TRUE(link->Open());
+    EXPECT_FALSE(other.Open());
+    EXPECT_TRUE(bridge.interfaceClaimed());
+    EXPECT_EQ(link->Purge(), FT_OK) << "the first link keeps working";
+
+    link->Close();
+    EXPECT_FALSE(bridge.interfaceClaimed());
+    EXPECT_TRUE(other.Open());
+}
+
 struct Refusal {
     const char *name;
     std::function<void(EmulatedFt232r &)> refuse;
