@@ -1,5 +1,6 @@
 // Lumivane on real units: FTDI bridges through libftdi1.
 #include "app/entry.h"
+#include "device/doctor.h"
 #include "device/ftdi_d2xx.h"
 
 int main(int argc, char **argv) {
@@ -8,5 +9,6 @@ int main(int argc, char **argv) {
     FtdiD2xx driver(clock);
     TMainForm::Options options;
     options.executablePath = QCoreApplication::applicationFilePath();
+    options.doctor = [] { return Diagnose(ProbeBridges()); };
     return RunProgram(app, driver, clock, std::move(options));
 }

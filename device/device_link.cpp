@@ -32,8 +32,10 @@ bool DeviceLink::Open() {
         QByteArray serial = targetSerial_;
         status = driver_.FT_OpenEx(serial.data(), FT_OPEN_BY_SERIAL_NUMBER, &handle);
     }
-    if (status != FT_OK || handle == nullptr)
+    if (status != FT_OK || handle == nullptr) {
+        ++openFailures_;
         return false;
+    }
     handle_ = handle;
 
     // The unit's serial line: 1,000,000 baud (divisor 3), 8N1, no flow control, and a 1 ms latency

@@ -4,6 +4,7 @@
 #include "device/d2xx.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,9 @@ public:
     std::uint32_t Read(void *destination, std::uint32_t n);
     FT_STATUS Close();
     bool isOpen() const { return handle_ != nullptr; }
+    // How many times the driver refused to open the bridge: the window asks the permission doctor
+    // why after each new refusal. Read from any thread.
+    unsigned openFailures() const { return openFailures_.load(); }
 
     // Clears all 256 bytes and formats into them ("%d", "%s", "%02x"). A text that would not fit in
     // 255 bytes is refused: the buffer is left empty (length 0) and false is returned.
@@ -64,6 +68,7 @@ private:
     Clock &clock_;
     FT_HANDLE handle_ = nullptr;
     QByteArray targetSerial_;
+    std::atomic<unsigned> openFailures_{0};
 };
 
 // Closes the link on every way out of an operation, exceptions included.

@@ -60,7 +60,7 @@ QString ProgramTitle(const ProgramVersion &version) {
 
 TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::MainForm>()), version_(ReadProgramVersion()), clock_(clock),
-      link_(driver, clock), prompts_(std::move(options.prompts)) {
+      link_(driver, clock), prompts_(std::move(options.prompts)), doctor_(std::move(options.doctor)) {
     MainForm = this;
     // 1. The window and its controls from the form description.
     ui_->setupUi(this);
@@ -84,6 +84,9 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     keyFilters_->attachAll(this);
     commandInfo_.setFontSize(CommandInfoPoints);
     connect(&commandInfo_, &CommandInfo::changed, this, &TMainForm::showCommandInfo);
+    ui_->CommandInfo->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(ui_->CommandInfo, &QLabel::linkActivated, this,
+            [this] { guarded([this] { showDiagnosisDetails(); }); });
     showCommandInfo();
     ui_->DbFileName->setText(database_->caption());
     connect(database_.get(), &DeviceDatabase::captionChanged, ui_->DbFileName, &QLabel::setText);
@@ -216,8 +219,28 @@ void TMainForm::deviceChanged() {
 
 bool TMainForm::runDetection() {
     bool again = false;
+    const unsigned openFailures = link_.openFailures();
     guarded([&] { again = detection_->DetectDevice(); });
+    // A unit that is attached but cannot even be listed leaves no text of its own; a refused open
+    // is diagnosed with the read's red text.
+    if (again && doctor_ && link_.openFailures() == openFailures) {
+        const Diagnosis diagnosis = doctor_();
+        if (diagnosis.finding != Finding::Opens) // a bridge that opens now was only not ready yet
+            showDiagnosis(diagnosis);
+    }
     return again;
+}
+
+void TMainForm::showDiagnosis(const Diagnosis &diagnosis) {
+    diagnosisNote_ = diagnosis.sentence;
+    diagnosisDetails_ = diagnosis.details;
+    commandInfo_.showNote(diagnosis.sentence);
+}
+
+void TMainForm::showDiagnosisDetails() {
+    if (!diagnosisDetails_.isEmpty())
+        prompts_->message(QStringLiteral("Lumivane"), diagnosisDetails_, Prompts::Icon::Information,
+                          Prompts::Buttons::Ok);
 }
 
 // Any read of the unit that succeeds makes it writable, with the version it just reported.
@@ -363,6 +386,12 @@ void TMainForm::setLinkHovered(bool hovered) {
 }
 
 void TMainForm::showCommandInfo() {
+    // A refused open ends its operation with a red text; the doctor says why under it.
+    if (doctor_ && commandInfo_.isRed() && link_.openFailures() != diagnosedOpenFailures_) {
+        diagnosedOpenFailures_ = link_.openFailures();
+        showDiagnosis(doctor_()); // shows the status line again, with the note
+        return;
+    }
     QLabel *label = ui_->CommandInfo;
     QFont font = label->font();
     font.setPixelSize(pixelsForPoints(commandInfo_.fontSize()));
@@ -374,6 +403,8 @@ void TMainForm::showCommandInfo() {
     if (!commandInfo_.note().isEmpty())
         html += QStringLiteral("<br><span style=\"color:#ff0000\">%1</span>")
                     .arg(commandInfo_.note().toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
+    if (!commandInfo_.note().isEmpty() && commandInfo_.note() == diagnosisNote_)
+        html += QStringLiteral(" <a href=\"#diagnosis\">Подробнее...</a>");
     label->setTextFormat(Qt::RichText);
     label->setText(html);
 }

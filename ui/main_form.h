@@ -6,6 +6,7 @@
 #include "device/clock.h"
 #include "device/d2xx.h"
 #include "device/device_link.h"
+#include "device/doctor.h"
 
 #include <QWidget>
 #include <functional>
@@ -52,6 +53,8 @@ public:
         QString userConfigFolder;
         // Watch the system for USB plug and unplug notices (udev).
         bool watchHotPlug = true;
+        // Says why the bridge could not be opened; none on the virtual unit.
+        Doctor doctor;
     };
 
     TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *parent = nullptr);
@@ -105,6 +108,9 @@ private:
     void showCommandInfo();
     bool runDetection();
     void setLinkHovered(bool hovered);
+    // The doctor's sentence as the status line's red note, its details behind "Подробнее...".
+    void showDiagnosis(const Diagnosis &diagnosis);
+    void showDiagnosisDetails();
 
     std::unique_ptr<Ui::MainForm> ui_;
     ProgramVersion version_;
@@ -126,6 +132,10 @@ private:
     QLabel *link_label_ = nullptr;
     bool shown_ = false;
     bool destroyed_ = false;
+    Doctor doctor_;
+    unsigned diagnosedOpenFailures_ = 0;
+    QString diagnosisNote_;
+    QString diagnosisDetails_;
 };
 
 // The one main window of the run; set while it exists.

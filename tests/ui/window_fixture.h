@@ -32,6 +32,7 @@ public:
         options.userConfigFolder = dir.filePath(QStringLiteral("config"));
         options.prompts = std::move(scripted);
         options.watchHotPlug = false;
+        options.doctor = doctor;
         form = std::make_unique<TMainForm>(driver, clock, std::move(options));
         return *form;
     }
@@ -63,6 +64,8 @@ public:
     VirtualClock clock;
     VirtualD2xx driver{clock};
     ScriptedPrompts *prompts = nullptr;
+    // The permission doctor the window asks when the bridge cannot be opened; none by default.
+    Doctor doctor;
     std::unique_ptr<TMainForm> form;
 };
 
