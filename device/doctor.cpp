@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <fcntl.h>
 #include <grp.h>
 #include <libusb.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// After sys/ioctl.h, which its USBDEVFS_* macros need.
+#include <linux/usbdevice_fs.h>
 
 namespace {
 
@@ -291,11 +295,26 @@ QString sysfsInterface(libusb_device *device) {
     return QStringLiteral("/sys/bus/usb/devices/%1:1.%2").arg(name).arg(BridgeInterface);
 }
 
-QString kernelDriverName(const QString &interfaceFolder) {
-    if (interfaceFolder.isEmpty())
+// The driver bound to the interface: sysfs names it, and so does usbfs, which libusb asks too but
+// does not pass on.
+QString kernelDriverName(const QString &interfaceFolder, const QString &node) {
+    if (!interfaceFolder.isEmpty()) {
+        const QFileInfo driver(interfaceFolder + QStringLiteral("/driver"));
+        if (driver.exists())
+            return QFileInfo(driver.symLinkTarget()).fileName();
+    }
+    const int fd = ::open(QFile::encodeName(node).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    const QFileInfo driver(interfaceFolder + QStringLiteral("/driver"));
-    return driver.exists() ? QFileInfo(driver.symLinkTarget()).fileName() : QString();
+    usbdevfs_getdriver request{};
+    request.interface = BridgeInterface;
+    QString name;
+    if (::ioctl(fd, USBDEVFS_GETDRIVER, &request) == 0) {
+        request.driver[sizeof request.driver - 1] = '\0';
+        name = QString::fromLatin1(request.driver);
+    }
+    ::close(fd);
+    return name;
 }
 
 // The serial ports the kernel driver made for the bridge (ttyUSB0, ...), as device nodes.
@@ -316,10 +335,11 @@ void probeBridge(libusb_device *device, BridgeFacts &bridge) {
         return;
     bridge.opened = true;
     const QString interfaceFolder = sysfsInterface(device);
-    bridge.kernelDriver = kernelDriverName(interfaceFolder);
     const QStringList ports = serialPorts(interfaceFolder);
 
     bridge.kernelDriverActive = libusb_kernel_driver_active(handle, BridgeInterface) == 1;
+    if (bridge.kernelDriverActive)
+        bridge.kernelDriver = kernelDriverName(interfaceFolder, bridge.node.path);
     bool detached = false;
     if (bridge.kernelDriverActive) {
         bridge.detachError = libusb_detach_kernel_driver(handle, BridgeInterface);
