@@ -206,6 +206,13 @@ QByteArray VirtualUnit::answer(const QByteArray &request) {
     }
     if (rule && rule->reply)
         return *rule->reply;
+    if (rule && rule->fault == Fault::Ignored) {
+        // The same answer as ever, from a memory that forgets what the request changed.
+        const UnitSettings kept = settings;
+        const QByteArray reply = frame ? answerFrame(request, nullptr) : answerText(request);
+        settings = kept;
+        return reply;
+    }
     if (frame)
         return answerFrame(request, rule);
     const QByteArray reply = answerText(request);

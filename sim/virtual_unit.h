@@ -16,6 +16,8 @@
 //   Empty        "EMPTY", padded with spaces to the reply's size
 //   AllOnes      the reply's size in 0xFF bytes
 //   Unplugged    the command is lost and the unit drops off the bus
+//   Ignored      a set command or a record write is answered as if taken, but the unit keeps what
+//                it held (a unit that silently ignores a setting)
 // Frames only (the reply frame is otherwise correct, checksum recomputed unless said):
 //   ErrorReply   a 20-byte error reply (code 192) with the rule's error index
 //   BadChecksum  one payload bit (or, without payload, one checksum bit) flipped
@@ -37,6 +39,7 @@ enum class Fault {
     WrongHeaderSize,
     WrongCode,
     Truncated,
+    Ignored,
 };
 
 // The unit's one configuration memory. The text commands read and change it directly; the four
