@@ -1,0 +1,237 @@
+#include "config/verified_write.h"
+
+#include "config/read_settings.h"
+#include "config/unit_bytes.h"
+#include "config/validation.h"
+#include "config/write_settings.h"
+#include "protocol/control_point.h"
+#include "protocol/parameter_block.h"
+#include "record/conversion_error.h"
+
+#include <cstdint>
+
+namespace VerifyTexts {
+QString differs(const QStringList &fields) {
+    // A long list would push the status line out of the window; three names say where to look.
+    constexpr int kShown = 3;
+    QString names = fields.mid(0, kShown).join(QStringLiteral(", "));
+    if (fields.size() > kShown)
+        names += QStringLiteral(", …");
+    return QStringLiteral("Устройство хранит не то, что записано: ") + names;
+}
+QString notVerified(const QString &readText) {
+    return QStringLiteral("Данные записаны, но не проверены: ") + readText;
+}
+} // namespace VerifyTexts
+
+namespace {
+
+// Bytes 0..2 of the unit's MAC address are the maker's; ShowDeviceMac builds 3..5 from a unit number.
+constexpr int kMacNumberBase = 89999;
+
+bool comparedSetting(const FieldInfo &info) {
+    return info.stored() && info.iniSection != QLatin1String("MISC");
+}
+
+// A WEP key can be shown in more than one form (ten hexadecimal digits in either case, or the five
+// characters they stand for); the unit holds its bytes, so the bytes are compared.
+bool sameKey(const ConfigRecord &a, const ConfigRecord &b) {
+    if (a.text(Field::WiFiKey) == b.text(Field::WiFiKey))
+        return true;
+    if (a.flag(Field::NoEncr) || b.flag(Field::NoEncr) || a.flag(Field::bit64) != b.flag(Field::bit64))
+        return false;
+    const WepKey keyA = WepKeyBytes(a.text(Field::WiFiKey), a.flag(Field::bit64));
+    const WepKey keyB = WepKeyBytes(b.text(Field::WiFiKey), b.flag(Field::bit64));
+    return keyA.ok() && keyB.ok() && keyA.bytes == keyB.bytes;
+}
+
+bool sameValue(const ConfigRecord &a, const ConfigRecord &b, const FieldInfo &info) {
+    if (info.field == Field::WiFiKey)
+        return sameKey(a, b);
+    switch (info.kind) {
+    case FieldKind::Text:
+        return a.text(info.field) == b.text(info.field);
+    case FieldKind::Choice:
+        return a.choice(info.field) == b.choice(info.field);
+    case FieldKind::Flag:
+        return a.flag(info.field) == b.flag(info.field);
+    case FieldKind::Time:
+        return a.time(info.field) == b.time(info.field);
+    }
+    return true;
+}
+
+// A number as the unit keeps it in `bits` bits and the read shows it again.
+QString unsignedAsRead(const QString &text, int bits) {
+    const auto value = static_cast<std::uint32_t>(StrToIntDef(text, 0));
+    const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
+    return QString::number(value & mask);
+}
+
+// What the text read shows of a text the unit was sent in its code page.
+QString textAsRead(const QString &text) {
+    return unitText(unitBytes(text));
+}
+
+// The key as the text read shows it: the characters when all are printable, else hexadecimal.
+QString keyAsRead(const ConfigRecord &record) {
+    const WepKey key = WepKeyBytes(record.text(Field::WiFiKey), record.flag(Field::bit64));
+    if (!key.ok())
+        return record.text(Field::WiFiKey);
+    for (const char c : key.bytes) {
+        const int byte = static_cast<std::uint8_t>(c);
+        if (byte < 33 || byte > 125)
+            return QString::fromLatin1(key.bytes.toHex().toUpper());
+    }
+    return QString::fromLatin1(key.bytes);
+}
+
+void expectTextRead(ConfigRecord &record) {
+    record.setText(Field::Edit1, unsignedAsRead(record.text(Field::Edit1), 16));
+    record.setText(Field::Edit2,
+                   QString::number(static_cast<std::int32_t>(StrToIntDef(record.text(Field::Edit2), 0))));
+    record.setText(Field::AnalogTime, unsignedAsRead(record.text(Field::AnalogTime), 16));
+    record.setText(Field::CounterTime, unsignedAsRead(record.text(Field::CounterTime), 16));
+    record.setText(Field::CounterTime34, unsignedAsRead(record.text(Field::CounterTime34), 16));
+    record.setText(Field::edPassword, textAsRead(record.text(Field::edPassword)));
+
+    // The inputs' records as the write sends them, taken first, since decoding one changes fields
+    // (the analog word of input 2) another one is built from.
+    QByteArray inputs[4];
+    for (int n = 1; n <= 4; ++n)
+        inputs[n - 1] = InputRecord(record, n);
+    for (int n = 1; n <= 4; ++n)
+        DecodeInputEntry(record, n, reinterpret_cast<const std::uint8_t *>(inputs[n - 1].constData()));
+    for (int n = 1; n <= 3; ++n) {
+        const auto point = ControlPointRecord(record, n);
+        if (point)
+            DecodeControlPoint(record, n, reinterpret_cast<const std::uint8_t *>(point->constData()),
+                               RadiusSign::Signed);
+    }
+
+    record.setText(Field::ip, textAsRead(record.text(Field::ip)));
+    record.setText(Field::port, textAsRead(record.text(Field::port)));
+    if (!record.flag(Field::AutoIP)) {
+        for (const Field field : {Field::DevIP, Field::Netmask, Field::DefGW})
+            record.setText(field, textAsRead(record.text(field)));
+    }
+    // Without encryption the read leaves the key as it was.
+    if (!record.flag(Field::NoEncr))
+        record.setText(Field::WiFiKey, keyAsRead(record));
+    record.setText(Field::WiFiName, textAsRead(record.text(Field::WiFiName)));
+
+    // The read's last rule: an input that is no counter is an ordinary input.
+    for (int n = 1; n <= 2; ++n) {
+        const InputFields &input = inputFields(n);
+        if (!record.flag(input.CheckBox) && !record.flag(input.TempBox))
+            record.setFlag(input.RadioButton, true);
+    }
+}
+
+void expectBlockRead(ConfigRecord &record) {
+    // Encoding record 1 reports bad addresses in red; the write already did, so not again here.
+    CommandInfo quiet;
+    const QByteArray r0 = EncodeRecord0(record);
+    DecodeRecord0(record, reinterpret_cast<const std::uint8_t *>(r0.constData()));
+    const QByteArray r1 = EncodeRecord1(record, quiet);
+    DecodeRecord1(record, reinterpret_cast<const std::uint8_t *>(r1.constData()));
+    const QByteArray r2 = EncodeRecord2(record);
+    DecodeRecord2(record, reinterpret_cast<const std::uint8_t *>(r2.constData()));
+    const Record3Bytes r3 = EncodeRecord3(record);
+    if (!r3.bytes.isEmpty())
+        DecodeRecord3(record, reinterpret_cast<const std::uint8_t *>(r3.bytes.constData()));
+}
+
+} // namespace
+
+void CopySettings(const ConfigRecord &from, ConfigRecord &to) {
+    const int version = from.FirmwareVersion();
+    to.setFirmwareVersion(version / 100, version % 100);
+    const MacAddress &mac = from.DeviceMac();
+    to.ShowDeviceMac(kMacNumberBase + ((mac[3] << 16) | (mac[4] << 8) | mac[5]));
+    to.setUtcOffsetMinutes(from.UtcOffsetMinutes());
+
+    // In table order each group's flags come before the texts their rules change (AnalogWriten
+    // before Usrn) and an input's sending box before its modes, so a consistent record is copied
+    // as it is; the texts are set once more for whatever a later rule touched.
+    for (const FieldInfo &info : allFields()) {
+        switch (info.kind) {
+        case FieldKind::Text:
+            to.setText(info.field, from.text(info.field));
+            break;
+        case FieldKind::Choice:
+            to.setChoice(info.field, from.choice(info.field));
+            break;
+        case FieldKind::Flag:
+            to.setFlag(info.field, from.flag(info.field));
+            break;
+        case FieldKind::Time:
+            to.setTime(info.field, from.time(info.field));
+            break;
+        }
+    }
+    for (const FieldInfo &info : allFields())
+        if (info.kind == FieldKind::Text)
+            to.setText(info.field, from.text(info.field));
+}
+
+void ExpectReadBack(ConfigRecord &record) {
+    if (record.FirmwareVersion() >= 102)
+        expectBlockRead(record);
+    else
+        expectTextRead(record);
+}
+
+QStringList DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual) {
+    QStringList names;
+    for (const FieldInfo &info : allFields())
+        if (comparedSetting(info) && !sameValue(expected, actual, info))
+            names.append(info.iniKey);
+    return names;
+}
+
+WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify) {
+    WriteCheck check;
+    if (!WriteSettings(session, recordUnit))
+        return check;
+    check.outcome = WriteCheck::Outcome::Written;
+    if (!verify)
+        return check;
+
+    // What the write left in the record is what the unit was sent (the write corrects fields
+    // before it sends them).
+    ConfigRecord expected;
+    CopySettings(session.record, expected);
+    ConfigRecord actual;
+    CopySettings(session.record, actual);
+    // The engineer's "do not read" preference is for loading settings, not for proving a write.
+    actual.setFlag(Field::UnReadBox, false);
+
+    CommandInfo readStatus;
+    Session readBack{actual, session.link, readStatus, session.prompts};
+    const QString note = session.status.note();
+    // A read that skipped a query leaves that field as written, which would pass for equal.
+    const bool read =
+        Button1Click(readBack) && readStatus.text() == ReadTexts::success() && readStatus.note().isEmpty();
+    if (!read) {
+        check.outcome = WriteCheck::Outcome::NotChecked;
+        const QString why = readStatus.note().isEmpty() ? readStatus.text() : readStatus.note();
+        session.status.show(VerifyTexts::notVerified(why), CommandInfo::Colour::Red);
+    } else {
+        try {
+            ExpectReadBack(expected);
+        } catch (const ConversionError &) {
+            // The write converted every one of these fields before it sent anything.
+        }
+        check.differing = DifferingFields(expected, actual);
+        if (check.differing.isEmpty()) {
+            check.outcome = WriteCheck::Outcome::Verified;
+            return check;
+        }
+        check.outcome = WriteCheck::Outcome::Differs;
+        session.status.show(VerifyTexts::differs(check.differing), CommandInfo::Colour::Red);
+    }
+    if (!note.isEmpty())
+        session.status.showNote(note);
+    return check;
+}

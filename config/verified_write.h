@@ -1,0 +1,54 @@
+#pragma once
+
+#include "config/session.h"
+
+#include <QString>
+#include <QStringList>
+
+// A write that proves itself: once the settings write ended with its success text, the unit is read
+// back with the settings read and what it holds is compared, field by field, with what was written.
+// The window, lumivane-cli and the provisioning station all call VerifiedWrite.
+
+// Texts the check shows, for callers and tests that look for them.
+namespace VerifyTexts {
+// Red: the unit holds something else than was written. Names at most three fields, then "…".
+QString differs(const QStringList &fields);
+// Red: the write went through but the read-back did not; followed by the read's own text.
+QString notVerified(const QString &readText);
+} // namespace VerifyTexts
+
+struct WriteCheck {
+    enum class Outcome {
+        NotWritten, // the write itself failed or was refused; its text is in the status line
+        Written,    // written with success, no check asked for
+        Verified,   // written, read back, and the unit holds what was written
+        Differs,    // written, read back, and some fields differ (listed in `differing`)
+        NotChecked, // written, but the read-back failed
+    };
+    Outcome outcome = Outcome::NotWritten;
+    QStringList differing; // the settings-file keys of every field that differs, in table order
+
+    // Whether the unit is known to hold what was written (or the caller did not ask).
+    bool ok() const { return outcome == Outcome::Written || outcome == Outcome::Verified; }
+};
+
+// WriteSettings, then, when verify is set and the write ended with success, the read-back check.
+// The read goes into a scratch record, so the session's record keeps what was written; the status
+// line keeps the write's success text (and its red note) when the unit holds what was written, and
+// shows the red text of the difference or of the failed read otherwise (the note stays below it).
+// The database entry is made by the write whatever the check finds: the unit holds what it holds.
+WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify = true);
+
+// Every field's value from one record into another, the identity and the UTC offset included.
+// Values go through the setters in an order that leaves the rules nothing to change, so the copy
+// equals the original.
+void CopySettings(const ConfigRecord &from, ConfigRecord &to);
+
+// Turns a copy of what was written into what a read of a unit that took all of it shows: the
+// written values passed through the same encoders and decoders the write and the read use, for
+// the firmware path of record.FirmwareVersion(). Fields the read does not see stay as they are.
+void ExpectReadBack(ConfigRecord &record);
+
+// The settings-file keys of the unit's settings that differ between the two records, in table
+// order. The program's own preferences (section MISC) and the identity panels are not compared.
+QStringList DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual);

@@ -1,0 +1,194 @@
+#include "config/read_settings.h"
+#include "config/verified_write.h"
+#include "config/write_settings.h"
+#include "sim/sample_unit.h"
+#include "tests/support/field_values.h"
+#include "tests/support/unit_rig.h"
+
+#include <string>
+
+namespace {
+
+const char *const kFirmwares[] = {"0.99", "1.01", "1.02"};
+
+// A unit holding the sample configuration, read into the record as the window would.
+struct SampleRig : UnitRig {
+    explicit SampleRig(const QByteArray &firmware) {
+        LoadSampleConfiguration(unit);
+        useFirmware(firmware);
+        record.showUnitNumber(12345);
+        record.ShowDeviceMac(12345);
+        EXPECT_TRUE(Button1Click(session)) << status.text().toStdString();
+        unit.clearLog();
+    }
+    int readBackRequests() const { return unit.countOf("FL_READ_VERSION$"); }
+};
+
+// Texts the engineer may type that the unit keeps, and the read shows, in another form.
+void typeLooseForms(ConfigRecord &r) {
+    r.setText(Field::Edit1, "010");
+    r.setText(Field::Edit2, "0300");
+    r.setFlag(Field::WEP, true);
+    r.setFlag(Field::bit64, true);
+    r.setText(Field::WiFiKey, "0a1b2c3d4e"); // read back as upper-case hexadecimal
+    r.setText(Field::Point1NS, "s");         // read back as "S"
+    r.setText(Field::Point2Lonmm, "5");      // half a minute, read back as "50000"
+    r.setText(Field::Point3Rad, "0150");
+    r.setFlag(Field::AnalogWrite1, true); // the averaging period follows
+    r.setFlag(Field::GPRS2, true);
+}
+
+class VerifiedWriteOnEveryPath : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(VerifiedWriteOnEveryPath, ProvesWhatTheUnitTook) {
+    SampleRig rig(GetParam());
+    typeLooseForms(rig.record);
+    const QString typedKey = rig.record.text(Field::WiFiKey);
+    int recorded = 0;
+
+    const WriteCheck check = VerifiedWrite(rig.session, [&] {
+        ++recorded;
+        return std::optional<QString>();
+    });
+
+    EXPECT_EQ(check.outcome, WriteCheck::Outcome::Verified) << check.differing.join(", ").toStdString();
+    EXPECT_TRUE(check.ok());
+    EXPECT_EQ(rig.status.text(), WriteTexts::success());
+    EXPECT_FALSE(rig.status.isRed());
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(rig.readBackRequests(), 1);
+    EXPECT_FALSE(rig.linkOpen());
+    // The window keeps what the engineer typed; the read-back went elsewhere.
+    EXPECT_EQ(rig.record.text(Field::WiFiKey), typedKey);
+    EXPECT_TRUE(rig.unit.unexpected().isEmpty());
+}
+
+TEST_P(VerifiedWriteOnEveryPath, NamesTheSettingTheUnitIgnored) {
+    SampleRig rig(GetParam());
+    rig.record.setText(Field::Edit1, "17");
+    const bool block = std::string(GetParam()) == "1.02";
+    if (block)
+        rig.unit.setFrameFault(128, Fault::Ignored); // record 0: only the recording period changed
+    else
+        rig.unit.setFault("FL_SET_RATE", Fault::Ignored);
+    int recorded = 0;
+
+    const WriteCheck check = VerifiedWrite(rig.session, [&] {
+        ++recorded;
+        return std::optional<QString>();
+    });
+
+    EXPECT_EQ(check.outcome, WriteCheck::Outcome::Differs);
+    EXPECT_FALSE(check.ok());
+    EXPECT_EQ(check.differing, QStringList{"PeriodDef"});
+    EXPECT_EQ(rig.status.text(), VerifyTexts::differs({"PeriodDef"}));
+    EXPECT_TRUE(rig.status.text().contains("PeriodDef"));
+    EXPECT_TRUE(rig.status.isRed());
+    EXPECT_EQ(recorded, 1) << "the database entry is made whatever the unit holds";
+    EXPECT_EQ(rig.record.text(Field::Edit1), "17");
+    EXPECT_FALSE(rig.linkOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, VerifiedWriteOnEveryPath, ::testing::ValuesIn(kFirmwares),
+                         [](const auto &info) { return "v" + std::string(info.param).erase(1, 1); });
+
+TEST(VerifiedWrite, NamesThreeFieldsThenAnEllipsis) {
+    SampleRig rig("1.01");
+    rig.record.setText(Field::Edit1, "17");
+    rig.record.setText(Field::Edit2, "600");
+    rig.record.setText(Field::AnalogTime, "120");
+    rig.record.setText(Field::CounterTime, "60");
+    rig.unit.setFault("*", Fault::Ignored);
+
+    const WriteCheck check = VerifiedWrite(rig.session, nullptr);
+
+    EXPECT_EQ(check.differing, (QStringList{"PeriodDef", "PeriodSendDef", "CounterTime", "AnalogTime"}));
+    EXPECT_EQ(rig.status.text(),
+              QString("Устройство хранит не то, что записано: PeriodDef, PeriodSendDef, CounterTime, …"));
+}
+
+TEST(VerifiedWrite, WithoutTheCheckTheWriteIsAsBefore) {
+    SampleRig rig("1.02");
+    rig.unit.setFrameFault(-1, Fault::Ignored);
+    rig.record.setText(Field::Edit1, "17");
+
+    const WriteCheck check = VerifiedWrite(rig.session, nullptr, false);
+
+    EXPECT_EQ(check.outcome, WriteCheck::Outcome::Written);
+    EXPECT_TRUE(check.ok());
+    EXPECT_EQ(rig.readBackRequests(), 0);
+    EXPECT_EQ(rig.status.text(), WriteTexts::success());
+}
+
+TEST(VerifiedWrite, AFailedWriteIsNotReadBack) {
+    SampleRig rig("1.01");
+    rig.unit.setFault("DHCP", Fault::NoReply);
+
+    const WriteCheck check = VerifiedWrite(rig.session, nullptr);
+
+    EXPECT_EQ(check.outcome, WriteCheck::Outcome::NotWritten);
+    EXPECT_EQ(rig.readBackRequests(), 0);
+    EXPECT_TRUE(rig.status.isRed());
+}
+
+TEST(VerifiedWrite, AFailedReadBackSaysTheWriteIsUnproven) {
+    struct Case {
+        const char *name;
+        const char *firmware;
+        QByteArray command;
+        QString readText;
+    };
+    const Case cases[] = {
+        {"no version", "1.02", "FL_READ_VERSION", ReadTexts::versionFailed()},
+        {"a skipped query", "1.01", "FL_GET_MODE", "Ошибка чтения режима работы"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleRig rig(c.firmware);
+        rig.unit.setFault(c.command, Fault::NoReply);
+        int recorded = 0;
+
+        const WriteCheck check = VerifiedWrite(rig.session, [&] {
+            ++recorded;
+            return std::optional<QString>();
+        });
+
+        EXPECT_EQ(check.outcome, WriteCheck::Outcome::NotChecked);
+        EXPECT_FALSE(check.ok());
+        EXPECT_EQ(rig.status.text(), VerifyTexts::notVerified(c.readText));
+        EXPECT_TRUE(rig.status.isRed());
+        EXPECT_EQ(recorded, 1);
+        EXPECT_FALSE(rig.linkOpen());
+    }
+}
+
+TEST(VerifiedWrite, KeepsTheWritesNoteBelowTheCheck) {
+    SampleRig rig("1.01");
+    rig.record.setText(Field::Edit1, "17");
+    rig.unit.setFault("FL_SET_RATE", Fault::Ignored);
+    const WriteCheck check =
+        VerifiedWrite(rig.session, [] { return std::optional<QString>("База не сохранена"); });
+
+    EXPECT_EQ(check.outcome, WriteCheck::Outcome::Differs);
+    EXPECT_EQ(rig.status.note(), "База не сохранена");
+}
+
+TEST(CopySettings, CopiesEveryFieldAndTheIdentity) {
+    SampleRig rig("1.02");
+    typeLooseForms(rig.record);
+    rig.record.setFlag(Field::TempBox3, true);
+    rig.record.setFlag(Field::CheckBox4, true);
+    rig.record.setText(Field::Usr1, "7"); // typed after the rule set it to 1
+    rig.record.setUtcOffsetMinutes(330);
+
+    ConfigRecord copy;
+    CopySettings(rig.record, copy);
+
+    for (const FieldInfo &info : allFields())
+        EXPECT_EQ(valueOf(copy, info.field), valueOf(rig.record, info.field)) << info.name.toStdString();
+    EXPECT_EQ(copy.FirmwareVersion(), 102);
+    EXPECT_EQ(copy.DeviceMac(), rig.record.DeviceMac());
+    EXPECT_EQ(copy.UtcOffsetMinutes(), 330);
+}
+
+} // namespace
