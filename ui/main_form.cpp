@@ -1,13 +1,14 @@
 #include "ui/main_form.h"
 
 #include "config/read_settings.h"
-#include "record/conversion_error.h"
 #include "config/service_commands.h"
 #include "config/session.h"
+#include "config/verified_write.h"
 #include "config/write_settings.h"
 #include "device/detection.h"
 #include "files/device_database.h"
 #include "files/program_settings.h"
+#include "record/conversion_error.h"
 #include "ui/binding.h"
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
@@ -265,7 +266,7 @@ void TMainForm::Button2Click() {
 void TMainForm::Button5Click() {
     DetectionScheduler::Hold hold(*scheduler_);
     Session session{record_, link_, commandInfo_, *prompts_};
-    WriteSettings(session, database_->recordUnitCallback());
+    VerifiedWrite(session, database_->recordUnitCallback(), record_.flag(Field::VerifyBox));
 }
 
 void TMainForm::OpenClick() {
