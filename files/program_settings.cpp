@@ -150,10 +150,12 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return;
         const QByteArray data = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            ini_.LoadData(data.constData(), static_cast<size_t>(data.size()));
-            closingComments_ = closingComments(data);
-        }
+        if (file.error() == QFileDevice::NoError)
+            loadData(data);
+    }
+    void loadData(const QByteArray &data) {
+        ini_.LoadData(data.constData(), static_cast<size_t>(data.size()));
+        closingComments_ = closingComments(data);
     }
 
     std::optional<QByteArray> raw(const QString &section, const QString &key) const {
@@ -267,11 +269,11 @@ QString IniFileName() {
 ProgramSettings::ProgramSettings(const QString &iniFileName, const QString &keyFolder)
     : iniFileName_(iniFileName), vault_(keyFolder) {}
 
-void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &database) {
-    record.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+namespace {
 
-    IniFile ini;
-    ini.load(iniFileName_);
+// Every stored field from the file into the record, in the file's reading order.
+SettingsFileContent applySettings(const IniFile &ini, ConfigRecord &record, CredentialVault &vault) {
+    SettingsFileContent content;
     for (Field field : loadOrder()) {
         const FieldInfo &info = fieldInfo(field);
         const QString &section = info.iniSection;
@@ -280,7 +282,9 @@ void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &
         case FieldKind::Text:
             if (isCredential(field)) {
                 const auto stored = ini.raw(section, key);
-                const auto secret = stored ? vault_.unprotect(from1251(stored->constData())) : std::nullopt;
+                const auto secret = stored ? vault.unprotect(from1251(stored->constData())) : std::nullopt;
+                if (stored && !secret)
+                    content.unreadableSecrets.append(field);
                 record.setText(field, secret.value_or(info.defaultText));
             } else if (isDuration(field)) {
                 record.setText(field, QString::number(ini.integer(section, key, 1)));
@@ -309,21 +313,22 @@ void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &
         }
     }
 
-    database.setRememberedDatabase(loadedPath(ini.raw(kFile, kLastDatabase).value_or(QByteArray())));
-    database.OpenLastClick();
+    content.database = loadedPath(ini.raw(kFile, kLastDatabase).value_or(QByteArray()));
+    return content;
 }
 
-bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const DeviceDatabase &database,
-                                          Prompts &prompts) {
-    IniFile ini;
-    ini.load(iniFileName_);
+// Every stored field of the record into the file, in the saving order; the database in use under
+// FILE when there is one to remember.
+void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &vault,
+                   const std::optional<QString> &database) {
     // Never read back, always written empty.
     for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
         ini.set(QStringLiteral("APN"), QString::fromLatin1(key), std::string());
 
     for (const std::optional<Field> &entry : saveOrder()) {
         if (!entry) {
-            ini.set(kFile, kLastDatabase, storedPath(database.rememberedDatabase()));
+            if (database)
+                ini.set(kFile, kLastDatabase, storedPath(*database));
             continue;
         }
         const Field field = *entry;
@@ -333,7 +338,7 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
         case FieldKind::Text:
             if (isCredential(field)) {
                 // A secret that cannot be sealed is not stored at all, never in plain text.
-                value = to1251(vault_.protect(record.text(field)).value_or(QString()));
+                value = to1251(vault.protect(record.text(field)).value_or(QString()));
             } else if (isDuration(field)) {
                 value = std::to_string(StrToIntDef(record.text(field), 1));
             } else {
@@ -354,6 +359,39 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
         }
         ini.set(info.iniSection, info.iniKey, value);
     }
+}
+
+} // namespace
+
+SettingsFileContent ReadSettingsFile(const QByteArray &bytes, ConfigRecord &record, CredentialVault &vault) {
+    record.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+    IniFile ini;
+    ini.loadData(bytes);
+    return applySettings(ini, record, vault);
+}
+
+QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault) {
+    IniFile ini;
+    storeSettings(ini, record, vault, std::nullopt);
+    const std::string bytes = ini.save();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &database) {
+    record.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+
+    IniFile ini;
+    ini.load(iniFileName_);
+    const SettingsFileContent content = applySettings(ini, record, vault_);
+    database.setRememberedDatabase(content.database);
+    database.OpenLastClick();
+}
+
+bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const DeviceDatabase &database,
+                                          Prompts &prompts) {
+    IniFile ini;
+    ini.load(iniFileName_);
+    storeSettings(ini, record, vault_, database.rememberedDatabase());
 
     const std::string bytes = ini.save();
     QDir().mkpath(QFileInfo(iniFileName_).absolutePath());

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "files/credential_vault.h"
+#include "record/fields.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 class ConfigRecord;
@@ -19,6 +22,22 @@ QString UserConfigFolder();
 QString IniFileName(const QString &executablePath, const QString &userConfigFolder);
 // The same for the running program.
 QString IniFileName();
+
+// What a settings file held besides the fields.
+struct SettingsFileContent {
+    QString database; // "LastBegeDB", as written
+    // Credentials stored sealed that this user's key cannot open (another user's or PC's file);
+    // they were loaded as their defaults.
+    QList<Field> unreadableSecrets;
+};
+
+// A settings file's bytes into the record, exactly as the window loads its own file (same order,
+// same defaults for what is missing, the UTC offset of this PC), so a file exported by one is
+// taken by the other.
+SettingsFileContent ReadSettingsFile(const QByteArray &bytes, ConfigRecord &record, CredentialVault &vault);
+// The record as a settings file of the window's own format, credentials sealed as the window
+// seals them. Without section FILE: the file says what a unit holds, not which database is in use.
+QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault);
 
 // The program settings file: every stored field of the record and the database in use, read
 // once when the window is first shown and written once when it is destroyed.
