@@ -1,0 +1,467 @@
+#include "cli/commands.h"
+
+#include "cli/console.h"
+#include "config/read_settings.h"
+#include "config/service_commands.h"
+#include "config/session.h"
+#include "config/validation.h"
+#include "config/verified_write.h"
+#include "config/write_settings.h"
+#include "device/d2xx.h"
+#include "device/detection.h"
+#include "device/device_link.h"
+#include "files/credential_vault.h"
+#include "files/device_database.h"
+#include "files/program_settings.h"
+#include "record/config_record.h"
+#include "record/conversion_error.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct Device {
+    int index = 0;
+    QString description;
+    QString serial;
+    int number = 0; // 0 unless the device is a recognised unit with a valid number
+    bool unit() const { return number > 0; }
+};
+
+QString macOf(int number) {
+    ConfigRecord record;
+    record.ShowDeviceMac(number);
+    return ConfigRecord::macText(record.DeviceMac());
+}
+
+QString numberText(int number) {
+    return QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+// One of device i's strings; the buffer's last byte stays zero whatever the driver leaves there.
+std::optional<QString> listString(D2xx &driver, int index, DWORD which) {
+    char buffer[FT_LIST_STRING_SIZE] = {};
+    const FT_STATUS status = driver.FT_ListDevices(
+        reinterpret_cast<void *>(static_cast<std::uintptr_t>(index)), buffer, FT_LIST_BY_INDEX | which);
+    buffer[FT_LIST_STRING_SIZE - 1] = 0;
+    if (status != FT_OK)
+        return std::nullopt;
+    return QString::fromLatin1(buffer);
+}
+
+// The attached devices, recognised by the same rules as the window's detection.
+std::optional<QList<Device>> listDevices(D2xx &driver) {
+    DWORD count = 0;
+    if (driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
+        return std::nullopt;
+    QList<Device> devices;
+    for (DWORD i = 0; i < count; ++i) {
+        Device device;
+        device.index = static_cast<int>(i);
+        device.description = listString(driver, device.index, FT_OPEN_BY_DESCRIPTION).value_or(QString());
+        device.serial = listString(driver, device.index, FT_OPEN_BY_SERIAL_NUMBER).value_or(QString());
+        if (DeviceDetection::isUnitDescription(device.description.toLatin1().constData())) {
+            const long long n = DeviceDetection::unitNumber(device.serial.toLatin1().constData());
+            if (n >= 1 && n <= DeviceDetection::MaxUnitNumber)
+                device.number = static_cast<int>(n);
+        }
+        devices.append(device);
+    }
+    return devices;
+}
+
+QJsonValue fieldJson(const ConfigRecord &record, const FieldInfo &info) {
+    switch (info.kind) {
+    case FieldKind::Text:
+        return record.text(info.field);
+    case FieldKind::Choice:
+        return record.choice(info.field);
+    case FieldKind::Flag:
+        return record.flag(info.field);
+    case FieldKind::Time:
+        return record.time(info.field).toString(QStringLiteral("HH:mm"));
+    }
+    return {};
+}
+
+bool isCredential(Field field) {
+    return field == Field::edPassword || field == Field::WiFiKey;
+}
+
+class CommandRun {
+public:
+    CommandRun(const Options &options, D2xx &driver, Clock &clock)
+        : o_(options), driver_(driver), link_(driver, clock), printer_(status_, mask_) {
+        mask_.setShowSecrets(o_.showSecrets);
+    }
+
+    int list();
+    int read();
+    int write();
+    int dumpLog();
+    int clearLog();
+
+private:
+    Session session() { return Session{record_, link_, status_, prompts_}; }
+    // Reports a command that ends without its result: the text on standard error (unless it is
+    // the status text just printed), and for --json the same as an object on standard output.
+    int fail(int code, const QString &text, bool printed = false);
+    // Finds the unit the command is for and points the link and the record at it. Returns 0, or
+    // the exit code when there is none.
+    int selectUnit();
+    QJsonObject unitJson() const;
+    // The version the write chooses its protocol by, asked from the unit as the read asks it.
+    int askFirmware();
+
+    const Options &o_;
+    D2xx &driver_;
+    DeviceLink link_;
+    ConfigRecord record_;
+    CommandInfo status_;
+    ConsolePrompts prompts_;
+    SecretMask mask_;
+    StatusPrinter printer_;
+    Device device_;
+};
+
+int CommandRun::fail(int code, const QString &text, bool printed) {
+    if (!printed)
+        Console::err(mask_.apply(text));
+    if (o_.json) {
+        QJsonObject object{{"ok", false}, {"exit", code}, {"error", mask_.apply(text)}};
+        if (!status_.note().isEmpty())
+            object.insert("note", mask_.apply(status_.note()));
+        Console::outJson(object);
+    }
+    return code;
+}
+
+int CommandRun::selectUnit() {
+    const auto devices = listDevices(driver_);
+    if (!devices)
+        return fail(Exit::NoUnit, QStringLiteral("Не удалось получить список USB-устройств"));
+    QList<Device> units;
+    for (const Device &device : *devices) {
+        if (o_.serial && device.serial == *o_.serial && !device.unit())
+            return fail(Exit::NoUnit,
+                        QStringLiteral("Устройство %1 не распознано как прибор").arg(device.serial));
+        if (!device.unit())
+            continue;
+        if ((o_.serial && device.serial != *o_.serial) || (o_.unit && device.number != *o_.unit))
+            continue;
+        units.append(device);
+    }
+    if (units.isEmpty()) {
+        QString text = ServiceTexts::connectUnit();
+        if (o_.unit)
+            text += QStringLiteral(" (номер %1 не найден)").arg(numberText(*o_.unit));
+        else if (o_.serial)
+            text += QStringLiteral(" (серийный номер %1 не найден)").arg(*o_.serial);
+        return fail(Exit::NoUnit, text);
+    }
+    if (units.size() > 1) {
+        QStringList numbers;
+        for (const Device &unit : units)
+            numbers.append(numberText(unit.number));
+        return fail(Exit::Usage,
+                    QStringLiteral("Подключено несколько устройств (%1): укажите --unit или --serial")
+                        .arg(numbers.join(QStringLiteral(", "))));
+    }
+    device_ = units.first();
+    // The unit's number and MAC address go into the record as detection puts them there: the write
+    // sends both and the database files the unit under its number.
+    record_.showUnitNumber(device_.number);
+    record_.ShowDeviceMac(device_.number);
+    link_.setTargetSerial(device_.serial.toLatin1());
+    return Exit::Done;
+}
+
+QJsonObject CommandRun::unitJson() const {
+    const int version = record_.FirmwareVersion();
+    QJsonObject object{{"unit", device_.number}, {"serial", device_.serial}};
+    if (version > 0)
+        object.insert("firmware",
+                      QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0')));
+    object.insert("status", mask_.apply(status_.text()));
+    if (!status_.note().isEmpty())
+        object.insert("note", mask_.apply(status_.note()));
+    return object;
+}
+
+int CommandRun::list() {
+    const auto devices = listDevices(driver_);
+    if (!devices)
+        return fail(Exit::NoUnit, QStringLiteral("Не удалось получить список USB-устройств"));
+    QJsonArray array;
+    QString table;
+    for (const Device &device : *devices) {
+        const QString mac = device.unit() ? macOf(device.number) : QString();
+        array.append(QJsonObject{{"index", device.index},
+                                 {"description", device.description},
+                                 {"serial", device.serial},
+                                 {"unit", device.unit()},
+                                 {"number", device.unit() ? QJsonValue(device.number) : QJsonValue()},
+                                 {"mac", device.unit() ? QJsonValue(mac) : QJsonValue()}});
+        table += QStringList{QString::number(device.index),
+                             device.description,
+                             device.serial,
+                             device.unit() ? QStringLiteral("прибор") : QStringLiteral("-"),
+                             device.unit() ? numberText(device.number) : QStringLiteral("-"),
+                             device.unit() ? mac : QStringLiteral("-")}
+                     .join(u'\t') +
+                 u'\n';
+    }
+    if (o_.json)
+        Console::outJson(QJsonObject{{"devices", array}});
+    else
+        Console::out(table);
+    return Exit::Done;
+}
+
+int CommandRun::read() {
+    if (const int code = selectUnit())
+        return code;
+    record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+    Session readSession = session();
+    const ReadOutcome outcome = Button1ClickOutcome(readSession);
+    if (outcome == ReadOutcome::LinkNotOpened)
+        return fail(Exit::NoUnit, status_.text(), true);
+    if (outcome == ReadOutcome::Failed)
+        return fail(Exit::Failed, status_.text(), true);
+
+    CredentialVault vault(UserConfigFolder());
+    const QByteArray bytes = SettingsFileBytes(record_, vault);
+    if (!vault.protect(QStringLiteral("probe")))
+        Console::err(QStringLiteral("Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны"));
+    if (!o_.output.isEmpty()) {
+        QSaveFile file(o_.output);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return fail(Exit::Failed, QStringLiteral("Не удалось сохранить файл %1").arg(o_.output));
+    }
+    if (o_.json) {
+        QJsonObject settings;
+        for (const FieldInfo &info : allFields()) {
+            if (!info.stored())
+                continue;
+            QJsonObject section = settings.value(info.iniSection).toObject();
+            const bool hidden = isCredential(info.field) && !o_.showSecrets;
+            section.insert(info.iniKey, hidden ? QJsonValue() : fieldJson(record_, info));
+            settings.insert(info.iniSection, section);
+        }
+        QJsonObject object = unitJson();
+        object.insert("ok", status_.note().isEmpty());
+        object.insert("file", o_.output.isEmpty() ? QJsonValue() : QJsonValue(o_.output));
+        object.insert("settings", settings);
+        Console::outJson(object);
+    } else if (o_.output.isEmpty()) {
+        Console::outBytes(bytes);
+    }
+    // Queries that failed left their fields as they were: the file is there, but not the whole unit.
+    return status_.note().isEmpty() ? Exit::Done : Exit::Failed;
+}
+
+int CommandRun::askFirmware() {
+    ConfigRecord probe;
+    probe.setFlag(Field::UnReadBox, true);
+    CommandInfo probeStatus;
+    Session probeSession{probe, link_, probeStatus, prompts_};
+    const ReadOutcome outcome = Button1ClickOutcome(probeSession);
+    if (outcome == ReadOutcome::LinkNotOpened)
+        return fail(Exit::NoUnit, probeStatus.text());
+    if (outcome == ReadOutcome::Failed)
+        return fail(Exit::Failed, probeStatus.text());
+    const int version = probe.FirmwareVersion();
+    record_.setFirmwareVersion(version / 100, version % 100);
+    return Exit::Done;
+}
+
+int CommandRun::write() {
+    const QString path = o_.positional.value(0);
+    QByteArray bytes;
+    if (path == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return fail(Exit::Usage, QStringLiteral("Не удалось прочитать стандартный ввод"));
+        bytes = in.readAll();
+    } else {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(Exit::Usage, QStringLiteral("Не удалось открыть файл настроек %1").arg(path));
+        bytes = in.readAll();
+    }
+
+    CredentialVault vault(UserConfigFolder());
+    const SettingsFileContent content = ReadSettingsFile(bytes, record_, vault);
+    mask_.setSecrets({record_.text(Field::edPassword), record_.text(Field::WiFiKey)});
+    if (!content.unreadableSecrets.isEmpty()) {
+        const bool password = content.unreadableSecrets.contains(Field::edPassword);
+        return fail(Exit::Usage,
+                    QStringLiteral("%1 в файле настроек зашифрован для другого пользователя или компьютера")
+                        .arg(password ? QStringLiteral("Пароль сервера") : QStringLiteral("Ключ WiFi")));
+    }
+
+    // The file is checked before anything reaches the unit, so a refusal is told as a bad file.
+    {
+        ConfigRecord probe;
+        CopySettings(record_, probe);
+        CommandInfo probeStatus;
+        try {
+            if (!ValidateForWrite(probe, probeStatus))
+                return fail(Exit::Usage, probeStatus.text());
+        } catch (const ConversionError &error) {
+            return fail(Exit::Usage, error.message());
+        }
+    }
+
+    if (const int code = selectUnit())
+        return code;
+    if (const int code = askFirmware())
+        return code;
+
+    std::unique_ptr<DeviceDatabase> database;
+    std::optional<QString> databaseFailure;
+    RecordUnitCallback recordUnit;
+    if (!o_.database.isEmpty()) {
+        database = std::make_unique<DeviceDatabase>(record_, status_, prompts_);
+        database->setRememberedDatabase(o_.database);
+        database->OpenLastClick();
+        // A database that cannot be read is never written over.
+        if (database->DatabasePath().isEmpty())
+            return fail(Exit::Usage, status_.text(), true);
+        recordUnit = [&] {
+            databaseFailure = database->recordUnitCallback()();
+            return databaseFailure;
+        };
+    }
+
+    Session writeSession = session();
+    WriteCheck check;
+    try {
+        check = VerifiedWrite(writeSession, recordUnit, !o_.noVerify);
+    } catch (const ConversionError &error) {
+        return fail(Exit::Usage, error.message());
+    }
+
+    int code = Exit::Done;
+    if (check.outcome == WriteCheck::Outcome::NotWritten)
+        code = status_.text() == WriteTexts::openFailed() ? Exit::NoUnit : Exit::Failed;
+    else if (!check.ok() || databaseFailure)
+        code = Exit::Failed;
+
+    if (o_.json) {
+        QJsonObject object = unitJson();
+        object.insert("ok", code == Exit::Done);
+        object.insert("exit", code);
+        object.insert("written", check.outcome != WriteCheck::Outcome::NotWritten);
+        object.insert("verified", check.outcome == WriteCheck::Outcome::Verified);
+        object.insert("differing", QJsonArray::fromStringList(check.differing));
+        if (database)
+            object.insert("database", database->DatabasePath());
+        if (databaseFailure)
+            object.insert("databaseError", *databaseFailure);
+        Console::outJson(object);
+    } else {
+        // The status line names three fields at most; the whole list is the result.
+        for (const QString &field : check.differing)
+            Console::out(field + u'\n');
+    }
+    return code;
+}
+
+int CommandRun::dumpLog() {
+    if (const int code = selectUnit())
+        return code;
+    ServiceCommands commands(session());
+    // Without a file named, the copy goes through a temporary file, so standard output gets the
+    // log only once it was copied whole.
+    QTemporaryFile temporary;
+    if (o_.output.isEmpty()) {
+        if (!temporary.open())
+            return fail(Exit::Failed, ServiceTexts::createFailed());
+        temporary.close();
+    }
+    const QString path = o_.output.isEmpty() ? temporary.fileName() : o_.output;
+    prompts_.saveAnswer = path;
+    commands.ReadDebugLog(o_.full);
+
+    const QString &told = prompts_.lastText;
+    int code = Exit::Failed;
+    if (told == ServiceTexts::connectUnit())
+        code = Exit::NoUnit;
+    else if (told == ServiceTexts::readDone() || told == ServiceTexts::logEmpty())
+        code = Exit::Done;
+    QByteArray log;
+    if (told == ServiceTexts::readDone()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            log = file.readAll();
+    }
+    if (o_.json) {
+        QJsonObject object{{"ok", code == Exit::Done},
+                           {"exit", code},
+                           {"unit", device_.number},
+                           {"status", told},
+                           {"bytes", log.size()}};
+        if (!o_.output.isEmpty())
+            object.insert("file", o_.output);
+        else
+            object.insert("base64", QString::fromLatin1(log.toBase64()));
+        Console::outJson(object);
+    } else if (o_.output.isEmpty()) {
+        Console::outBytes(log);
+    }
+    return code;
+}
+
+int CommandRun::clearLog() {
+    // Asked before the unit is touched: a script without --yes must not hang on a question.
+    if (!o_.yes && !Console::stdinIsTerminal())
+        return fail(Exit::Usage, QStringLiteral("Стирание журнала нужно подтвердить: --yes"));
+    if (const int code = selectUnit())
+        return code;
+    prompts_.assumeYes = o_.yes;
+    ServiceCommands commands(session());
+    commands.ClearDebugLog();
+
+    const QString &told = prompts_.lastText;
+    int code = Exit::Failed;
+    QString status = told;
+    if (prompts_.declined) {
+        status = QStringLiteral("Журнал не стёрт");
+        Console::err(status);
+    } else if (told == ServiceTexts::connectUnit()) {
+        code = Exit::NoUnit;
+    } else if (told == ServiceTexts::cleared()) {
+        code = Exit::Done;
+    }
+    if (o_.json)
+        Console::outJson(QJsonObject{
+            {"ok", code == Exit::Done}, {"exit", code}, {"unit", device_.number}, {"status", status}});
+    return code;
+}
+
+} // namespace
+
+int RunCommand(const Options &options, D2xx &driver, Clock &clock) {
+    CommandRun run(options, driver, clock);
+    if (options.command == QLatin1String("list"))
+        return run.list();
+    if (options.command == QLatin1String("read"))
+        return run.read();
+    if (options.command == QLatin1String("write"))
+        return run.write();
+    if (options.command == QLatin1String("dump-log"))
+        return run.dumpLog();
+    if (options.command == QLatin1String("clear-log"))
+        return run.clearLog();
+    return Exit::Usage;
+}

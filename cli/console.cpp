@@ -1,0 +1,111 @@
+#include "cli/console.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace Console {
+void err(const QString &line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void out(const QString &text) {
+    outBytes(text.toUtf8());
+}
+
+void outBytes(const QByteArray &bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void outJson(const QJsonObject &object) {
+    outBytes(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+bool stdinIsTerminal() {
+    return isatty(STDIN_FILENO) != 0;
+}
+} // namespace Console
+
+void SecretMask::setSecrets(const QStringList &secrets) {
+    secrets_.clear();
+    // A very short secret would hide ordinary digits and words all over the texts; the write
+    // refuses keys and passwords that short anyway.
+    for (const QString &secret : secrets)
+        if (secret.size() >= 4)
+            secrets_.append(secret);
+}
+
+QString SecretMask::apply(const QString &text) const {
+    if (show_)
+        return text;
+    QString masked = text;
+    static const QRegularExpression keyEcho(QStringLiteral("^WKEY=(\\d):.*$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch echo = keyEcho.match(masked);
+    if (echo.hasMatch() && echo.captured(1) != QLatin1String("0"))
+        masked = QStringLiteral("WKEY=") + echo.captured(1) + QStringLiteral(":***;");
+    for (const QString &secret : secrets_)
+        masked.replace(secret, QStringLiteral("***"));
+    return masked;
+}
+
+StatusPrinter::StatusPrinter(CommandInfo &status, const SecretMask &mask) : status_(status), mask_(mask) {
+    connect(&status_, &CommandInfo::changed, this, &StatusPrinter::changed);
+}
+
+void StatusPrinter::changed() {
+    if (status_.text() != text_) {
+        text_ = status_.text();
+        note_.clear();
+        if (!text_.isEmpty())
+            Console::err(mask_.apply(text_));
+    }
+    if (status_.note() != note_) {
+        note_ = status_.note();
+        if (!note_.isEmpty())
+            Console::err(mask_.apply(note_));
+    }
+}
+
+Prompts::Answer ConsolePrompts::message(const QString &, const QString &text, Icon icon, Buttons buttons) {
+    if (buttons == Buttons::YesNo) {
+        if (assumeYes)
+            return Answer::Yes;
+        if (!Console::stdinIsTerminal()) {
+            declined = true;
+            return Answer::No;
+        }
+        std::fputs(text.toUtf8().constData(), stderr);
+        std::fputs(" [y/N] ", stderr);
+        std::fflush(stderr);
+        std::string answer;
+        std::getline(std::cin, answer);
+        const QString reply = QString::fromUtf8(answer.c_str()).trimmed().toLower();
+        const bool yes = reply == QLatin1String("y") || reply == QLatin1String("yes") ||
+                         reply == QStringLiteral("д") || reply == QStringLiteral("да");
+        declined = !yes;
+        return yes ? Answer::Yes : Answer::No;
+    }
+    lastText = text;
+    lastIcon = icon;
+    Console::err(text);
+    return Answer::Ok;
+}
+
+std::optional<QString> ConsolePrompts::openFile(const FileDialog &) {
+    // The command line names every file itself; nothing is ever chosen in a dialog.
+    return std::nullopt;
+}
+
+std::optional<QString> ConsolePrompts::saveFile(const FileDialog &) {
+    if (saveAnswer.isEmpty())
+        return std::nullopt;
+    return saveAnswer;
+}

@@ -1,0 +1,74 @@
+// lumivane-cli: the program's operations from a terminal or a script.
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/options.h"
+#include "device/ftdi_d2xx.h"
+#include "sim/sample_unit.h"
+#include "sim/virtual_d2xx.h"
+#include "version.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// What the virtual unit's debug log holds, so that dump-log has something to copy.
+const QByteArray kVirtualLog = "00:00:01 boot WIFI\r\n"
+                               "00:00:02 gps fix 3D\r\n"
+                               "00:05:00 server 203.0.113.25:2224 connected\r\n";
+
+int help(const Options &options) {
+    const QString topic =
+        options.command == QLatin1String("help") ? options.positional.value(0) : options.command;
+    if (topic.isEmpty() || topic == QLatin1String("help")) {
+        Console::out(topic.isEmpty() ? GeneralHelp() : *CommandHelp(topic));
+        return Exit::Done;
+    }
+    const auto text = CommandHelp(topic);
+    if (!text) {
+        Console::err(QStringLiteral("Неизвестная команда %1").arg(topic));
+        return Exit::Usage;
+    }
+    Console::out(*text);
+    return Exit::Done;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const Parsed parsed = ParseArguments(QCoreApplication::arguments().mid(1));
+    const Options &options = parsed.options;
+
+    if (options.version) {
+        Console::out(QStringLiteral("lumivane-cli %1.%2.%3\n")
+                         .arg(lumivane::VersionMajor)
+                         .arg(lumivane::VersionMinor)
+                         .arg(lumivane::VersionRelease));
+        return Exit::Done;
+    }
+    if (!parsed.error.isEmpty()) {
+        Console::err(parsed.error);
+        Console::err(QStringLiteral("Справка: lumivane-cli help"));
+        return Exit::Usage;
+    }
+    if (options.command.isEmpty() && !options.help) {
+        Console::err(GeneralHelp());
+        return Exit::Usage;
+    }
+    if (options.help || options.command == QLatin1String("help"))
+        return help(options);
+
+    if (options.virtualUnit) {
+        // Virtual time: the unit's time-outs cost nothing, so a trial run is instant.
+        VirtualClock clock;
+        VirtualD2xx driver(clock);
+        VirtualUnit &unit = driver.addDevice("Quorvatex", "90042");
+        LoadSampleConfiguration(unit);
+        unit.firmwareVersion = options.firmware.toLatin1();
+        unit.debugLog = kVirtualLog;
+        return RunCommand(options, driver, clock);
+    }
+    RealClock clock;
+    FtdiD2xx driver(clock);
+    return RunCommand(options, driver, clock);
+}

@@ -1,0 +1,158 @@
+#include "cli/options.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const QStringList kCommands = {"help", "list", "read", "write", "dump-log", "clear-log"};
+
+// Options that only some commands take; the rest are taken by every command.
+const QHash<QString, QSet<QString>> kOwnOptions = {
+    {"-o", {"read", "dump-log"}}, {"--output", {"read", "dump-log"}}, {"--database", {"write"}},
+    {"--no-verify", {"write"}},   {"--yes", {"clear-log"}},           {"--full", {"dump-log"}},
+};
+
+const char *const kCommon = "\n"
+                            "Общие параметры:\n"
+                            "  --unit N        устройство с номером N (см. list)\n"
+                            "  --serial S      устройство с USB-серийным номером S\n"
+                            "  --virtual       встроенное виртуальное устройство вместо USB\n"
+                            "  --firmware V    прошивка виртуального устройства: 0.99, 1.01 или 1.02\n"
+                            "  --json          результат в формате JSON\n"
+                            "  --show-secrets  показывать пароль сервера и ключ WiFi\n";
+
+} // namespace
+
+QString GeneralHelp() {
+    return QStringLiteral("Использование: lumivane-cli КОМАНДА [ПАРАМЕТРЫ]\n"
+                          "\n"
+                          "Команды:\n"
+                          "  list                 подключённые USB-устройства FTDI\n"
+                          "  read [-o ФАЙЛ]       считать настройки устройства в файл настроек\n"
+                          "  write ФАЙЛ|-         записать файл настроек в устройство\n"
+                          "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
+                          "  clear-log [--yes]    стереть отладочный журнал устройства\n"
+                          "  help [КОМАНДА]       эта справка или справка по команде\n") +
+           QString::fromUtf8(kCommon) +
+           QStringLiteral("  --version       версия программы\n"
+                          "\n"
+                          "Коды завершения: 0 выполнено, 1 устройство отказало или ошибка, 2 неверные\n"
+                          "параметры или файл настроек, 3 нет устройства или порт не открылся.\n");
+}
+
+std::optional<QString> CommandHelp(const QString &command) {
+    QString text;
+    if (command == "list") {
+        text = "Использование: lumivane-cli list [--json]\n\n"
+               "Подключённые USB-устройства FTDI: индекс, описание, серийный номер, распознано ли\n"
+               "устройство, его номер и MAC-адрес.\n";
+    } else if (command == "read") {
+        text = "Использование: lumivane-cli read [--unit N|--serial S] [-o ФАЙЛ]\n\n"
+               "Считывает настройки устройства и пишет их файлом настроек программы (разделы и ключи\n"
+               "файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся\n"
+               "так же, как их хранит окно программы.\n";
+    } else if (command == "write") {
+        text = "Использование: lumivane-cli write [--unit N|--serial S] ФАЙЛ|- [--database БАЗА.qvx]\n"
+               "                               [--no-verify]\n\n"
+               "Проверяет файл настроек (\"-\" - стандартный ввод), записывает его в устройство,\n"
+               "считывает устройство обратно и сравнивает с записанным. С --database заносит\n"
+               "устройство в базу устройств (и её файл -srv.qvx).\n";
+    } else if (command == "dump-log") {
+        text = "Использование: lumivane-cli dump-log [--unit N|--serial S] [-o ФАЙЛ] [--full]\n\n"
+               "Копирует отладочный журнал устройства в файл, без -o - в стандартный вывод. --full\n"
+               "копирует все 3999 байт, не спрашивая размер журнала.\n";
+    } else if (command == "clear-log") {
+        text = "Использование: lumivane-cli clear-log [--unit N|--serial S] [--yes]\n\n"
+               "Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в\n"
+               "терминале).\n";
+    } else if (command == "help") {
+        text = "Использование: lumivane-cli help [КОМАНДА]\n";
+    } else {
+        return std::nullopt;
+    }
+    return text + QString::fromUtf8(kCommon);
+}
+
+Parsed ParseArguments(const QStringList &arguments) {
+    Parsed parsed;
+    Options &o = parsed.options;
+    const auto fail = [&](const QString &text) {
+        if (parsed.error.isEmpty())
+            parsed.error = text;
+    };
+    QStringList used; // options given, checked against the command at the end
+
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString arg = arguments[i];
+        const auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size()) {
+                fail(QStringLiteral("Параметру %1 нужно значение").arg(arg));
+                return {};
+            }
+            return arguments[++i];
+        };
+        if (arg == "-" || !arg.startsWith('-')) {
+            if (o.command.isEmpty())
+                o.command = arg;
+            else
+                o.positional.append(arg);
+            continue;
+        }
+        used.append(arg);
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--unit") {
+            const QString text = value();
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (!ok || n < 1 || n > 99999)
+                fail(QStringLiteral("Номер устройства должен быть от 1 до 99999: %1").arg(text));
+            o.unit = n;
+        } else if (arg == "--serial") {
+            o.serial = value();
+        } else if (arg == "--virtual") {
+            o.virtualUnit = true;
+        } else if (arg == "--firmware") {
+            o.firmware = value();
+            if (!QStringList{"0.99", "1.01", "1.02"}.contains(o.firmware))
+                fail(QStringLiteral("Прошивка виртуального устройства: 0.99, 1.01 или 1.02"));
+        } else if (arg == "--json") {
+            o.json = true;
+        } else if (arg == "--show-secrets") {
+            o.showSecrets = true;
+        } else if (arg == "-o" || arg == "--output") {
+            o.output = value();
+        } else if (arg == "--database") {
+            o.database = value();
+        } else if (arg == "--yes") {
+            o.yes = true;
+        } else if (arg == "--full") {
+            o.full = true;
+        } else if (arg == "--no-verify") {
+            o.noVerify = true;
+        } else {
+            fail(QStringLiteral("Неизвестный параметр %1").arg(arg));
+        }
+    }
+
+    if (o.help || o.version)
+        return parsed;
+    if (!o.command.isEmpty() && !kCommands.contains(o.command))
+        fail(QStringLiteral("Неизвестная команда %1").arg(o.command));
+    for (const QString &option : used) {
+        const auto own = kOwnOptions.constFind(option);
+        if (own != kOwnOptions.constEnd() && !own->contains(o.command))
+            fail(QStringLiteral("Команда %1 не принимает параметр %2").arg(o.command, option));
+    }
+    if (o.unit && o.serial)
+        fail(QStringLiteral("Укажите либо --unit, либо --serial"));
+    const qsizetype allowed = o.command == "write" || o.command == "help" ? 1 : 0;
+    if (o.command == "write" && o.positional.isEmpty())
+        fail(QStringLiteral("Команде write нужен файл настроек (или \"-\" для стандартного ввода)"));
+    if (o.positional.size() > allowed)
+        fail(QStringLiteral("Лишний аргумент %1").arg(o.positional.value(allowed)));
+    return parsed;
+}

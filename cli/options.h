@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Exit codes a script can test.
+namespace Exit {
+constexpr int Done = 0;
+constexpr int Failed = 1; // the unit refused or failed; the status text says why
+constexpr int Usage = 2;  // bad usage, or a settings file the write refuses
+constexpr int NoUnit = 3; // no unit, or its link could not be opened
+} // namespace Exit
+
+struct Options {
+    QString command; // empty: none given
+    QStringList positional;
+    bool help = false;
+    bool version = false;
+
+    std::optional<int> unit;
+    std::optional<QString> serial;
+    bool virtualUnit = false;
+    QString firmware = QStringLiteral("1.02");
+    bool json = false;
+    bool showSecrets = false;
+
+    QString output;        // -o: read, dump-log
+    QString database;      // write
+    bool yes = false;      // clear-log
+    bool full = false;     // dump-log
+    bool noVerify = false; // write
+};
+
+// The command line parsed; the text that says what is wrong with it when it cannot be used.
+struct Parsed {
+    Options options;
+    QString error;
+};
+Parsed ParseArguments(const QStringList &arguments);
+
+QString GeneralHelp();
+// Nothing when there is no such command.
+std::optional<QString> CommandHelp(const QString &command);

@@ -1,0 +1,241 @@
+#include "config/validation.h"
+#include "config/write_settings.h"
+#include "sim/sample_unit.h"
+#include "tests/support/file_bytes.h"
+#include "version.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+struct Result {
+    int exit = -1;
+    QByteArray out;
+    QString err;
+};
+
+// lumivane-cli as a script runs it, with a home of its own: the credentials key of each test is
+// its own, and nothing of the machine's user is touched.
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home_.path());
+        env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+        return env;
+    }
+    void prepare(QProcess &process, const QStringList &args) const {
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(home_.path());
+        process.setProgram(QStringLiteral(LUMIVANE_CLI));
+        process.setArguments(args);
+    }
+    static Result finish(QProcess &process) {
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    Result run(const QStringList &args, const QByteArray &input = {}) const {
+        QProcess process;
+        prepare(process, args);
+        process.start();
+        EXPECT_TRUE(process.waitForStarted());
+        process.write(input);
+        process.closeWriteChannel();
+        return finish(process);
+    }
+    QString file(const QString &name) const { return home_.filePath(name); }
+    static QJsonObject json(const Result &result) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+        EXPECT_TRUE(document.isObject());
+        return document.object();
+    }
+
+    QTemporaryDir home_;
+};
+
+class CliOnEveryFirmware : public Cli, public ::testing::WithParamInterface<const char *> {
+protected:
+    QStringList virtualUnit() const { return {"--virtual", "--firmware", GetParam()}; }
+};
+
+TEST_P(CliOnEveryFirmware, RoundTripThroughAFileLeavesTheUnitAsItWas) {
+    const Result read = run(QStringList{"read", "-o", file("unit.ini")} + virtualUnit());
+    ASSERT_EQ(read.exit, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.out.isEmpty());
+    const QByteArray ini = readBytes(file("unit.ini"));
+    for (const char *line : {"[SERVER]", "IP=203.0.113.25", "[NET]", "WiFiName=depot-wifi", "[POINTS]"})
+        EXPECT_TRUE(ini.contains(line)) << line;
+
+    // The write reads the unit back and compares: what it holds afterwards is what was read.
+    const Result write = run(QStringList{"write", file("unit.ini"), "--json"} + virtualUnit());
+    EXPECT_EQ(write.exit, 0) << write.err.toStdString();
+    EXPECT_TRUE(write.err.contains(WriteTexts::success()));
+    const QJsonObject result = json(write);
+    EXPECT_TRUE(result["ok"].toBool());
+    EXPECT_TRUE(result["verified"].toBool());
+    EXPECT_TRUE(result["differing"].toArray().isEmpty());
+    EXPECT_EQ(result["unit"].toInt(), 90042);
+    EXPECT_EQ(result["firmware"].toString(), QString(GetParam()));
+}
+
+TEST_P(CliOnEveryFirmware, SecretsAreNeitherPrintedNorFiledInTheClear) {
+    const QStringList secrets = {SampleUnit::Password, SampleUnit::NetworkKey};
+    const Result ini = run(QStringList{"read"} + virtualUnit());
+    const Result readJson = run(QStringList{"read", "--json"} + virtualUnit());
+    writeBytes(file("unit.ini"), ini.out);
+    const Result write = run(QStringList{"write", file("unit.ini")} + virtualUnit());
+    ASSERT_EQ(ini.exit, 0);
+    ASSERT_EQ(write.exit, 0) << write.err.toStdString();
+    for (const Result *result : {&ini, &readJson, &write}) {
+        for (const QString &secret : secrets) {
+            EXPECT_FALSE(result->out.contains(secret.toUtf8())) << secret.toStdString();
+            EXPECT_FALSE(result->err.contains(secret)) << secret.toStdString();
+        }
+    }
+    const QJsonObject hidden = json(readJson)["settings"].toObject();
+    EXPECT_TRUE(hidden["SERVER"].toObject()["ServPassDef"].isNull());
+    EXPECT_TRUE(hidden["NET"].toObject()["WiFiKey"].isNull());
+
+    const Result shown = run(QStringList{"read", "--json", "--show-secrets"} + virtualUnit());
+    const QJsonObject settings = json(shown)["settings"].toObject();
+    EXPECT_EQ(settings["SERVER"].toObject()["ServPassDef"].toString(), SampleUnit::Password);
+    EXPECT_EQ(settings["NET"].toObject()["WiFiKey"].toString(), SampleUnit::NetworkKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, CliOnEveryFirmware, ::testing::Values("0.99", "1.01", "1.02"),
+                         [](const auto &info) { return "v" + std::string(info.param).erase(1, 1); });
+
+TEST_F(Cli, ReadPipedIntoWriteWorksEndToEnd) {
+    QProcess reader;
+    QProcess writer;
+    prepare(reader, {"--virtual", "read"});
+    prepare(writer, {"--virtual", "write", "-", "--database", file("fleet.qvx")});
+    reader.setStandardOutputProcess(&writer);
+    writer.start();
+    reader.start();
+    const Result read = finish(reader);
+    const Result write = finish(writer);
+
+    EXPECT_EQ(read.exit, 0) << read.err.toStdString();
+    EXPECT_EQ(write.exit, 0) << write.err.toStdString();
+    EXPECT_TRUE(write.err.endsWith(WriteTexts::success() + "\n")) << write.err.toStdString();
+    // The unit went into the database and its companion.
+    EXPECT_TRUE(readBytes(file("fleet.qvx")).startsWith("Quorvatex database 1.3"));
+    EXPECT_FALSE(readBytes(file("fleet-srv.qvx")).isEmpty());
+}
+
+TEST_F(Cli, ASettingsFileTheWriteRefusesExitsTwoWithTheRefusal) {
+    struct Case {
+        const char *name;
+        QByteArray ini;
+        QString text;
+    };
+    const Case cases[] = {
+        {"short password", "[SERVER]\nServPassDef=abc\nIP=10.0.0.1\n", ValidationTexts::password()},
+        {"no server address", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0\n",
+         ValidationTexts::serverAddress()},
+        {"period no number", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0.1\n[DEVICE]\nPeriodDef=5x\n",
+         "'5x' is not a valid integer value"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file("bad.ini"), c.ini);
+        const Result result = run({"write", file("bad.ini"), "--virtual"});
+        EXPECT_EQ(result.exit, 2);
+        EXPECT_TRUE(result.err.contains(c.text)) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+    }
+    const Result missing = run({"write", file("missing.ini"), "--virtual"});
+    EXPECT_EQ(missing.exit, 2);
+}
+
+TEST_F(Cli, NoSuchUnitExitsThree) {
+    for (const QStringList &select : {QStringList{"--unit", "12"}, QStringList{"--serial", "77"}}) {
+        const Result read = run(QStringList{"read", "--virtual", "--json"} + select);
+        EXPECT_EQ(read.exit, 3);
+        const QJsonObject error = json(read);
+        EXPECT_FALSE(error["ok"].toBool());
+        EXPECT_EQ(error["exit"].toInt(), 3);
+        EXPECT_FALSE(error["error"].toString().isEmpty());
+    }
+    EXPECT_EQ(run({"read", "--virtual", "--unit", "90042"}).exit, 0);
+}
+
+TEST_F(Cli, ListShowsTheUnitAsDetectionSeesIt) {
+    const Result text = run({"list", "--virtual"});
+    EXPECT_EQ(text.exit, 0);
+    EXPECT_EQ(text.out, QString("0\tQuorvatex\t90042\tприбор\t90042\t00 50 25 00 00 2B\n").toUtf8());
+
+    const QJsonArray devices = json(run({"list", "--virtual", "--json"}))["devices"].toArray();
+    ASSERT_EQ(devices.size(), 1);
+    const QJsonObject unit = devices[0].toObject();
+    EXPECT_EQ(unit["index"].toInt(), 0);
+    EXPECT_EQ(unit["serial"].toString(), "90042");
+    EXPECT_TRUE(unit["unit"].toBool());
+    EXPECT_EQ(unit["number"].toInt(), 90042);
+    EXPECT_EQ(unit["mac"].toString(), "00 50 25 00 00 2B");
+}
+
+TEST_F(Cli, DebugLogIsCopiedAndClearedOnlyWhenConfirmed) {
+    const Result dump = run({"dump-log", "--virtual"});
+    EXPECT_EQ(dump.exit, 0) << dump.err.toStdString();
+    EXPECT_TRUE(dump.out.startsWith("00:00:01 boot WIFI\r\n"));
+    const Result toFile = run({"dump-log", "--virtual", "-o", file("log.bin"), "--json"});
+    EXPECT_EQ(toFile.exit, 0);
+    EXPECT_EQ(readBytes(file("log.bin")), dump.out);
+    EXPECT_EQ(json(toFile)["bytes"].toInt(), dump.out.size());
+
+    // Standard input is no terminal here: without --yes nothing is asked and nothing cleared.
+    const Result unconfirmed = run({"clear-log", "--virtual"});
+    EXPECT_EQ(unconfirmed.exit, 2);
+    const Result cleared = run({"clear-log", "--virtual", "--yes"});
+    EXPECT_EQ(cleared.exit, 0);
+    EXPECT_TRUE(cleared.err.contains("Отладочный журнал стерт"));
+}
+
+TEST_F(Cli, UsageMistakesExitTwoAndHelpIsThere) {
+    struct Case {
+        QStringList args;
+        int exit;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"write", "--virtual"}, 2},
+        {{"read", "--database", "x.qvx", "--virtual"}, 2},
+        {{"read", "--unit", "123456", "--virtual"}, 2},
+        {{"read", "--firmware", "2.00", "--virtual"}, 2},
+        {{"help"}, 0},
+        {{"help", "write"}, 0},
+        {{"write", "--help"}, 0},
+        {{"help", "frobnicate"}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(run(c.args).exit, c.exit);
+    }
+    EXPECT_TRUE(run({"write", "--help"}).out.contains("--database"));
+    const QString version = QString("lumivane-cli %1.%2.%3\n")
+                                .arg(lumivane::VersionMajor)
+                                .arg(lumivane::VersionMinor)
+                                .arg(lumivane::VersionRelease);
+    EXPECT_EQ(QString::fromUtf8(run({"--version"}).out), version);
+}
+
+} // namespace
