@@ -1,0 +1,82 @@
+#include "station/batch.h"
+
+#include <QSaveFile>
+#include <algorithm>
+
+namespace StationTexts {
+QString caption() {
+    return QStringLiteral("Lumivane");
+}
+QString written() {
+    return QStringLiteral("Записано и проверено");
+}
+QString summary(int done, int failed) {
+    return QStringLiteral("Готово: %1, ошибок: %2").arg(done).arg(failed);
+}
+QString unplugged() {
+    return QStringLiteral("устройство отключено во время записи");
+}
+QString needsDatabase() {
+    return QStringLiteral("Сначала выберите базу устройств: каждое записанное устройство заносится в неё");
+}
+QString writeAgain(int unitNumber) {
+    return QStringLiteral("Устройство %1 уже записано в этой партии. Записать его снова?")
+        .arg(unitNumber, 5, 10, QLatin1Char('0'));
+}
+QString modeOn() {
+    return QStringLiteral("Подключите следующее устройство");
+}
+} // namespace StationTexts
+
+void ProvisioningBatch::add(BatchRow row) {
+    rows_.append(std::move(row));
+}
+
+int ProvisioningBatch::doneCount() const {
+    return int(std::count_if(rows_.begin(), rows_.end(), [](const BatchRow &r) { return r.ok; }));
+}
+
+int ProvisioningBatch::failedCount() const {
+    return int(rows_.size()) - doneCount();
+}
+
+bool ProvisioningBatch::isDone(int unitNumber) const {
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [&](const BatchRow &r) { return r.ok && r.unitNumber == unitNumber; });
+}
+
+namespace {
+
+// RFC 4180 quoting: only where a field needs it, inner quotes doubled. A status text may hold a
+// comma or a line break (the red second line).
+QByteArray csvField(const QString &text) {
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
+        return bytes;
+    bytes.replace('"', "\"\"");
+    return '"' + bytes + '"';
+}
+
+} // namespace
+
+QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
+    QByteArray csv = "unit,serial,mac,firmware,result,time\r\n";
+    for (const BatchRow &row : batch.rows()) {
+        const QStringList fields = {
+            QString::number(row.unitNumber), row.serial, row.mac, row.firmware, row.result,
+            row.time.toString(Qt::ISODate)};
+        QByteArrayList encoded;
+        for (const QString &field : fields)
+            encoded.append(csvField(field));
+        csv += encoded.join(',') + "\r\n";
+    }
+    return csv;
+}
+
+std::optional<QString> WriteBatchReport(const ProvisioningBatch &batch, const QString &path) {
+    QSaveFile file(path);
+    const QByteArray csv = BatchReportCsv(batch);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
+        return QStringLiteral("Не удалось записать отчёт %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "config/session.h"
+#include "device/d2xx.h"
+#include "station/batch.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <functional>
+
+// One set of settings written into unit after unit: every unit plugged in is identified (number,
+// firmware, MAC address), written with the session's settings, proved by a read-back and entered
+// into the device database, one unit at a time, and each write becomes a row of the batch.
+//
+// A unit is handled once per plug-in: one that stays attached is left alone on later passes, and
+// one that was written with success in this batch and comes back is written again only when the
+// engineer says so.
+class ProvisioningStation {
+public:
+    explicit ProvisioningStation(D2xx &driver) : driver_(driver) {}
+
+    // Called on the worker thread at the end of each unit, with its row (already in the batch).
+    using UnitEnded = std::function<void(const BatchRow &)>;
+
+    // One look at the attached devices, handling every unit not handled since it was plugged in.
+    // The session's record holds the settings to write; it is left showing the last unit handled.
+    // True when a unit could not be handled yet (its bridge could not be opened, as happens right
+    // after the system announced it) and the pass should run again shortly.
+    bool RunPass(Session &session, const RecordUnitCallback &recordUnit, const UnitEnded &unitEnded = {});
+
+    ProvisioningBatch &batch() { return batch_; }
+    const ProvisioningBatch &batch() const { return batch_; }
+    // A new batch: the rows are dropped and every attached unit counts as new.
+    void startBatch();
+
+private:
+    struct Listed {
+        QByteArray serial;
+        int unitNumber = 0;
+    };
+    // The recognised units attached now, with valid numbers, in listing order.
+    QList<Listed> listUnits(bool &again) const;
+    bool handle(Session &session, const Listed &unit, const RecordUnitCallback &recordUnit,
+                const UnitEnded &unitEnded);
+
+    D2xx &driver_;
+    ProvisioningBatch batch_;
+    // Serial numbers of the units handled since they were plugged in.
+    QSet<QByteArray> handled_;
+};

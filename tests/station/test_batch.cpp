@@ -1,0 +1,67 @@
+#include "station/batch.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+BatchRow row(int unit, bool ok, const QString &result) {
+    BatchRow r;
+    r.unitNumber = unit;
+    r.serial = QString::number(unit);
+    r.mac = QStringLiteral("00 50 25 FE D0 AA");
+    r.firmware = QStringLiteral("1.01");
+    r.ok = ok;
+    r.result = result;
+    r.time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5));
+    return r;
+}
+
+} // namespace
+
+TEST(ProvisioningBatch, CountsWritesAndKnowsWhichUnitsAreDone) {
+    ProvisioningBatch batch;
+    batch.add(row(12345, true, StationTexts::written()));
+    batch.add(row(12346, false, QStringLiteral("Ошибка при открытии порта USB")));
+    batch.add(row(12346, true, StationTexts::written()));
+    batch.add(row(12347, false, StationTexts::unplugged()));
+
+    EXPECT_EQ(batch.doneCount(), 2);
+    EXPECT_EQ(batch.failedCount(), 2);
+    EXPECT_EQ(batch.summary(), QStringLiteral("Готово: 2, ошибок: 2"));
+    EXPECT_TRUE(batch.isDone(12345));
+    EXPECT_TRUE(batch.isDone(12346)) << "written on its second try";
+    EXPECT_FALSE(batch.isDone(12347)) << "a failed unit is written again without a question";
+    EXPECT_FALSE(batch.isDone(99999));
+}
+
+TEST(BatchReport, CsvHasAHeaderAndQuotesWhatNeedsIt) {
+    ProvisioningBatch batch;
+    batch.add(row(123, true, StationTexts::written()));
+    batch.add(row(124, false,
+                  QStringLiteral("Данные успешно записаны в устройство\nНе записано: \"Точка 1\", Точка 2")));
+
+    const QByteArray csv = BatchReportCsv(batch);
+    EXPECT_EQ(csv,
+              QStringLiteral("unit,serial,mac,firmware,result,time\r\n"
+                             "123,123,00 50 25 FE D0 AA,1.01,Записано и проверено,2026-12-15T09:30:05\r\n"
+                             "124,124,00 50 25 FE D0 AA,1.01,\"Данные успешно записаны в устройство\n"
+                             "Не записано: \"\"Точка 1\"\", Точка 2\",2026-12-15T09:30:05\r\n")
+                  .toUtf8());
+}
+
+TEST(BatchReport, IsWrittenWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    ProvisioningBatch batch;
+    batch.add(row(123, true, StationTexts::written()));
+
+    const QString path = dir.filePath(QStringLiteral("отчёт.csv"));
+    EXPECT_EQ(WriteBatchReport(batch, path), std::nullopt);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), BatchReportCsv(batch));
+
+    const auto failure = WriteBatchReport(batch, dir.filePath(QStringLiteral("нет/такой/папки.csv")));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("Не удалось записать отчёт")));
+}

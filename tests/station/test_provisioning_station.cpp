@@ -1,0 +1,134 @@
+#include "files/device_database.h"
+#include "station/provisioning_station.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/unit_rig.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A station with a device database, fed by virtual units that the test plugs in and out.
+class StationTest : public ::testing::TestWithParam<const char *> {
+protected:
+    StationTest() {
+        UnitRig::makeWritable(record);
+        record.setText(Field::edPassword, "Fleet123");
+        prompts.openAnswers = {dir.filePath("fleet")};
+        database.OpenClick();
+    }
+
+    // A configured unit of this number, plugged in; its index in the driver.
+    int plug(int number) {
+        VirtualUnit &unit = driver.addDevice("Quorvatex", QByteArray::number(number));
+        unit.firmwareVersion = GetParam();
+        return driver.deviceCount() - 1;
+    }
+    bool pass() {
+        return station.RunPass(session, database.recordUnitCallback(),
+                               [this](const BatchRow &row) { ended.append(row.unitNumber); });
+    }
+    QStringList results() const {
+        QStringList texts;
+        for (const BatchRow &row : station.batch().rows())
+            texts.append(QString::number(row.unitNumber) + ": " + row.result);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    VirtualClock clock;
+    VirtualD2xx driver{clock};
+    DeviceLink link{driver, clock};
+    ConfigRecord record;
+    CommandInfo status;
+    ScriptedPrompts prompts;
+    Session session{record, link, status, prompts};
+    DeviceDatabase database{record, status, prompts};
+    ProvisioningStation station{driver};
+    QList<int> ended;
+};
+
+TEST_P(StationTest, WritesEveryUnitOnceWithItsOwnNumberAndRecordsEach) {
+    plug(12345);
+    const int faulty = plug(12346);
+    driver.unit(faulty).setFault("*", Fault::NoReply);
+    EXPECT_FALSE(pass());
+    const int third = plug(12347);
+    EXPECT_FALSE(pass());
+
+    EXPECT_EQ(results(), QStringList({"12345: Записано и проверено", "12346: Ошибка чтения версии устройства",
+                                      "12347: Записано и проверено"}))
+        << "the faulty unit fails at its first question; listed units are done in turn";
+    EXPECT_EQ(ended, QList<int>({12345, 12346, 12347}));
+    EXPECT_EQ(station.batch().summary(), "Готово: 2, ошибок: 1");
+
+    // Each unit holds its own number and MAC address, and only the good ones are in the database.
+    EXPECT_EQ(driver.unit(third).settings.serialNumber, "12347");
+    const QByteArray db = readBytes(dir.filePath("fleet.qvx"));
+    EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n2 records\r\n12345:\tPASSWORD=Fleet123;"));
+    EXPECT_TRUE(db.contains("\r\n12347:\tPASSWORD=Fleet123;"));
+    EXPECT_FALSE(db.contains("12346:"));
+    for (int i = 0; i < driver.deviceCount(); ++i)
+        EXPECT_FALSE(driver.isOpen(i));
+
+    // Units that stay attached are left alone.
+    driver.unit(0).clearLog();
+    EXPECT_FALSE(pass());
+    EXPECT_EQ(station.batch().rows().size(), 3);
+    EXPECT_TRUE(driver.unit(0).requests().isEmpty());
+}
+
+TEST_P(StationTest, AUnitDoneInThisBatchIsWrittenAgainOnlyWhenTheEngineerSaysSo) {
+    const int unit = plug(12345);
+    pass();
+    ASSERT_EQ(station.batch().doneCount(), 1);
+
+    for (Prompts::Answer answer : {Prompts::Answer::No, Prompts::Answer::Yes}) {
+        driver.setPlugged(unit, false);
+        pass();
+        driver.setPlugged(unit, true);
+        driver.unit(unit).clearLog();
+        prompts.messages.clear();
+        prompts.confirm = answer;
+        pass();
+
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].caption, "Lumivane");
+        EXPECT_EQ(prompts.messages[0].text,
+                  "Устройство 12345 уже записано в этой партии. Записать его снова?");
+        EXPECT_EQ(driver.unit(unit).requests().isEmpty(), answer == Prompts::Answer::No);
+    }
+    EXPECT_EQ(station.batch().doneCount(), 2);
+}
+
+TEST_P(StationTest, AUnitThatFailedIsWrittenAgainWithoutAQuestionWhenPluggedAgain) {
+    const int unit = plug(12345);
+    driver.unit(unit).setFault("*", Fault::NoReply, 5);
+    pass();
+    driver.setPlugged(unit, false);
+    pass();
+    driver.setPlugged(unit, true);
+    pass();
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(station.batch().summary(), "Готово: 1, ошибок: 1");
+}
+
+TEST_P(StationTest, AUnitUnpluggedDuringItsWriteIsReportedAndTheNextOneIsWritten) {
+    const int gone = plug(12345);
+    plug(12346);
+    // The unit drops off the bus at the first setting the write sends.
+    const bool framed = QByteArray(GetParam()) >= "1.02";
+    if (framed)
+        driver.unit(gone).setFrameFault(128, Fault::Unplugged);
+    else
+        driver.unit(gone).setFault("DHCP", Fault::Unplugged);
+    pass();
+
+    EXPECT_EQ(results(),
+              QStringList({"12345: устройство отключено во время записи", "12346: Записано и проверено"}));
+    EXPECT_FALSE(driver.isPlugged(gone));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, StationTest, ::testing::Values("1.01", "1.02"));
+
+} // namespace
