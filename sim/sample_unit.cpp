@@ -1,5 +1,6 @@
 #include "sim/sample_unit.h"
 
+#include "sim/virtual_d2xx.h"
 #include "sim/virtual_unit.h"
 
 #include <cstdint>
@@ -84,4 +85,19 @@ void LoadSampleConfiguration(VirtualUnit &unit) {
         {"WKEY", QByteArray("2:") + NetworkKey},
         {"WFPOINT", NetworkName},
     };
+}
+
+int PlugNextSampleUnit(VirtualD2xx &driver, int device) {
+    VirtualUnit &unit = driver.unit(device);
+    driver.setPlugged(device, false);
+    // The numbers stay in the units' range: after 99999 the line starts again at 1.
+    bool ok = false;
+    const int last = driver.serial(device).toInt(&ok);
+    const int next = ok && last >= 1 && last < 99999 ? last + 1 : 1;
+    driver.setSerial(device, QByteArray::number(next));
+    unit.settings = UnitSettings{};
+    unit.clearFaults();
+    LoadSampleConfiguration(unit);
+    driver.setPlugged(device, true);
+    return next;
 }

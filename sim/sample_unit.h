@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+class VirtualD2xx;
 class VirtualUnit;
 
 // A unit as it leaves a depot: recording and sending periods, a server address and password, a
@@ -10,6 +11,11 @@ class VirtualUnit;
 // both protocols, so whichever its firmware speaks, a read shows the same values and a write of
 // them is accepted.
 void LoadSampleConfiguration(VirtualUnit &unit);
+
+// The next unit off the line, in the same bridge: the device is unplugged, takes the next unit
+// number as its USB serial number and a fresh sample configuration, and is plugged in again, so a
+// batch of units can be tried with one virtual bridge. Returns the new unit number.
+int PlugNextSampleUnit(VirtualD2xx &driver, int device = 0);
 
 // What the sample configuration holds, for whoever checks a read of it.
 namespace SampleUnit {

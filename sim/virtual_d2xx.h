@@ -24,6 +24,9 @@ public:
     VirtualUnit &unit(int device = 0) { return devices_.at(static_cast<std::size_t>(device))->unit; }
     void setDescription(int device, const QByteArray &description);
     void setSerial(int device, const QByteArray &serial);
+    const QByteArray &serial(int device) const {
+        return devices_.at(static_cast<std::size_t>(device))->serial;
+    }
     // An unplugged device is not listed and its open handle fails every call.
     void setPlugged(int device, bool plugged);
     bool isPlugged(int device) const { return devices_.at(static_cast<std::size_t>(device))->plugged; }

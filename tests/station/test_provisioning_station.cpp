@@ -1,4 +1,5 @@
 #include "files/device_database.h"
+#include "sim/sample_unit.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
@@ -130,5 +131,26 @@ TEST_P(StationTest, AUnitUnpluggedDuringItsWriteIsReportedAndTheNextOneIsWritten
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, StationTest, ::testing::Values("1.01", "1.02"));
+
+} // namespace
+
+namespace {
+
+// The demo and the command line's virtual station feed a batch through one bridge.
+TEST(SampleUnitLine, EachUnitOffTheLineHasTheNextNumberAndAFreshConfiguration) {
+    VirtualClock clock;
+    VirtualD2xx driver{clock};
+    VirtualUnit &unit = driver.addDevice("Quorvatex", "90042");
+    unit.settings.password = "written!";
+    unit.setFault("*", Fault::NoReply);
+
+    EXPECT_EQ(PlugNextSampleUnit(driver), 90043);
+    EXPECT_EQ(driver.serial(0), "90043");
+    EXPECT_TRUE(driver.isPlugged(0));
+    EXPECT_EQ(unit.settings.password, SampleUnit::Password);
+
+    driver.setSerial(0, "99999");
+    EXPECT_EQ(PlugNextSampleUnit(driver), 1);
+}
 
 } // namespace
