@@ -44,10 +44,11 @@ int scanNumbers(const QByteArray &reply, const char *format, int *first, int *se
 class SettingsReader {
 public:
     explicit SettingsReader(Session &session)
-        : record_(session.record), link_(session.link), status_(session.status) {}
+        : record_(session.record), link_(session.link), status_(session.status), steps_(session.steps) {}
 
     bool run();
     bool linkNotOpened() const { return linkNotOpened_; }
+    bool cancelled() const { return cancelled_; }
 
 private:
     struct Query {
@@ -58,8 +59,10 @@ private:
         std::function<void(const StepResult &)> apply;
     };
 
-    // Runs the query; false when it failed and the read must end.
+    // Runs the query; false when it failed and the read must end, or the engineer stopped it.
     bool ask(const Query &query);
+    // A step has ended; false when the read stops here at the engineer's request.
+    bool goOn();
     void fail(const QString &text) { status_.show(text, CommandInfo::Colour::Red); }
     void showCommand(const char *command) { status_.show(QString::fromLatin1(command)); }
 
@@ -71,16 +74,27 @@ private:
     ConfigRecord &record_;
     DeviceLink &link_;
     CommandInfo &status_;
+    OperationSteps *steps_;
     bool notConfigured_ = false;
     bool linkNotOpened_ = false;
+    bool cancelled_ = false;
     QStringList missed_; // texts of the non-fatal queries that failed
 };
+
+bool SettingsReader::goOn() {
+    if (Progress::stepDone(steps_))
+        return true;
+    cancelled_ = true;
+    link_.Close();
+    fail(OperationTexts::cancelled());
+    return false;
+}
 
 bool SettingsReader::ask(const Query &query) {
     const StepResult result = RunTextStep(link_, TextCommand::format("%s", query.command), query.shape);
     if (result.accepted()) {
         query.apply(result);
-        return true;
+        return goOn();
     }
     const QString text = QString::fromUtf8(query.failure);
     fail(text);
@@ -88,7 +102,7 @@ bool SettingsReader::ask(const Query &query) {
         return false;
     if (!missed_.contains(text))
         missed_.append(text);
-    return true;
+    return goOn();
 }
 
 void SettingsReader::decodeInput(int n, const QByteArray &bytes) {
@@ -208,7 +222,15 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
                      }});
 }
 
+// Steps of the text path: fifteen queries of the settings and up to nine of the network module;
+// the three addresses are asked only with static addressing.
+constexpr int kTextQueries = 15;
+constexpr int kNetworkQueries = 9;
+constexpr int kAddressQueries = 3;
+
 bool SettingsReader::run() {
+    // Until the version is known, only its own step is foreseen.
+    Progress::plan(steps_, 1);
     if (!link_.Open()) {
         linkNotOpened_ = true;
         fail(ReadTexts::openFailed());
@@ -232,17 +254,25 @@ bool SettingsReader::run() {
     showCommand("FL_READ_VERSION$");
 
     if (record_.flag(Field::UnReadBox)) {
+        Progress::stepDone(steps_);
         status_.show(ReadTexts::notRead(), CommandInfo::Colour::Black);
         return true;
     }
     if (record_.FirmwareVersion() >= 102) {
+        Progress::plan(steps_, 2);
+        if (!goOn())
+            return false;
         if (!ReadParameterBlock(record_, link_, status_))
             return false;
+        Progress::stepDone(steps_);
         link_.Close();
         status_.show(ReadTexts::success(), CommandInfo::Colour::Black);
         return true;
     }
 
+    Progress::plan(steps_, 1 + kTextQueries + kNetworkQueries);
+    if (!goOn())
+        return false;
     std::vector<Query> queries;
     textQueries(queries);
     for (const Query &query : queries)
@@ -269,6 +299,8 @@ bool SettingsReader::run() {
     for (const Query &query : network)
         if (!ask(query))
             return false;
+    if (!record_.flag(Field::RadioButton6))
+        Progress::plan(steps_, 1 + kTextQueries + kNetworkQueries - kAddressQueries);
     if (record_.flag(Field::RadioButton6)) {
         const std::vector<Query> addresses = {
             {"GDEVIP$", ReplyShape::keyValue("DEVIP", 23), "Ошибка чтения DEVIP", true,
@@ -320,5 +352,7 @@ ReadOutcome Button1ClickOutcome(Session &session) {
     SettingsReader reader(session);
     if (reader.run())
         return ReadOutcome::Read;
+    if (reader.cancelled())
+        return ReadOutcome::Cancelled;
     return reader.linkNotOpened() ? ReadOutcome::LinkNotOpened : ReadOutcome::Failed;
 }

@@ -79,6 +79,9 @@ void ServiceCommands::ReadDebugLog(bool full) {
         return;
     }
 
+    // The size query, if any, and the chunks; the chunks are known once the size is.
+    OperationSteps *steps = session_.steps;
+    Progress::plan(steps, full ? 1 : 2);
     std::uint32_t size = MaxLogSize;
     if (!full) {
         link.FormatCommand("DEBUG_LOG_SIZE$");
@@ -97,6 +100,13 @@ void ServiceCommands::ReadDebugLog(bool full) {
     }
     if (size == 0) {
         tell(ServiceTexts::logEmpty(), Prompts::Icon::Information);
+        return;
+    }
+    const std::uint32_t chunks = size / ChunkSize + 1;
+    Progress::plan(steps, static_cast<int>((full ? 0 : 1) + chunks));
+    if (!full && !Progress::stepDone(steps)) {
+        link.Close();
+        session_.status.show(OperationTexts::cancelled(), CommandInfo::Colour::Red);
         return;
     }
 
@@ -122,6 +132,14 @@ void ServiceCommands::ReadDebugLog(bool full) {
         if (chunk.size() != static_cast<qsizetype>(length) || file.write(chunk) != chunk.size()) {
             file.close();
             tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            return;
+        }
+        if (!Progress::stepDone(steps) && i < size / ChunkSize) {
+            // Stopped by the engineer: a copy he did not want whole is not left behind as if it
+            // were one.
+            link.Close();
+            file.remove();
+            session_.status.show(OperationTexts::cancelled(), CommandInfo::Colour::Red);
             return;
         }
     }

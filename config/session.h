@@ -1,9 +1,10 @@
 #pragma once
 
+#include "device/device_link.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "record/operation_steps.h"
 #include "record/prompts.h"
-#include "device/device_link.h"
 
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@ struct Session {
     DeviceLink &link;
     CommandInfo &status;
     Prompts &prompts;
+    // Where the operation reports its steps and learns that it should stop; none: it runs through.
+    OperationSteps *steps = nullptr;
 };
 
 // Enters a freshly written unit into the device database and saves it. Returns nothing when the

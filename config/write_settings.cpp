@@ -1,11 +1,11 @@
 #include "config/write_settings.h"
 
-#include "record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "config/validation.h"
 #include "protocol/control_point.h"
 #include "protocol/parameter_block.h"
 #include "protocol/text_exchange.h"
+#include "record/conversion_error.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -37,9 +37,11 @@ constexpr int kInputFillerSize = 16;
 class SettingsWriter {
 public:
     SettingsWriter(Session &session, const RecordUnitCallback &recordUnit)
-        : record_(session.record), link_(session.link), status_(session.status), recordUnit_(recordUnit) {}
+        : record_(session.record), link_(session.link), status_(session.status), steps_(session.steps),
+          recordUnit_(recordUnit) {}
 
     bool run();
+    bool cancelled() const { return cancelled_; }
 
 private:
     enum class Kind { Echo, Acknowledge, Counted };
@@ -69,7 +71,9 @@ private:
     ConfigRecord &record_;
     DeviceLink &link_;
     CommandInfo &status_;
+    OperationSteps *steps_;
     const RecordUnitCallback &recordUnit_;
+    bool cancelled_ = false;
     QStringList missed_; // what did not go through without ending the write
 };
 
@@ -83,6 +87,7 @@ bool SettingsWriter::send(const SetStep &step) {
     // A command that cannot be sent (too long for the buffer, or its echo for the reply area) counts
     // as a step that got no answer.
     const StepResult result = RunTextStep(link_, step.command, shape);
+    Progress::stepDone(steps_); // past the first set command the write cannot be stopped
     const QString reply = unitText(result.reply);
     switch (result.outcome) {
     case StepOutcome::Accepted:
@@ -272,6 +277,7 @@ bool SettingsWriter::textSteps(const QByteArray &keyBytes) {
     const int byTime = record_.choice(Field::WriteMethod) == 0 ? 1 : 0;
     const StepResult last =
         RunTextStep(link_, TextCommand::format("FL_CHANGE_NDIST,%d$", byTime), ReplyShape::fixedText(7));
+    Progress::stepDone(steps_);
     link_.Close();
     if (!last.accepted()) {
         finish(sendFailed, CommandInfo::Colour::Red);
@@ -291,12 +297,30 @@ bool SettingsWriter::run() {
     }
     LinkGuard guard(link_);
 
-    if (record_.FirmwareVersion() >= 100 && !clearDebugLog())
-        missed(WriteTexts::debugLogFailed());
+    // The text path has 27 set commands, three fewer with addresses by DHCP; the parameter block
+    // goes as one step. Clearing the debug log comes first on firmware 1.00 and later.
+    const bool clearsLog = record_.FirmwareVersion() >= 100;
+    const bool block = record_.FirmwareVersion() >= 102;
+    const int setSteps = block ? 1 : record_.flag(Field::AutoIP) ? 24 : 27;
+    Progress::plan(steps_, (clearsLog ? 1 : 0) + setSteps);
 
-    if (record_.FirmwareVersion() >= 102) {
+    if (clearsLog) {
+        if (!clearDebugLog())
+            missed(WriteTexts::debugLogFailed());
+        // The last moment the engineer can still stop the write: nothing of the settings was sent.
+        if (!Progress::stepDone(steps_)) {
+            cancelled_ = true;
+            link_.Close();
+            fail(OperationTexts::cancelled());
+            return false;
+        }
+    }
+    Progress::committed(steps_);
+
+    if (block) {
         if (!WriteParameterBlock(record_, link_, status_))
             return false;
+        Progress::stepDone(steps_);
         recordTheUnit();
         link_.Close();
         finish(WriteTexts::success(), CommandInfo::Colour::Black);

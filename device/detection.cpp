@@ -101,6 +101,8 @@ bool DeviceDetection::DetectDevice() {
             view_.setButton5Enabled(true);
             return again;
         }
+        if (outcome == ReadOutcome::Cancelled)
+            return again;
         if (outcome == ReadOutcome::LinkNotOpened) {
             // Not counted as handled: the next notice, or the retry, reads it.
             DetectedSerial = 0;

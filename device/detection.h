@@ -10,8 +10,9 @@
 
 // How the settings read that detection starts came out. The window classifies Button1Click's
 // result: a link that could not be opened usually means the system announced the bridge before it
-// was ready, so the unit is not counted as handled and is looked at again.
-enum class ReadOutcome { Read, Failed, LinkNotOpened };
+// was ready, so the unit is not counted as handled and is looked at again. A read the engineer
+// cancelled ends the scan: he stopped it, nothing more is read until he asks or plugs again.
+enum class ReadOutcome { Read, Failed, LinkNotOpened, Cancelled };
 
 // What detection changes in the window and what it runs there. Detection lives in the device layer
 // and knows neither the record nor the read, so the window hands them in.

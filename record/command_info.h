@@ -13,6 +13,25 @@ public:
 
     using QObject::QObject;
 
+    // Everything the line shows, to hand it between the window and an operation on another thread.
+    struct State {
+        QString text;
+        QString note;
+        bool red = false;
+        int fontSize = 11;
+        bool operator==(const State &other) const {
+            return text == other.text && note == other.note && red == other.red && fontSize == other.fontSize;
+        }
+    };
+    State state() const { return {text_, note_, red_, fontSize_}; }
+    void setState(const State &state) {
+        text_ = state.text;
+        note_ = state.note;
+        red_ = state.red;
+        fontSize_ = state.fontSize;
+        emit changed();
+    }
+
     void show(const QString &text, Colour colour = Colour::Unchanged) {
         text_ = text;
         note_.clear();

@@ -223,6 +223,36 @@ void ConfigRecord::resetToDefaults() {
     ShowDeviceMac(0);
 }
 
+void ConfigRecord::copyValuesFrom(const ConfigRecord &other) {
+    if (&other == this)
+        return;
+    Batch batch(*this);
+    for (const FieldInfo &info : allFields()) {
+        Value &mine = values_[at(info.field)];
+        const Value &theirs = other.values_[at(info.field)];
+        if (mine.text == theirs.text && mine.choice == theirs.choice && mine.flag == theirs.flag &&
+            mine.time == theirs.time)
+            continue;
+        mine = theirs;
+        markChanged(info.field);
+    }
+    firmwareVersion_ = other.firmwareVersion_;
+    deviceMac_ = other.deviceMac_;
+    utcOffsetMinutes_ = other.utcOffsetMinutes_;
+}
+
+bool ConfigRecord::sameValues(const ConfigRecord &other) const {
+    for (const FieldInfo &info : allFields()) {
+        const Value &mine = values_[at(info.field)];
+        const Value &theirs = other.values_[at(info.field)];
+        if (mine.text != theirs.text || mine.choice != theirs.choice || mine.flag != theirs.flag ||
+            mine.time != theirs.time)
+            return false;
+    }
+    return firmwareVersion_ == other.firmwareVersion_ && deviceMac_ == other.deviceMac_ &&
+           utcOffsetMinutes_ == other.utcOffsetMinutes_;
+}
+
 void ConfigRecord::AnalogDefaultClick() {
     Batch batch(*this);
     for (int n = 1; n <= 2; ++n)

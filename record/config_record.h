@@ -55,6 +55,13 @@ public:
     // Every field its first-start default, set in table order; the identity (DeviceMac 00 50 25 00
     // 00 00, FirmwareVersion 0) included.
     void resetToDefaults();
+    // Every value and the identity exactly as the other record holds them, without running any
+    // rule: the other record is consistent already, and its rules ran in their own order when its
+    // values were set. Signals as for any change. An operation on the worker thread works on such a
+    // copy, and the window takes the copy's values back this way.
+    void copyValuesFrom(const ConfigRecord &other);
+    // Whether every value and the identity are equal.
+    bool sameValues(const ConfigRecord &other) const;
     // The window's bulk buttons.
     void AnalogDefaultClick();
     void DigitDefaultClick();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// How a long operation reports its way through the unit's steps, and where it may be stopped.
+// The window shows the steps as a progress bar and offers to cancel; a run without a window
+// passes none. A step is one exchange with the unit together with its retries.
+class OperationSteps {
+public:
+    virtual ~OperationSteps() = default;
+    // The number of steps the operation expects to take in all, counted from its start; it may be
+    // set again once the operation knows more (the firmware, a skipped group of queries).
+    virtual void plan(int steps) = 0;
+    // A step has ended. False when the engineer asked to stop: the operation ends at this point,
+    // closes the link and shows OperationTexts::cancelled().
+    virtual bool stepDone() = 0;
+    // The operation is about to change the unit's settings: from here on it runs to its end (a
+    // unit half written is worse than a slow one), and stepDone() only counts.
+    virtual void committed() = 0;
+};
+
+namespace Progress {
+inline void plan(OperationSteps *steps, int count) {
+    if (steps)
+        steps->plan(count);
+}
+// True when the operation goes on.
+inline bool stepDone(OperationSteps *steps) {
+    return !steps || steps->stepDone();
+}
+inline void committed(OperationSteps *steps) {
+    if (steps)
+        steps->committed();
+}
+} // namespace Progress
+
+namespace OperationTexts {
+inline QString cancelled() {
+    return QStringLiteral("Операция отменена");
+}
+} // namespace OperationTexts
