@@ -3,7 +3,9 @@
 #include "sim/sample_unit.h"
 #include "sim/virtual_d2xx.h"
 #include "ui/main_form.h"
+#include "ui/window_operations.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -72,15 +74,18 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
     connect(firmware_, &QComboBox::activated, this,
             [this] { setFirmware(firmware_->currentText().toLatin1()); });
     state_ = new QLabel(this);
+    silent_ = new QCheckBox(QStringLiteral("Не отвечает на часть команд"), this);
+    connect(silent_, &QCheckBox::toggled, this, [this](bool on) { setSilent(on); });
 
     auto *form = new QFormLayout(this);
     form->addRow(QStringLiteral("Прошивка:"), firmware_);
+    form->addRow(silent_);
     form->addRow(state_);
     form->addRow(plug_);
     refresh();
 
     if (plugInDelayMs >= 0)
-        QTimer::singleShot(plugInDelayMs, this, [this] { setPlugged(true); });
+        QTimer::singleShot(plugInDelayMs, this, [this] { whenIdle([this] { setPlugged(true); }); });
 }
 
 DemoPanel::DemoPanel(VirtualD2xx &driver, TMainForm &form)
@@ -88,6 +93,34 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, TMainForm &form)
           driver, [&form] { form.deviceChanged(); }, PlugInDelayMs, NoticeDelayMs, &form) {
     // The window shows itself only after its settings are in (a dialog may come first).
     form.installEventFilter(this);
+    // The unit belongs to the worker thread while an operation runs: the panel waits.
+    WindowOperations &operations = form.operations();
+    busy_ = [&operations] { return operations.isRunning(); };
+    connect(&operations.runner(), &OperationRunner::started, this, [this] { setEnabled(false); });
+    connect(&operations.runner(), &OperationRunner::finished, this, [this] { setEnabled(true); });
+}
+
+void DemoPanel::whenIdle(std::function<void()> change) {
+    if (!busy_()) {
+        change();
+        return;
+    }
+    QTimer::singleShot(100, this,
+                       [this, change = std::move(change)]() mutable { whenIdle(std::move(change)); });
+}
+
+void DemoPanel::makeSilent(VirtualUnit &unit, bool silent) {
+    unit.clearFaults();
+    if (!silent)
+        return;
+    for (const char *command : {"GSM_GET_SMS", "GSM_GET_CPOINT"})
+        unit.setFault(command, Fault::NoReply);
+    unit.setFrameFault(static_cast<int>(ParameterRecordSizes.size()) - 1, Fault::NoReply);
+}
+
+void DemoPanel::setSilent(bool silent) {
+    makeSilent(driver_.unit(0), silent);
+    silent_->setChecked(silent);
 }
 
 bool DemoPanel::eventFilter(QObject *watched, QEvent *event) {
@@ -118,7 +151,7 @@ void DemoPanel::setFirmware(const QByteArray &version) {
     firmware_->setCurrentText(QString::fromLatin1(version));
     if (driver_.isPlugged(0)) {
         setPlugged(false);
-        QTimer::singleShot(noticeDelayMs_ * 2, this, [this] { setPlugged(true); });
+        QTimer::singleShot(noticeDelayMs_ * 2, this, [this] { whenIdle([this] { setPlugged(true); }); });
     }
     refresh();
 }

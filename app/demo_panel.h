@@ -42,6 +42,10 @@ public:
 
     void setPlugged(bool plugged);
     void setFirmware(const QByteArray &version);
+    // The unit stops answering the queries of its inputs and control points (and the framed
+    // exchange's records), so a read takes long enough to watch it, and to cancel it.
+    void setSilent(bool silent);
+    static void makeSilent(VirtualUnit &unit, bool silent);
 
 protected:
     // Shows the panel beside the main window once that is on screen.
@@ -49,6 +53,8 @@ protected:
 
 private:
     void refresh();
+    // Changes of the unit wait while the window's operation talks to it on the worker thread.
+    void whenIdle(std::function<void()> change);
 
     VirtualD2xx &driver_;
     std::function<void()> notice_;
@@ -56,4 +62,7 @@ private:
     QPushButton *plug_ = nullptr;
     QComboBox *firmware_ = nullptr;
     QLabel *state_ = nullptr;
+    class QCheckBox *silent_ = nullptr;
+    // Whether the window's operation is talking to the unit; never, without a window.
+    std::function<bool()> busy_ = [] { return false; };
 };

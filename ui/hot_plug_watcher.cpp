@@ -87,7 +87,8 @@ void HotPlugWatcher::onActivated() {
         settle_.start(); // restarts: the signal waits for the last event of the burst
 }
 
-DetectionScheduler::DetectionScheduler(std::function<bool()> detect, int retryMs, QObject *parent)
+DetectionScheduler::DetectionScheduler(std::function<std::optional<bool>()> detect, int retryMs,
+                                       QObject *parent)
     : QObject(parent), detect_(std::move(detect)) {
     retry_.setSingleShot(true);
     retry_.setInterval(retryMs);
@@ -122,12 +123,17 @@ void DetectionScheduler::release() {
 void DetectionScheduler::run() {
     pending_ = false;
     retry_.stop();
-    bool again;
+    std::optional<bool> again;
     {
         // Detection's own read must not start a second detection from a nested event loop.
         Hold hold(*this);
         again = detect_();
     }
+    if (again)
+        ended(*again);
+}
+
+void DetectionScheduler::ended(bool again) {
     if (!again) {
         retries_ = 0;
     } else if (retries_ < MaxRetries) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -59,8 +60,10 @@ public:
     static constexpr int RetryMs = 1000;
     static constexpr int MaxRetries = 5;
 
-    // detect runs DetectDevice and returns true when it wants to be run again shortly.
-    explicit DetectionScheduler(std::function<bool()> detect, int retryMs = RetryMs,
+    // detect runs DetectDevice and returns true when it wants to be run again shortly, or nothing
+    // when detection goes on elsewhere (on the operations' worker thread) and reports through
+    // ended() once it is done; the caller holds the scheduler until then.
+    explicit DetectionScheduler(std::function<std::optional<bool>()> detect, int retryMs = RetryMs,
                                 QObject *parent = nullptr);
 
     // Holds detection back for as long as it lives; holds nest.
@@ -79,6 +82,9 @@ public:
     bool isPending() const { return pending_; }
     int retriesLeft() const { return MaxRetries - retries_; }
 
+    // Detection that went on elsewhere has ended; again as detect would have returned it.
+    void ended(bool again);
+
 public slots:
     // A device-change notice: detection now, or once the operation under way has ended.
     void notice();
@@ -88,7 +94,7 @@ private:
     void retry();
     void run();
 
-    std::function<bool()> detect_;
+    std::function<std::optional<bool>()> detect_;
     QTimer retry_;
     int holds_ = 0;
     bool pending_ = false;

@@ -16,6 +16,7 @@
 #include "ui/main_form_layout.h"
 #include "ui/qt_prompts.h"
 #include "ui/site_settings.h"
+#include "ui/window_operations.h"
 #include "ui_main_form.h"
 #include "version.h"
 
@@ -98,25 +99,38 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     link_label_->installEventFilter(this);
     setLinkHovered(false);
 
+    // Detection runs on the operations' worker thread; what it changes in the window is changed on
+    // the window's thread, with the record handed over around it.
     DetectionView view;
-    view.setSerNum = [this](const QString &text) { record_.setText(Field::SerNum, text); };
-    view.setPanel16 = [this](const QString &text) { record_.setText(Field::Panel16, text); };
-    view.setButton5Enabled = [this](bool on) { ui_->Button5->setEnabled(on); };
-    view.ShowDeviceMac = [this](int n) { record_.ShowDeviceMac(n); };
+    view.setSerNum = [this](const QString &text) { onWindow([&] { record_.setText(Field::SerNum, text); }); };
+    view.setPanel16 = [this](const QString &text) {
+        onWindow([&] { record_.setText(Field::Panel16, text); });
+    };
+    view.setButton5Enabled = [this](bool on) {
+        onWindow([&] { operations_->setInputEnabled(ui_->Button5, on); });
+    };
+    view.ShowDeviceMac = [this](int n) { onWindow([&] { record_.ShowDeviceMac(n); }); };
     // The new unit's firmware is unknown until its read: no "Ver. 0.0" in the panel meanwhile.
     view.forgetFirmwareVersion = [this] {
-        record_.setFirmwareVersion(0, 0);
-        record_.setText(Field::Panel16, DeviceDetection::NoFirmwareText);
+        onWindow([&] {
+            record_.setFirmwareVersion(0, 0);
+            record_.setText(Field::Panel16, DeviceDetection::NoFirmwareText);
+        });
     };
-    view.Button1Click = [this] {
-        Session session{record_, link_, commandInfo_, *prompts_};
-        return Button1ClickOutcome(session);
-    };
+    view.Button1Click = [this] { return Button1ClickOutcome(detectionContext_->session()); };
     detection_ = std::make_unique<DeviceDetection>(driver, link_, clock_, std::move(view));
     service_ = std::make_unique<ServiceCommands>(Session{record_, link_, commandInfo_, *prompts_});
     // Nothing may be written before a unit has been read: the first detection or a read enables it.
     ui_->Button5->setEnabled(false);
     scheduler_ = std::make_unique<DetectionScheduler>([this] { return runDetection(); });
+    WindowOperations::Parts parts;
+    parts.window = this;
+    parts.statusLine = ui_->CommandInfo;
+    parts.inputs = {ui_->PageControl2, ui_->Button5, ui_->Button1, ui_->Button2, ui_->Open, ui_->SaveAs};
+    parts.scheduler = scheduler_.get();
+    parts.guarded = [this](const std::function<void()> &handler) { guarded(handler); };
+    operations_ =
+        std::make_unique<WindowOperations>(record_, link_, commandInfo_, *prompts_, std::move(parts));
     hotKeys_ =
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
     qApp->installEventFilter(hotKeys_.get());
@@ -136,6 +150,10 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
 }
 
 TMainForm::~TMainForm() {
+    // An operation still running ends first (at its next step), with the link closed, so the
+    // settings saved below are the ones it leaves.
+    if (operations_)
+        operations_->finish();
     FormDestroy();
     if (hotKeys_)
         qApp->removeEventFilter(hotKeys_.get());
@@ -218,20 +236,6 @@ void TMainForm::deviceChanged() {
     scheduler_->notice();
 }
 
-bool TMainForm::runDetection() {
-    bool again = false;
-    const unsigned openFailures = link_.openFailures();
-    guarded([&] { again = detection_->DetectDevice(); });
-    // A unit that is attached but cannot even be listed leaves no text of its own; a refused open
-    // is diagnosed with the read's red text.
-    if (again && doctor_ && link_.openFailures() == openFailures) {
-        const Diagnosis diagnosis = doctor_();
-        if (diagnosis.finding != Finding::Opens) // a bridge that opens now was only not ready yet
-            showDiagnosis(diagnosis);
-    }
-    return again;
-}
-
 void TMainForm::showDiagnosis(const Diagnosis &diagnosis) {
     diagnosisNote_ = diagnosis.sentence;
     diagnosisDetails_ = diagnosis.details;
@@ -242,31 +246,6 @@ void TMainForm::showDiagnosisDetails() {
     if (!diagnosisDetails_.isEmpty())
         prompts_->message(QStringLiteral("Lumivane"), diagnosisDetails_, Prompts::Icon::Information,
                           Prompts::Buttons::Ok);
-}
-
-// Any read of the unit that succeeds makes it writable, with the version it just reported.
-void TMainForm::Button1Click_s() {
-    DetectionScheduler::Hold hold(*scheduler_);
-    Session session{record_, link_, commandInfo_, *prompts_};
-    if (Button1Click(session))
-        ui_->Button5->setEnabled(true);
-}
-
-void TMainForm::Button2Click() {
-    DetectionScheduler::Hold hold(*scheduler_);
-    ::Button2Click(commandInfo_, [this] {
-        Session session{record_, link_, commandInfo_, *prompts_};
-        const bool read = Button1Click(session);
-        if (read)
-            ui_->Button5->setEnabled(true);
-        return read;
-    });
-}
-
-void TMainForm::Button5Click() {
-    DetectionScheduler::Hold hold(*scheduler_);
-    Session session{record_, link_, commandInfo_, *prompts_};
-    VerifiedWrite(session, database_->recordUnitCallback(), record_.flag(Field::VerifyBox));
 }
 
 void TMainForm::OpenClick() {
@@ -337,24 +316,6 @@ void TMainForm::PageControl2Change() {
 
 void TMainForm::LinkClick() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerSiteAddress)));
-}
-
-// The debug-log dialogs run with the link open: detection waits until they are done.
-void TMainForm::FormKeyDown(HotKey key) {
-    DetectionScheduler::Hold hold(*scheduler_);
-    switch (key) {
-    case HotKey::ClearLog:
-        service_->ClearDebugLog();
-        break;
-    case HotKey::ReadLog:
-        service_->ReadDebugLog(false);
-        break;
-    case HotKey::ReadFullLog:
-        service_->ReadDebugLog(true);
-        break;
-    case HotKey::None:
-        break;
-    }
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {

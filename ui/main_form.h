@@ -1,16 +1,18 @@
 #pragma once
 
-#include "record/command_info.h"
-#include "record/config_record.h"
-#include "record/prompts.h"
+#include "config/operation_runner.h"
 #include "device/clock.h"
 #include "device/d2xx.h"
 #include "device/device_link.h"
 #include "device/doctor.h"
+#include "record/command_info.h"
+#include "record/config_record.h"
+#include "record/prompts.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainForm;
@@ -22,6 +24,7 @@ class DeviceDetection;
 class HotKeyFilter;
 class HotPlugWatcher;
 class ServiceCommands;
+class WindowOperations;
 class KeyFilters;
 class ProgramSettings;
 class QLabel;
@@ -69,6 +72,9 @@ public:
     const QString &IniFileName() const { return iniFileName_; }
     const ProgramVersion &programVersion() const { return version_; }
     DetectionScheduler &detection() { return *scheduler_; }
+    // The operations on the unit, run on the worker thread.
+    WindowOperations &operations() { return *operations_; }
+    DeviceDetection &deviceDetection() { return *detection_; }
     // The control of that name on the form.
     template <typename T = QWidget> T *control(const QString &name) const { return findChild<T *>(name); }
 
@@ -101,12 +107,18 @@ public slots:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void connectHandlers();
     void showCommandInfo();
-    bool runDetection();
+    std::optional<bool> runDetection();
+    // The window's side of detection: run on the window's thread from the worker, values handed
+    // over around it.
+    void onWindow(const std::function<void()> &change);
+    // The settings read as the read buttons run it: a unit that answered can be written.
+    void startRead(bool hidden);
     void setLinkHovered(bool hovered);
     // The doctor's sentence as the status line's red note, its details behind "Подробнее...".
     void showDiagnosis(const Diagnosis &diagnosis);
@@ -129,6 +141,10 @@ private:
     std::unique_ptr<HotKeyFilter> hotKeys_;
     std::unique_ptr<HotPlugWatcher> hotPlug_;
     std::unique_ptr<ServiceCommands> service_;
+    std::unique_ptr<WindowOperations> operations_;
+    // Set while detection runs as an operation: its panels are changed through it.
+    OperationRunner::Context *detectionContext_ = nullptr;
+    bool closeWhenDone_ = false;
     QLabel *link_label_ = nullptr;
     bool shown_ = false;
     bool destroyed_ = false;

@@ -29,6 +29,7 @@ struct DemoSetup {
         form = std::make_unique<TMainForm>(driver, clock, std::move(options));
         form->show();
         QCoreApplication::processEvents();
+        settleOperations(*form);
     }
 
     QString text(Field field) const { return form->record().text(field); }
@@ -124,6 +125,7 @@ TEST_P(DemoUnit, ReadShowsAConfiguredUnitThatWritesBack) {
 
     auto *write = demo.form->control<QAbstractButton>(QStringLiteral("Button5"));
     write->click();
+    settleOperations(*demo.form);
     EXPECT_EQ(demo.form->commandInfo().text(), WriteTexts::success());
     EXPECT_FALSE(demo.form->commandInfo().isRed());
     EXPECT_TRUE(demo.unit.unexpected().isEmpty()) << demo.unit.unexpected().value(0).toStdString();

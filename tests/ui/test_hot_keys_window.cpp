@@ -32,6 +32,7 @@ TEST_F(HotKeysInWindow, ReadLogIntoFileAndKeyIsConsumed) {
     const QString dump = dir.filePath(QStringLiteral("log.bin"));
     prompts->saveAnswers = {dump};
     press(edit, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("r"));
+    settle();
 
     ASSERT_FALSE(prompts->messages.empty());
     EXPECT_EQ(prompts->messages.back().text, ServiceTexts::readDone());
@@ -43,6 +44,7 @@ TEST_F(HotKeysInWindow, ReadLogIntoFileAndKeyIsConsumed) {
 
 TEST_F(HotKeysInWindow, ClearWithShiftAndUnderRussianLayout) {
     press(edit, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("L"));
+    settle();
     ASSERT_FALSE(prompts->messages.empty());
     EXPECT_EQ(prompts->messages.back().text, ServiceTexts::cleared());
     EXPECT_TRUE(unit->debugLog.isEmpty());
@@ -50,6 +52,7 @@ TEST_F(HotKeysInWindow, ClearWithShiftAndUnderRussianLayout) {
     // The key marked L under a Russian layout.
     prompts->messages.clear();
     press(edit, 0x0414, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("д"));
+    settle();
     ASSERT_FALSE(prompts->messages.empty());
     EXPECT_EQ(prompts->messages.front().text, ServiceTexts::confirmClear());
 
@@ -57,6 +60,7 @@ TEST_F(HotKeysInWindow, ClearWithShiftAndUnderRussianLayout) {
     prompts->messages.clear();
     unit->clearLog();
     press(edit, Qt::Key_L, Qt::ControlModifier, QStringLiteral("l"));
+    settle();
     EXPECT_TRUE(prompts->messages.empty());
     EXPECT_TRUE(unit->requests().isEmpty());
 }
@@ -73,6 +77,7 @@ TEST_F(HotKeysInWindow, DetectionWaitsForTheDialog) {
     };
     prompts->saveAnswers = {dir.filePath(QStringLiteral("log.bin"))};
     press(edit, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("f"));
+    settle();
 
     EXPECT_TRUE(heldInDialog);
     EXPECT_EQ(listingsInDialog, 0);

@@ -15,6 +15,7 @@ TEST_F(DetectWindowTest, NothingIsWritableBeforeAUnitWasRead) {
     EXPECT_FALSE(button5()) << "before the first detection";
     form->show();
     QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(field(Field::SerNum), QStringLiteral("00123"));
     EXPECT_FALSE(button5()) << "the unit did not answer";
 }
@@ -40,6 +41,7 @@ TEST_F(DetectWindowTest, NewUnitWhoseReadFailsIsNotWritable) {
     driver.setPlugged(0, false);
     driver.addDevice("Quorvatex", "00777").setFault("*", Fault::NoReply);
     form->deviceChanged();
+    settle();
 
     EXPECT_EQ(field(Field::SerNum), QStringLiteral("00777"));
     EXPECT_FALSE(button5());
@@ -49,6 +51,7 @@ TEST_F(DetectWindowTest, NewUnitWhoseReadFailsIsNotWritable) {
     // The read button reaching the unit makes it writable.
     driver.unit(1).clearFaults();
     form->Button1Click_s();
+    settle();
     EXPECT_TRUE(button5());
 }
 

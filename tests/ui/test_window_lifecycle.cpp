@@ -62,6 +62,7 @@ TEST_F(WindowLifecycleTest, SettingsLoadBeforeTheFirstDetectionReadsTheUnit) {
     };
     form->show();
     QCoreApplication::processEvents();
+    settle();
 
     EXPECT_EQ(prompts->openDialogs.size(), 1u)
         << "no database remembered: the open dialog at the first start";

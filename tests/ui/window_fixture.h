@@ -2,24 +2,46 @@
 
 #include "device/clock.h"
 #include "sim/virtual_d2xx.h"
+#include "tests/support/gate_clock.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/main_form.h"
+#include "ui/window_operations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Waits until no operation of the window runs on the worker thread and none is about to start (a
+// notice held back during one runs right after it), answering the operation's prompts meanwhile.
+inline void settleOperations(TMainForm &form) {
+    for (int round = 0; round < 50; ++round) {
+        QCoreApplication::processEvents();
+        if (!form.operations().isRunning())
+            return;
+        QEventLoop loop;
+        QObject::connect(&form.operations(), &WindowOperations::ended, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ADD_FAILURE() << "the window's operations did not come to an end";
+}
 
 // A window on the virtual driver in virtual time, its settings file and credentials key in a
 // temporary folder. Nothing is attached unless a test adds a unit before creating the window.
 class WindowTest : public ::testing::Test {
 public:
-    void TearDown() override { form.reset(); }
+    void TearDown() override {
+        gate.open(); // a test that failed at the gate leaves no operation waiting there
+        form.reset();
+    }
 
     QString exePath() const { return dir.filePath(QStringLiteral("lumivane")); }
     QString iniPath() const { return dir.filePath(QStringLiteral("lumivane.ini")); }
@@ -33,16 +55,18 @@ public:
         options.prompts = std::move(scripted);
         options.watchHotPlug = false;
         options.doctor = doctor;
-        form = std::make_unique<TMainForm>(driver, clock, std::move(options));
+        form = std::make_unique<TMainForm>(driver, gate, std::move(options));
         return *form;
     }
-    // Created, shown (settings loaded) and the start-up notice handled.
+    // Created, shown (settings loaded) and the start-up notice handled, with its read.
     TMainForm &start() {
         create();
         form->show();
         QCoreApplication::processEvents();
+        settle();
         return *form;
     }
+    void settle() { settleOperations(*form); }
 
     template <typename T = QWidget> T *w(const char *name) const {
         T *found = form->control<T>(QString::fromLatin1(name));
@@ -52,7 +76,11 @@ public:
     QString text(const char *name) const { return w<QLineEdit>(name)->text(); }
     bool checked(const char *name) const { return w<QAbstractButton>(name)->isChecked(); }
     bool enabled(const char *name) const { return w(name)->isEnabled(); }
-    void click(const char *name) const { QTest::mouseClick(w<QAbstractButton>(name), Qt::LeftButton); }
+    // A click, and whatever operation it started run to its end.
+    void click(const char *name) {
+        QTest::mouseClick(w<QAbstractButton>(name), Qt::LeftButton);
+        settle();
+    }
     // The user picks an item from a drop-down list.
     void choose(const char *name, int index) const {
         auto *combo = w<QComboBox>(name);
@@ -62,7 +90,9 @@ public:
 
     QTemporaryDir dir;
     VirtualClock clock;
-    VirtualD2xx driver{clock};
+    // The clock the driver and the window run on: the virtual time above, with a gate.
+    GateClock gate{clock};
+    VirtualD2xx driver{gate};
     ScriptedPrompts *prompts = nullptr;
     // The permission doctor the window asks when the bridge cannot be opened; none by default.
     Doctor doctor;
