@@ -35,6 +35,7 @@ TEST_F(DoctorWindowTest, RefusedOpenGetsTheSentenceAndItsDetails) {
     start();
     asked = 0; // the automatic read at start has met the refusal already
     form->guarded([&] { form->Button1Click_s(); });
+    settle();
 
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(form->commandInfo().text(), ReadTexts::openFailed());
@@ -54,9 +55,11 @@ TEST_F(DoctorWindowTest, EveryRefusalIsDiagnosedAfresh) {
     start(); // nothing attached: the read cannot open index 0
     asked = 0;
     form->guarded([&] { form->Button1Click_s(); });
+    settle();
     answer.finding = Finding::NoBridge;
     answer.sentence = QStringLiteral("USB-переходник FTDI не найден: подключите устройство кабелем USB.");
     form->guarded([&] { form->Button1Click_s(); });
+    settle();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(form->commandInfo().note(), answer.sentence);
 }
@@ -65,6 +68,7 @@ TEST_F(DoctorWindowTest, NoDoctorWhenTheLinkOpens) {
     driver.addDevice();
     start();
     form->guarded([&] { form->Button1Click_s(); });
+    settle();
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(form->commandInfo().note().isEmpty());
     EXPECT_FALSE(statusHtml().contains(QStringLiteral("Подробнее...")));
@@ -94,9 +98,11 @@ TEST_F(DoctorWindowTest, BridgeThatOpensNowWasOnlyNotReady) {
 TEST_F(DoctorWindowTest, ANewTextClearsTheNoteAndItsLink) {
     start();
     form->guarded([&] { form->Button1Click_s(); });
+    settle();
     ASSERT_EQ(form->commandInfo().note(), answer.sentence);
     driver.addDevice();
     form->guarded([&] { form->Button1Click_s(); });
+    settle();
     EXPECT_FALSE(form->commandInfo().isRed());
     EXPECT_TRUE(form->commandInfo().note().isEmpty());
     EXPECT_FALSE(statusHtml().contains(QStringLiteral("Подробнее...")));
