@@ -1,12 +1,14 @@
 #include "files/device_register.h"
 
-#include "record/command_info.h"
 #include "files/path_names.h"
+#include "record/command_info.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -101,26 +103,22 @@ bool endsValue(char c) {
     return c == ';' || c == '\r' || c == '\n';
 }
 
-// The password is written as exactly eight characters and ";", and may itself hold ";" (even in
-// its first place), so eight characters followed by ";" are taken whole. Otherwise up to eight
-// characters are taken, where only a ";" in the first place ends the value.
-int passwordEnd(const QByteArray &line, int start) {
-    const int cap = DeviceEntryCapacity::PASSWORD;
-    if (start + cap < line.size() && line[start + cap] == ';')
-        return start + cap;
-    if (start < line.size() && line[start] == ';')
-        return start;
-    int end = start;
-    while (end < line.size() && end - start < cap && line[end] != '\r' && line[end] != '\n')
-        ++end;
-    return end;
-}
-
 int valueEnd(const QByteArray &line, int start, int capacity) {
     int end = start;
     while (end < line.size() && end - start < capacity && !endsValue(line[end]))
         ++end;
     return end;
+}
+
+// The program writes a password as exactly eight characters and ";", and such a password may
+// itself hold ";" (even in its first place), so eight characters followed by ";" are taken whole.
+// Any other entry was written by hand or by another tool: its password ends at the first ";" like
+// every other value, so that "PASSWORD=abc;" stays "abc" instead of swallowing the next field.
+int passwordEnd(const QByteArray &line, int start) {
+    const int cap = DeviceEntryCapacity::PASSWORD;
+    if (start + cap < line.size() && line[start + cap] == ';')
+        return start + cap;
+    return valueEnd(line, start, cap);
 }
 
 int32_t periodValue(const QByteArray &text) {
@@ -164,21 +162,6 @@ void assign(DeviceEntry &entry, Key key, const QByteArray &value) {
         entry.PERIODSEND = periodValue(value);
         break;
     }
-}
-
-// Writes the bytes whole into a temporary file and renames it over the path; any failure leaves
-// the previous file as it was.
-bool writeWhole(const QString &path, const QByteArray &bytes) {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 QByteArray countLine(int count) {
@@ -336,16 +319,69 @@ std::optional<QString> DeviceRegister::WriteDatabase(const QString &path, const 
     if (shownName.isEmpty())
         return fail(QStringLiteral("Файл srv не сохранён"));
 
-    QByteArray database = kHeaderLine + countLine(count());
-    QByteArray companion = database;
-    for (const DeviceEntry &entry : entries_) {
-        database += FormatEntryLine(entry);
-        companion += FormatCompanionLine(entry);
-    }
-    if (!writeWhole(path, database))
+    DatabaseFilesSave save(path, DatabaseBytes(), CompanionBytes());
+    if (!save.databaseStaged())
         return fail(QStringLiteral("Ошибка сохранения файла"));
-    if (!writeWhole(CompanionPath(path), companion))
+    // A companion that cannot be written does not hold back the database.
+    if (!save.commitDatabase())
+        return fail(QStringLiteral("Ошибка сохранения файла"));
+    if (!save.commitCompanion())
         return fail(QStringLiteral("Ошибка сохранения файла srv"));
     status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
     return std::nullopt;
+}
+
+QByteArray DeviceRegister::DatabaseBytes() const {
+    QByteArray bytes = kHeaderLine + countLine(count());
+    for (const DeviceEntry &entry : entries_)
+        bytes += FormatEntryLine(entry);
+    return bytes;
+}
+
+QByteArray DeviceRegister::CompanionBytes() const {
+    QByteArray bytes = kHeaderLine + countLine(count());
+    for (const DeviceEntry &entry : entries_)
+        bytes += FormatCompanionLine(entry);
+    return bytes;
+}
+
+namespace {
+
+// Writes the bytes into the save file's temporary file and onto the disk, so that committing it
+// later is only a rename.
+std::unique_ptr<QSaveFile> stage(const QString &path, const QByteArray &bytes) {
+    if (path.isEmpty())
+        return nullptr;
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->flush() ||
+        ::fsync(file->handle()) != 0) {
+        file->cancelWriting();
+        return nullptr;
+    }
+    return file;
+}
+
+} // namespace
+
+DatabaseFilesSave::DatabaseFilesSave(const QString &path, const QByteArray &database,
+                                     const QByteArray &companion)
+    : database_(stage(path, database)) {
+    if (database_)
+        companion_ = stage(CompanionPath(path), companion);
+}
+
+DatabaseFilesSave::~DatabaseFilesSave() = default;
+
+bool DatabaseFilesSave::commitDatabase() {
+    if (!database_ || !database_->commit())
+        return false;
+    database_.reset();
+    return true;
+}
+
+bool DatabaseFilesSave::commitCompanion() {
+    if (!companion_ || !companion_->commit())
+        return false;
+    companion_.reset();
+    return true;
 }

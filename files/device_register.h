@@ -4,10 +4,12 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class CommandInfo;
+class QSaveFile;
 
 // One configured unit as the device database file holds it. Texts are kept as the file's 8-bit
 // (windows-1251) bytes; PutEntry cuts each to its capacity.
@@ -64,6 +66,31 @@ QByteArray FormatCompanionLine(const DeviceEntry &entry);
 // file name, never of a folder) replaced; a name without one gets the suffix appended.
 QString CompanionPath(const QString &databasePath);
 
+// One save of the database and its companion. Both files are first written whole into temporary
+// files beside their places and onto the disk, which changes nothing a reader sees; only then are
+// they put in place, one rename right after the other. A save that stops before the commits
+// leaves both old files (and no temporary file once this object is gone); one that stops between
+// them leaves a database one save ahead of its companion, and only for that instant.
+class DatabaseFilesSave {
+public:
+    DatabaseFilesSave(const QString &path, const QByteArray &database, const QByteArray &companion);
+    ~DatabaseFilesSave();
+    DatabaseFilesSave(const DatabaseFilesSave &) = delete;
+    DatabaseFilesSave &operator=(const DatabaseFilesSave &) = delete;
+
+    // Whether each file's new content is written and waits for its commit. The companion is only
+    // tried once the database is staged.
+    bool databaseStaged() const { return database_ != nullptr; }
+    bool companionStaged() const { return companion_ != nullptr; }
+    // Puts the file in place; false when it was not staged or could not be renamed.
+    bool commitDatabase();
+    bool commitCompanion();
+
+private:
+    std::unique_ptr<QSaveFile> database_;
+    std::unique_ptr<QSaveFile> companion_;
+};
+
 // The configured units, in the order their numbers were first stored, one entry per number. The
 // register holds every entry it is given: a database with more units than any fixed table would
 // hold is read and saved again whole.
@@ -89,6 +116,9 @@ public:
     // were written.
     std::optional<QString> WriteDatabase(const QString &path, const QString &shownName,
                                          CommandInfo &status) const;
+    // What WriteDatabase writes into the database file and into its companion.
+    QByteArray DatabaseBytes() const;
+    QByteArray CompanionBytes() const;
 
 private:
     std::vector<DeviceEntry> entries_;

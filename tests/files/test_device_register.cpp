@@ -1,6 +1,6 @@
-#include "record/command_info.h"
 #include "files/device_register.h"
 #include "files/path_names.h"
+#include "record/command_info.h"
 #include "tests/support/file_bytes.h"
 
 #include <QDir>
@@ -73,6 +73,16 @@ TEST(DeviceEntryLine, FieldsAreTakenWhereTheyStart) {
                   e.PERIODWR = 7;
               })},
         {"short password at the line end", "00003:\tPASSWORD=abc\r\n", true, entry(3, "abc")},
+        {"hand-edited short password ends at its semicolon", "00003:\tPASSWORD=abc;\tTELNUM=12;\tPIN=1;\r\n",
+         true,
+         with(entry(3, "abc"),
+              [](DeviceEntry &e) {
+                  e.TELNUM = "12";
+                  e.PIN = "1";
+              })},
+        {"without a semicolon behind eight characters the first one ends it",
+         "00003:\tPASSWORD=ab;cdefgh\tIP=1.1.1.1;", true,
+         with(entry(3, "ab"), [](DeviceEntry &e) { e.IP = "1.1.1.1"; })},
         {"values cut at their capacity", "00003:\tPASSWORD=abcdefghij;\tPIN=123456;\tPERIODWR=12345678;\r\n",
          true,
          with(entry(3, "abcdefgh"),
@@ -213,6 +223,61 @@ TEST_F(DatabaseFileTest, EveryReadFailureKeepsTheRegisterAndSaysWhy) {
 }
 
 // --- writing ---------------------------------------------------------------------------------------
+
+TEST_F(DatabaseFileTest, HandEditedEntriesKeepTheirValuesThroughSaves) {
+    writeBytes(path("hand.qvx"), "Quorvatex database 1.3\r\n3 records\r\n"
+                                 "00003:\tPASSWORD=abc;\tTELNUM=+7900;\tIP=1.2.3.4;\r\n"
+                                 "00004:\tPASSWORD=a;\r\n"
+                                 "00005:\tPASSWORD=ab;cd;ef;\tPORT=80;\r\n");
+    QByteArray previous;
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_EQ(reg.ReadDatabase(path("hand.qvx"), status), DatabaseRead);
+        ASSERT_EQ(reg.count(), 3);
+        EXPECT_EQ(reg.at(0).PASSWORD, "abc");
+        EXPECT_EQ(reg.at(0).TELNUM, "+7900");
+        EXPECT_EQ(reg.at(1).PASSWORD, "a");
+        EXPECT_EQ(reg.at(2).PASSWORD, "ab;cd;ef"); // written by this program: eight characters
+        EXPECT_EQ(reg.at(2).PORT, "80");
+        ASSERT_EQ(reg.WriteDatabase(path("hand.qvx"), "hand.qvx", status), std::nullopt);
+        if (save > 0)
+            EXPECT_EQ(readBytes(path("hand.qvx")), previous);
+        previous = readBytes(path("hand.qvx"));
+    }
+}
+
+TEST_F(DatabaseFileTest, BothFilesAreWrittenWholeBeforeEitherTakesItsPlace) {
+    reg.PutEntry(entry(1, "oldoldol"));
+    ASSERT_EQ(reg.WriteDatabase(path("pair.qvx"), "pair.qvx", status), std::nullopt);
+    const QByteArray oldDatabase = readBytes(path("pair.qvx"));
+    const QByteArray oldCompanion = readBytes(path("pair-srv.qvx"));
+    reg.PutEntry(entry(2, "newnewne"));
+    const QStringList onlyThePair{"pair-srv.qvx", "pair.qvx"};
+
+    {
+        // A save that stops after writing both files but before putting them in place.
+        DatabaseFilesSave save(path("pair.qvx"), reg.DatabaseBytes(), reg.CompanionBytes());
+        ASSERT_TRUE(save.databaseStaged());
+        ASSERT_TRUE(save.companionStaged());
+        EXPECT_EQ(readBytes(path("pair.qvx")), oldDatabase);
+        EXPECT_EQ(readBytes(path("pair-srv.qvx")), oldCompanion);
+    }
+    EXPECT_EQ(readBytes(path("pair.qvx")), oldDatabase);
+    EXPECT_EQ(readBytes(path("pair-srv.qvx")), oldCompanion);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), onlyThePair);
+
+    {
+        DatabaseFilesSave save(path("pair.qvx"), reg.DatabaseBytes(), reg.CompanionBytes());
+        ASSERT_TRUE(save.commitDatabase());
+        // Between the two renames the database is one save ahead: the only such moment.
+        EXPECT_EQ(readBytes(path("pair.qvx")), reg.DatabaseBytes());
+        EXPECT_EQ(readBytes(path("pair-srv.qvx")), oldCompanion);
+        ASSERT_TRUE(save.commitCompanion());
+        EXPECT_FALSE(save.commitCompanion()); // committed once only
+    }
+    EXPECT_EQ(readBytes(path("pair-srv.qvx")), reg.CompanionBytes());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), onlyThePair);
+}
 
 TEST_F(DatabaseFileTest, WritesBothFilesByteForByte) {
     DeviceEntry first = entry(42, "ab;cd;ef");
