@@ -41,10 +41,6 @@ public:
     std::optional<QString> saveFile(const FileDialog &) override { return std::nullopt; }
 };
 
-QString plainStatus(const CommandInfo &status) {
-    return status.note().isEmpty() ? status.text() : status.text() + QLatin1Char('\n') + status.note();
-}
-
 void saveScreenshots(TMainForm &form, const QString &path) {
     QTextStream out(stdout);
     if (!form.grab().save(path)) {
@@ -60,7 +56,7 @@ void saveScreenshots(TMainForm &form, const QString &path) {
     views->setCurrentIndex(1);
     out << "Screenshot (extended view): " << QFileInfo(path).absoluteFilePath() << Qt::endl;
     out << "Screenshot (simple view):   " << QFileInfo(simplePath).absoluteFilePath() << Qt::endl;
-    out << "Status line: " << plainStatus(form.commandInfo()) << Qt::endl;
+    out << "Status line: " << form.commandInfo().wholeText() << Qt::endl;
     QCoreApplication::exit(0);
 }
 
@@ -99,7 +95,7 @@ void screenshotsDuringRead(TMainForm &form, const QString &path) {
         QTextStream out(stdout);
         if (QScreen *screen = form.screen(); screen && screen->grabWindow(0).save(shot))
             out << "Screenshot: " << QFileInfo(shot).absoluteFilePath() << " (" << bar->value() << " of "
-                << bar->maximum() << " steps, status: " << plainStatus(form.commandInfo()) << ")" << Qt::endl;
+                << bar->maximum() << " steps, status: " << form.commandInfo().wholeText() << ")" << Qt::endl;
         else
             out << "Could not save " << shot << Qt::endl;
         if (*shots == 1) {

@@ -64,6 +64,11 @@ public:
             return note_.isEmpty() ? standing_ : note_;
         return note_ + QLatin1Char('\n') + standing_;
     }
+    // The text with its red lines below it, as the status line shows it.
+    QString wholeText() const {
+        const QString red = note();
+        return red.isEmpty() ? text_ : text_ + QLatin1Char('\n') + red;
+    }
     int fontSize() const { return fontSize_; }
 
 signals:
