@@ -47,17 +47,6 @@ QString numberText(int number) {
     return QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
 }
 
-// One of device i's strings; the buffer's last byte stays zero whatever the driver leaves there.
-std::optional<QString> listString(D2xx &driver, int index, DWORD which) {
-    char buffer[FT_LIST_STRING_SIZE] = {};
-    const FT_STATUS status = driver.FT_ListDevices(
-        reinterpret_cast<void *>(static_cast<std::uintptr_t>(index)), buffer, FT_LIST_BY_INDEX | which);
-    buffer[FT_LIST_STRING_SIZE - 1] = 0;
-    if (status != FT_OK)
-        return std::nullopt;
-    return QString::fromLatin1(buffer);
-}
-
 // The attached devices, recognised by the same rules as the window's detection.
 std::optional<QList<Device>> listDevices(D2xx &driver) {
     DWORD count = 0;
@@ -67,13 +56,13 @@ std::optional<QList<Device>> listDevices(D2xx &driver) {
     for (DWORD i = 0; i < count; ++i) {
         Device device;
         device.index = static_cast<int>(i);
-        device.description = listString(driver, device.index, FT_OPEN_BY_DESCRIPTION).value_or(QString());
-        device.serial = listString(driver, device.index, FT_OPEN_BY_SERIAL_NUMBER).value_or(QString());
-        if (DeviceDetection::isUnitDescription(device.description.toLatin1().constData())) {
-            const long long n = DeviceDetection::unitNumber(device.serial.toLatin1().constData());
-            if (n >= 1 && n <= DeviceDetection::MaxUnitNumber)
-                device.number = static_cast<int>(n);
-        }
+        const QByteArray description =
+            ListDeviceString(driver, i, FT_OPEN_BY_DESCRIPTION).value_or(QByteArray());
+        const QByteArray serial =
+            ListDeviceString(driver, i, FT_OPEN_BY_SERIAL_NUMBER).value_or(QByteArray());
+        device.description = QString::fromLatin1(description);
+        device.serial = QString::fromLatin1(serial);
+        device.number = DeviceDetection::validUnitNumber(description.constData(), serial.constData());
         devices.append(device);
     }
     return devices;
@@ -312,7 +301,7 @@ int CommandRun::write() {
     // The file is checked before anything reaches the unit, so a refusal is told as a bad file.
     {
         ConfigRecord probe;
-        CopySettings(record_, probe);
+        probe.copyValuesFrom(record_);
         CommandInfo probeStatus;
         try {
             if (!ValidateForWrite(probe, probeStatus))

@@ -4,11 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-// Asks the driver for one of device i's strings. The buffer is zeroed and its last byte kept zero,
-// so a driver that fills all of it still leaves a terminated string.
-bool listString(D2xx &driver, DWORD index, DWORD which, char (&buffer)[FT_LIST_STRING_SIZE]) {
+bool ListDeviceString(D2xx &driver, DWORD index, DWORD which, char (&buffer)[FT_LIST_STRING_SIZE]) {
     std::memset(buffer, 0, sizeof buffer);
     FT_STATUS status = driver.FT_ListDevices(reinterpret_cast<void *>(static_cast<std::uintptr_t>(index)),
                                              buffer, FT_LIST_BY_INDEX | which);
@@ -16,7 +12,19 @@ bool listString(D2xx &driver, DWORD index, DWORD which, char (&buffer)[FT_LIST_S
     return status == FT_OK;
 }
 
-} // namespace
+std::optional<QByteArray> ListDeviceString(D2xx &driver, DWORD index, DWORD which) {
+    char buffer[FT_LIST_STRING_SIZE];
+    if (!ListDeviceString(driver, index, which, buffer))
+        return std::nullopt;
+    return QByteArray(buffer);
+}
+
+int DeviceDetection::validUnitNumber(const char *description, const char *serial) {
+    if (!isUnitDescription(description))
+        return 0;
+    const long long n = unitNumber(serial);
+    return n >= 1 && n <= MaxUnitNumber ? static_cast<int>(n) : 0;
+}
 
 long long DeviceDetection::unitNumber(const char *serial) {
     const char *p = serial;
@@ -64,7 +72,7 @@ bool DeviceDetection::DetectDevice() {
     bool again = false;
     for (DWORD i = 0; i < count; ++i) {
         char description[FT_LIST_STRING_SIZE];
-        if (!listString(driver_, i, FT_OPEN_BY_DESCRIPTION, description)) {
+        if (!ListDeviceString(driver_, i, FT_OPEN_BY_DESCRIPTION, description)) {
             // Freshly announced devices often cannot be asked yet.
             again = true;
             break;
@@ -73,7 +81,7 @@ bool DeviceDetection::DetectDevice() {
             continue;
 
         char serial[FT_LIST_STRING_SIZE];
-        if (!listString(driver_, i, FT_OPEN_BY_SERIAL_NUMBER, serial)) {
+        if (!ListDeviceString(driver_, i, FT_OPEN_BY_SERIAL_NUMBER, serial)) {
             again = true;
             continue;
         }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // How the settings read that detection starts came out. The window classifies Button1Click's
 // result: a link that could not be opened usually means the system announced the bridge before it
@@ -27,6 +28,12 @@ struct DetectionView {
     // Button1Click, the settings read.
     std::function<ReadOutcome()> Button1Click;
 };
+
+// Asks the driver for one of device i's strings (FT_OPEN_BY_DESCRIPTION or FT_OPEN_BY_SERIAL_NUMBER).
+// The buffer is zeroed and its last byte kept zero, so a driver that fills all of it still leaves a
+// terminated string. False, or nothing, when the driver cannot list it.
+bool ListDeviceString(D2xx &driver, DWORD index, DWORD which, char (&buffer)[FT_LIST_STRING_SIZE]);
+std::optional<QByteArray> ListDeviceString(D2xx &driver, DWORD index, DWORD which);
 
 // Recognises a plugged-in unit among the attached D2XX devices by its USB description, shows its
 // number and reads its settings once per plug-in.
@@ -53,6 +60,9 @@ public:
     static long long unitNumber(const char *serial);
     // "Quorvatex" for current units, "OBSIDIBOX" for the older model; compared exactly.
     static bool isUnitDescription(const char *description);
+    // The unit number of a listed device: 0 unless the description is a unit's and the serial
+    // number gives a valid number.
+    static int validUnitNumber(const char *description, const char *serial);
 
 private:
     void showNoUnit();
