@@ -26,9 +26,6 @@ QString notVerified(const QString &readText) {
 
 namespace {
 
-// Bytes 0..2 of the unit's MAC address are the maker's; ShowDeviceMac builds 3..5 from a unit number.
-constexpr int kMacNumberBase = 89999;
-
 bool comparedSetting(const FieldInfo &info) {
     return info.stored() && info.iniSection != QLatin1String("MISC");
 }
@@ -144,37 +141,6 @@ void expectBlockRead(ConfigRecord &record) {
 
 } // namespace
 
-void CopySettings(const ConfigRecord &from, ConfigRecord &to) {
-    const int version = from.FirmwareVersion();
-    to.setFirmwareVersion(version / 100, version % 100);
-    const MacAddress &mac = from.DeviceMac();
-    to.ShowDeviceMac(kMacNumberBase + ((mac[3] << 16) | (mac[4] << 8) | mac[5]));
-    to.setUtcOffsetMinutes(from.UtcOffsetMinutes());
-
-    // In table order each group's flags come before the texts their rules change (AnalogWriten
-    // before Usrn) and an input's sending box before its modes, so a consistent record is copied
-    // as it is; the texts are set once more for whatever a later rule touched.
-    for (const FieldInfo &info : allFields()) {
-        switch (info.kind) {
-        case FieldKind::Text:
-            to.setText(info.field, from.text(info.field));
-            break;
-        case FieldKind::Choice:
-            to.setChoice(info.field, from.choice(info.field));
-            break;
-        case FieldKind::Flag:
-            to.setFlag(info.field, from.flag(info.field));
-            break;
-        case FieldKind::Time:
-            to.setTime(info.field, from.time(info.field));
-            break;
-        }
-    }
-    for (const FieldInfo &info : allFields())
-        if (info.kind == FieldKind::Text)
-            to.setText(info.field, from.text(info.field));
-}
-
 void ExpectReadBack(ConfigRecord &record) {
     if (record.FirmwareVersion() >= 102)
         expectBlockRead(record);
@@ -201,9 +167,9 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
     // What the write left in the record is what the unit was sent (the write corrects fields
     // before it sends them).
     ConfigRecord expected;
-    CopySettings(session.record, expected);
+    expected.copyValuesFrom(session.record);
     ConfigRecord actual;
-    CopySettings(session.record, actual);
+    actual.copyValuesFrom(session.record);
     // The engineer's "do not read" preference is for loading settings, not for proving a write.
     actual.setFlag(Field::UnReadBox, false);
 

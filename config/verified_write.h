@@ -39,11 +39,6 @@ struct WriteCheck {
 // The database entry is made by the write whatever the check finds: the unit holds what it holds.
 WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify = true);
 
-// Every field's value from one record into another, the identity and the UTC offset included.
-// Values go through the setters in an order that leaves the rules nothing to change, so the copy
-// equals the original.
-void CopySettings(const ConfigRecord &from, ConfigRecord &to);
-
 // Turns a copy of what was written into what a read of a unit that took all of it shows: the
 // written values passed through the same encoders and decoders the write and the read use, for
 // the firmware path of record.FirmwareVersion(). Fields the read does not see stay as they are.

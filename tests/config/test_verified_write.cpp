@@ -173,7 +173,8 @@ TEST(VerifiedWrite, KeepsTheWritesNoteBelowTheCheck) {
     EXPECT_EQ(rig.status.note(), "База не сохранена");
 }
 
-TEST(CopySettings, CopiesEveryFieldAndTheIdentity) {
+// The write's check reads into such a copy, and the CLI validates one.
+TEST(RecordCopy, CopiesEveryFieldAndTheIdentity) {
     SampleRig rig("1.02");
     typeLooseForms(rig.record);
     rig.record.setFlag(Field::TempBox3, true);
@@ -182,7 +183,7 @@ TEST(CopySettings, CopiesEveryFieldAndTheIdentity) {
     rig.record.setUtcOffsetMinutes(330);
 
     ConfigRecord copy;
-    CopySettings(rig.record, copy);
+    copy.copyValuesFrom(rig.record);
 
     for (const FieldInfo &info : allFields())
         EXPECT_EQ(valueOf(copy, info.field), valueOf(rig.record, info.field)) << info.name.toStdString();
