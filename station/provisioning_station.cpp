@@ -1,26 +1,10 @@
 #include "station/provisioning_station.h"
 
 #include "config/read_settings.h"
+#include "config/verified_write.h"
 #include "device/detection.h"
-#include "station/station.h"
 
-#include <cstdint>
-
-namespace {
-
-bool listString(D2xx &driver, DWORD index, DWORD which, char (&out)[FT_LIST_STRING_SIZE]) {
-    out[0] = '\0';
-    const FT_STATUS status =
-        driver.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(index)), out, FT_LIST_BY_INDEX | which);
-    out[FT_LIST_STRING_SIZE - 1] = '\0';
-    return status == FT_OK;
-}
-
-QString statusText(const CommandInfo &status) {
-    return status.note().isEmpty() ? status.text() : status.text() + QLatin1Char('\n') + status.note();
-}
-
-} // namespace
+#include <algorithm>
 
 void ProvisioningStation::startBatch() {
     batch_.clear();
@@ -37,18 +21,21 @@ QList<ProvisioningStation::Listed> ProvisioningStation::listUnits(bool &again) c
     for (DWORD i = 0; i < count; ++i) {
         char description[FT_LIST_STRING_SIZE];
         char serial[FT_LIST_STRING_SIZE];
-        if (!listString(driver_, i, FT_OPEN_BY_DESCRIPTION, description) ||
-            !listString(driver_, i, FT_OPEN_BY_SERIAL_NUMBER, serial)) {
+        if (!ListDeviceString(driver_, i, FT_OPEN_BY_DESCRIPTION, description) ||
+            !ListDeviceString(driver_, i, FT_OPEN_BY_SERIAL_NUMBER, serial)) {
             again = true; // freshly announced devices often cannot be asked yet
             continue;
         }
-        if (!DeviceDetection::isUnitDescription(description))
-            continue;
-        const long long n = DeviceDetection::unitNumber(serial);
-        if (n >= 1 && n <= DeviceDetection::MaxUnitNumber)
-            units.append({QByteArray(serial), int(n)});
+        if (const int n = DeviceDetection::validUnitNumber(description, serial))
+            units.append({QByteArray(serial), n});
     }
     return units;
+}
+
+bool ProvisioningStation::attached(const QByteArray &serial) const {
+    bool incomplete = false;
+    const QList<Listed> units = listUnits(incomplete);
+    return std::any_of(units.begin(), units.end(), [&](const Listed &unit) { return unit.serial == serial; });
 }
 
 bool ProvisioningStation::RunPass(Session &session, const RecordUnitCallback &recordUnit,
@@ -94,20 +81,26 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     record.setFlag(Field::UnReadBox, true);
     session.link.setTargetSerial(unit.serial);
 
-    BatchRow row;
+    // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
     const ReadOutcome identified = Button1ClickOutcome(session);
-    if (identified == ReadOutcome::LinkNotOpened && IsAttached(driver_, unit.serial))
+    if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
         return false;
-    if (identified == ReadOutcome::Read) {
-        row = ProvisionUnit(session, driver_, recordUnit);
-    } else {
-        row.unitNumber = unit.unitNumber;
-        row.serial = QString::fromLatin1(unit.serial);
-        row.mac = record.text(Field::MacView);
-        row.time = QDateTime::currentDateTime();
-        row.result =
-            IsAttached(driver_, unit.serial) ? statusText(session.status) : StationTexts::unplugged();
-    }
+    // The write proves itself by a read-back and enters the unit into the database.
+    const bool ok = identified == ReadOutcome::Read &&
+                    VerifiedWrite(session, recordUnit, true).outcome == WriteCheck::Outcome::Verified;
+
+    BatchRow row;
+    row.unitNumber = unit.unitNumber;
+    row.serial = QString::fromLatin1(unit.serial);
+    row.mac = record.text(Field::MacView);
+    if (const int version = record.FirmwareVersion())
+        row.firmware = QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
+    row.time = QDateTime::currentDateTime();
+    row.ok = ok;
+    if (ok)
+        row.result = StationTexts::written();
+    else
+        row.result = attached(unit.serial) ? session.status.wholeText() : StationTexts::unplugged();
     batch_.add(row);
     if (unitEnded)
         unitEnded(row);

@@ -40,6 +40,8 @@ private:
     };
     // The recognised units attached now, with valid numbers, in listing order.
     QList<Listed> listUnits(bool &again) const;
+    // Whether the unit with this USB serial number is listed now.
+    bool attached(const QByteArray &serial) const;
     bool handle(Session &session, const Listed &unit, const RecordUnitCallback &recordUnit,
                 const UnitEnded &unitEnded);
 
