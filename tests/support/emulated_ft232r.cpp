@@ -46,12 +46,16 @@ void setRefusal(const QByteArray &node, int error) {
     refusedCount = static_cast<int>(refusedNodes().size());
 }
 
-int refusal(const char *path) {
+// True, with errno set, when the test refuses this node.
+bool refused(const char *path) {
     if (refusedCount.load() == 0 || !path)
-        return 0;
+        return false;
     std::lock_guard<std::mutex> lock(refusalMutex());
     const auto it = refusedNodes().find(path);
-    return it == refusedNodes().end() ? 0 : it->second;
+    if (it == refusedNodes().end())
+        return false;
+    errno = it->second;
+    return true;
 }
 
 template <typename F> F next(const char *name) {
@@ -71,10 +75,8 @@ int open(const char *path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = modeArgument(flags, args);
     va_end(args);
-    if (const int error = refusal(path)) {
-        errno = error;
+    if (refused(path))
         return -1;
-    }
     static const auto real = next<int (*)(const char *, int, ...)>("open");
     return real(path, flags, mode);
 }
@@ -84,28 +86,22 @@ int open64(const char *path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = modeArgument(flags, args);
     va_end(args);
-    if (const int error = refusal(path)) {
-        errno = error;
+    if (refused(path))
         return -1;
-    }
     static const auto real = next<int (*)(const char *, int, ...)>("open64");
     return real(path, flags, mode);
 }
 
 int __open_2(const char *path, int flags) {
-    if (const int error = refusal(path)) {
-        errno = error;
+    if (refused(path))
         return -1;
-    }
     static const auto real = next<int (*)(const char *, int)>("__open_2");
     return real(path, flags);
 }
 
 int __open64_2(const char *path, int flags) {
-    if (const int error = refusal(path)) {
-        errno = error;
+    if (refused(path))
         return -1;
-    }
     static const auto real = next<int (*)(const char *, int)>("__open64_2");
     return real(path, flags);
 }

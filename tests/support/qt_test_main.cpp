@@ -1,5 +1,6 @@
-// Widget tests need one QApplication for the whole run; this main replaces gtest_main for the ui
-// tests (the static gtest_main library is then never pulled in). Run with QT_QPA_PLATFORM=offscreen.
+// Widget tests need one QApplication for the whole run; this main replaces gtest_main for the test
+// executables that link lumivane_qt_test_main (the static gtest_main library is then never pulled
+// in). Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <gtest/gtest.h>
 
