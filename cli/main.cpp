@@ -58,6 +58,9 @@ int main(int argc, char **argv) {
     if (options.help || options.command == QLatin1String("help"))
         return help(options);
 
+    if (options.command == QLatin1String("doctor"))
+        return RunDoctor(options);
+
     if (options.virtualUnit) {
         // Virtual time: the unit's time-outs cost nothing, so a trial run is instant.
         VirtualClock clock;

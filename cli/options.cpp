@@ -5,7 +5,7 @@
 
 namespace {
 
-const QStringList kCommands = {"help", "list", "read", "write", "dump-log", "clear-log"};
+const QStringList kCommands = {"help", "list", "read", "write", "dump-log", "clear-log", "doctor"};
 
 // Options that only some commands take; the rest are taken by every command.
 const QHash<QString, QSet<QString>> kOwnOptions = {
@@ -33,6 +33,7 @@ QString GeneralHelp() {
                           "  write ФАЙЛ|-         записать файл настроек в устройство\n"
                           "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
                           "  clear-log [--yes]    стереть отладочный журнал устройства\n"
+                          "  doctor               почему не открывается USB-переходник, и что сделать\n"
                           "  help [КОМАНДА]       эта справка или справка по команде\n") +
            QString::fromUtf8(kCommon) +
            QStringLiteral("  --version       версия программы\n"
@@ -66,6 +67,15 @@ std::optional<QString> CommandHelp(const QString &command) {
         text = "Использование: lumivane-cli clear-log [--unit N|--serial S] [--yes]\n\n"
                "Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в\n"
                "терминале).\n";
+    } else if (command == "doctor") {
+        // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
+        return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
+                              "Проверяет USB-переходники FTDI так, как их открывает программа, и\n"
+                              "объясняет, почему переходник не открывается: его нет, нет доступа к\n"
+                              "файлу устройства (и команда установки правила udev), его заняла другая\n"
+                              "программа, драйвер ядра не отпускает его. Одна фраза - в стандартный\n"
+                              "поток ошибок, подробности - в стандартный вывод. Код 0, когда переходник\n"
+                              "открывается, иначе 3.\n");
     } else if (command == "help") {
         text = "Использование: lumivane-cli help [КОМАНДА]\n";
     } else {
@@ -146,6 +156,11 @@ Parsed ParseArguments(const QStringList &arguments) {
         const auto own = kOwnOptions.constFind(option);
         if (own != kOwnOptions.constEnd() && !own->contains(o.command))
             fail(QStringLiteral("Команда %1 не принимает параметр %2").arg(o.command, option));
+    }
+    if (o.command == "doctor") {
+        for (const QString &option : used)
+            if (option != "--json")
+                fail(QStringLiteral("Команда doctor не принимает параметр %1").arg(option));
     }
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));

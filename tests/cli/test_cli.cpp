@@ -37,20 +37,26 @@ protected:
         env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
         return env;
     }
-    void prepare(QProcess &process, const QStringList &args) const {
+    // wrapper: a program that runs the command line given after "--" (umockdev-run).
+    void prepare(QProcess &process, const QStringList &args, const QString &wrapper = {}) const {
         process.setProcessEnvironment(environment());
         process.setWorkingDirectory(home_.path());
-        process.setProgram(QStringLiteral(LUMIVANE_CLI));
-        process.setArguments(args);
+        if (wrapper.isEmpty()) {
+            process.setProgram(QStringLiteral(LUMIVANE_CLI));
+            process.setArguments(args);
+        } else {
+            process.setProgram(wrapper);
+            process.setArguments(QStringList{"--", QStringLiteral(LUMIVANE_CLI)} + args);
+        }
     }
     static Result finish(QProcess &process) {
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), process.readAllStandardOutput(),
                 QString::fromUtf8(process.readAllStandardError())};
     }
-    Result run(const QStringList &args, const QByteArray &input = {}) const {
+    Result run(const QStringList &args, const QByteArray &input = {}, const QString &wrapper = {}) const {
         QProcess process;
-        prepare(process, args);
+        prepare(process, args, wrapper);
         process.start();
         EXPECT_TRUE(process.waitForStarted());
         process.write(input);
@@ -225,6 +231,9 @@ TEST_F(Cli, UsageMistakesExitTwoAndHelpIsThere) {
         {{"help", "write"}, 0},
         {{"write", "--help"}, 0},
         {{"help", "frobnicate"}, 2},
+        {{"doctor", "--virtual"}, 2},
+        {{"doctor", "--unit", "12345"}, 2},
+        {{"doctor", "--help"}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -236,6 +245,29 @@ TEST_F(Cli, UsageMistakesExitTwoAndHelpIsThere) {
                                 .arg(lumivane::VersionMinor)
                                 .arg(lumivane::VersionRelease);
     EXPECT_EQ(QString::fromUtf8(run({"--version"}).out), version);
+}
+
+TEST_F(Cli, DoctorOnABusWithoutBridgesSaysSoAndExitsThree) {
+#ifndef UMOCKDEV_RUN
+    GTEST_SKIP() << "umockdev-run is not installed";
+#else
+    const QString sentence = "USB-переходник FTDI не найден: подключите устройство кабелем USB.";
+    const Result text = run({"doctor"}, {}, UMOCKDEV_RUN);
+    EXPECT_EQ(text.exit, 3);
+    // The sentence alone on standard error; the facts behind it on standard output.
+    EXPECT_EQ(text.err, sentence + "\n");
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains("Переходников FTDI (0403) на шине USB нет."))
+        << text.out.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(text.out).contains(sentence));
+
+    const Result json = run({"doctor", "--json"}, {}, UMOCKDEV_RUN);
+    EXPECT_EQ(json.exit, 3);
+    const QJsonObject object = Cli::json(json);
+    EXPECT_FALSE(object["ok"].toBool());
+    EXPECT_EQ(object["exit"].toInt(), 3);
+    EXPECT_EQ(object["finding"].toString(), "no-bridge");
+    EXPECT_EQ(object["sentence"].toString(), sentence);
+#endif
 }
 
 } // namespace
