@@ -107,7 +107,7 @@ const Correction kCorrections[] = {
 };
 
 void applyCorrection(ConfigRecord &record, const Correction &row) {
-    const int value = StrToInt(record.text(row.field));
+    const int value = StrToInt(record.text(row.field), row.field);
     if ((row.below != kNoLimit && value < row.below) || (row.above != kNoLimit && value > row.above))
         record.setText(row.field, QString::fromLatin1(row.replacement));
 }
@@ -227,8 +227,8 @@ std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &st
     for (std::size_t i = 0; i < 6; ++i)
         applyCorrection(record, kCorrections[i]);
     // Edit2: 0 switches periodic sending off and stays 0; anything else lies in 30..600.
-    if (StrToInt(record.text(Field::Edit2)) != 0) {
-        const int sendPeriod = StrToInt(record.text(Field::Edit2));
+    if (StrToInt(record.text(Field::Edit2), Field::Edit2) != 0) {
+        const int sendPeriod = StrToInt(record.text(Field::Edit2), Field::Edit2);
         if (sendPeriod < 30)
             record.setText(Field::Edit2, QStringLiteral("30"));
         else if (sendPeriod > 600)

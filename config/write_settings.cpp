@@ -263,8 +263,10 @@ bool SettingsWriter::textSteps(const QByteArray &keyBytes) {
         return false;
     // Both periods are 16 bits wide (the check before the write clamps them); inputs 3 and 4 take
     // the high half.
-    const auto counters = static_cast<std::uint32_t>(StrToInt(record_.text(Field::CounterTime))) |
-                          (static_cast<std::uint32_t>(StrToInt(record_.text(Field::CounterTime34))) << 16);
+    const auto period = [this](Field field) {
+        return static_cast<std::uint32_t>(StrToInt(record_.text(field), field));
+    };
+    const auto counters = period(Field::CounterTime) | (period(Field::CounterTime34) << 16);
     if (!send(counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
                       QStringLiteral("Ошибка установки периода записи счётчиков"), true, number(4))))
         return false;
@@ -349,8 +351,8 @@ QByteArray InputRecord(const ConfigRecord &record, int n) {
     flags &= ~0x80;
 
     const AnalogFields &an = analogFields(n <= 2 ? n : 2);
-    const auto threshold = static_cast<std::uint32_t>(StrToInt(record.text(an.Ain))) & 0x3FFu;
-    const auto averaging = static_cast<std::uint32_t>(StrToInt(record.text(an.Usr))) & 0x3Fu;
+    const auto threshold = static_cast<std::uint32_t>(StrToInt(record.text(an.Ain), an.Ain)) & 0x3FFu;
+    const auto averaging = static_cast<std::uint32_t>(StrToInt(record.text(an.Usr), an.Usr)) & 0x3Fu;
     QByteArray bytes(1, static_cast<char>(flags));
     appendLe32(bytes, threshold | (averaging << 10));
     return bytes;

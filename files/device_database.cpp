@@ -157,10 +157,10 @@ std::optional<QString> DeviceDatabase::mergeWithFile() {
 
 void DeviceDatabase::RecordConfiguredUnit() {
     DeviceEntry entry;
-    entry.Number = StrToInt(record_.text(Field::SerNum));
+    entry.Number = StrToInt(record_.text(Field::SerNum), Field::SerNum);
     entry.PASSWORD = to1251(record_.text(Field::edPassword));
-    entry.PERIODWR = StrToInt(record_.text(Field::Edit1));
-    entry.PERIODSEND = StrToInt(record_.text(Field::Edit2));
+    entry.PERIODWR = StrToInt(record_.text(Field::Edit1), Field::Edit1);
+    entry.PERIODSEND = StrToInt(record_.text(Field::Edit2), Field::Edit2);
     entry.IP = to1251(record_.text(Field::ip));
     entry.PORT = to1251(record_.text(Field::port));
     // Other tools fill the mobile-network fields; writing the unit again must not wipe them.

@@ -26,7 +26,7 @@ std::uint32_t get32(const std::uint8_t *p) {
 
 std::uint32_t number(const ConfigRecord &record, Field field, PointNumbers numbers, int fallback) {
     const QString &text = record.text(field);
-    return static_cast<std::uint32_t>(numbers == PointNumbers::Strict ? StrToInt(text)
+    return static_cast<std::uint32_t>(numbers == PointNumbers::Strict ? StrToInt(text, field)
                                                                       : StrToIntDef(text, fallback));
 }
 

@@ -392,7 +392,7 @@ std::optional<QString> validateCoordinates(const ConfigRecord &record) {
         const PointFields &point = pointFields(n);
         // Name the texts as they stand, before the fractions are filled up.
         for (Field field : {point.Latd, point.Latm, point.Latmm, point.Lond, point.Lonm, point.Lonmm})
-            StrToInt(record.text(field));
+            StrToInt(record.text(field), field);
         if (!EncodeCoordinate(record.text(point.Latd), record.text(point.Latm),
                               PaddedFraction(record.text(point.Latmm)), false, LatitudeMax))
             return ParameterTexts::badLatitude(n);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record/fields.h"
+
 #include <QString>
 #include <limits>
 #include <optional>
@@ -7,14 +9,17 @@
 
 // A text that must be a whole number and is not. It carries the one message the program shows for
 // it, "'%s' is not a valid integer value", and escapes up to the window's event handling, which
-// shows it in a standard error box; the program then goes on.
+// shows it in a standard error box; the program then goes on. It names the field the text came
+// from, where there is one, so the window can say which of its many fields is meant.
 class ConversionError : public std::runtime_error {
 public:
-    explicit ConversionError(const QString &text)
-        : std::runtime_error(messageFor(text).toStdString()), text_(text) {}
+    explicit ConversionError(const QString &text, std::optional<Field> field = std::nullopt)
+        : std::runtime_error(messageFor(text).toStdString()), text_(text), field_(field) {}
 
     // The text that failed to convert.
     const QString &text() const { return text_; }
+    // The field that holds it, when it came from one.
+    const std::optional<Field> &field() const { return field_; }
     QString message() const { return messageFor(text_); }
 
     static QString messageFor(const QString &text) {
@@ -23,6 +28,7 @@ public:
 
 private:
     QString text_;
+    std::optional<Field> field_;
 };
 
 // A whole number is an optional leading "+" or "-" followed by one or more decimal digits, and
@@ -59,6 +65,13 @@ inline int StrToInt(const QString &text) {
     if (const auto value = TryStrToInt(text))
         return *value;
     throw ConversionError(text);
+}
+
+// The field's text as a whole number; throws ConversionError naming the field when it is not one.
+inline int StrToInt(const QString &text, Field field) {
+    if (const auto value = TryStrToInt(text))
+        return *value;
+    throw ConversionError(text, field);
 }
 
 // The text as a whole number, or fallback when it is not one.

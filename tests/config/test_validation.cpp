@@ -236,11 +236,12 @@ TEST_F(Validation, ANumberFieldThatIsNoNumberStopsTheWriteBeforeTheLinkOpens) {
         FAIL() << "no conversion error";
     } catch (const ConversionError &error) {
         EXPECT_EQ(error.message(), "'' is not a valid integer value");
+        EXPECT_EQ(error.field(), Field::Edit1) << "the window names the field";
     }
     EXPECT_EQ(record.text(Field::AnalogTime), "10");
     EXPECT_EQ(record.text(Field::Ain1), "1023");
 
-    // Every field the write reads as a number is read here, enabled or not.
+    // Every field the write reads as a number is read here, enabled or not, and named.
     for (const Field field :
          {Field::Edit2, Field::OnTime3, Field::Point2Rad, Field::edPoint1OnTime, Field::Usr2,
           Field::CounterTime, Field::CounterTime34, Field::Point2Lonmm, Field::Point3Latd}) {
@@ -249,7 +250,12 @@ TEST_F(Validation, ANumberFieldThatIsNoNumberStopsTheWriteBeforeTheLinkOpens) {
         UnitRig::makeWritable(fresh);
         fresh.setText(field, "1x");
         CommandInfo info;
-        EXPECT_THROW(ValidateForWrite(fresh, info), ConversionError);
+        try {
+            ValidateForWrite(fresh, info);
+            ADD_FAILURE() << "no conversion error";
+        } catch (const ConversionError &error) {
+            EXPECT_EQ(error.field(), field);
+        }
     }
 }
 
