@@ -1,11 +1,14 @@
 #include "app/entry.h"
 
+#include "ui/application_texts.h"
+
 #include <QMessageBox>
 #include <exception>
 
 LumivaneApplication::LumivaneApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("lumivane"));
     setOrganizationName(QStringLiteral("Quorvetex"));
+    LoadQtTranslations(*this);
 }
 
 bool LumivaneApplication::notify(QObject *receiver, QEvent *event) {
@@ -20,14 +23,14 @@ bool LumivaneApplication::notify(QObject *receiver, QEvent *event) {
 }
 
 void ShowStandardError(const QString &text) {
-    QMessageBox::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(), text);
+    QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), text);
 }
 
 int RunProgram(LumivaneApplication &app, D2xx &driver, Clock &clock, TMainForm::Options options,
                const std::function<void(TMainForm &)> &configure) {
     try {
         // The window's constructor replaces this with the title that carries the version.
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvetex Lumivane"));
+        SetApplicationTitle(QStringLiteral("Quorvetex Lumivane"));
         TMainForm form(driver, clock, std::move(options));
         if (configure)
             configure(form);

@@ -9,7 +9,9 @@
 #include "files/device_database.h"
 #include "files/program_settings.h"
 #include "record/conversion_error.h"
+#include "ui/application_texts.h"
 #include "ui/binding.h"
+#include "ui/field_focus.h"
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/key_filters.h"
@@ -17,6 +19,10 @@
 #include "ui/qt_prompts.h"
 #include "ui/site_settings.h"
 #include "ui/window_operations.h"
+#include "ui/status_line.h"
+#include "ui/tab_order.h"
+#include "ui/time_typing.h"
+#include "ui/whole_values.h"
 #include "ui_main_form.h"
 #include "version.h"
 
@@ -42,9 +48,6 @@ const QEvent::Type DeviceChangeEvent = static_cast<QEvent::Type>(QEvent::registe
 // The status line's size is kept in points, as the operations set it (a read of a unit that is not
 // configured makes it 12); the window lays its captions out in pixels.
 constexpr int CommandInfoPoints = 16; // 21 pixels
-int pixelsForPoints(int points) {
-    return (points * 96 + 36) / 72;
-}
 
 // The system's hot-light colour, in which a link rests.
 const QColor HotLight(0x00, 0x66, 0xCC);
@@ -84,14 +87,24 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     binding_ = std::make_unique<Binding>(record_, this);
     keyFilters_ = std::make_unique<KeyFilters>();
     keyFilters_->attachAll(this);
+    (new TimeTyping(this))->attachAll(this);
+    (new WholeValues(this))->attachAll(this);
     commandInfo_.setFontSize(CommandInfoPoints);
+    statusLine_ = std::make_unique<StatusLine>(commandInfo_, ui_->CommandInfo);
+    // The doctor's sentence carries the way to its details.
+    statusLine_->setTrailer([this] {
+        return !commandInfo_.note().isEmpty() && commandInfo_.note() == diagnosisNote_
+                   ? QStringLiteral(" <a href=\"#diagnosis\">Подробнее...</a>")
+                   : QString();
+    });
     connect(&commandInfo_, &CommandInfo::changed, this, &TMainForm::showCommandInfo);
     ui_->CommandInfo->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(ui_->CommandInfo, &QLabel::linkActivated, this,
             [this] { guarded([this] { showDiagnosisDetails(); }); });
     showCommandInfo();
-    ui_->DbFileName->setText(database_->caption());
-    connect(database_.get(), &DeviceDatabase::captionChanged, ui_->DbFileName, &QLabel::setText);
+    ShowElided(ui_->DbFileName, database_->caption());
+    connect(database_.get(), &DeviceDatabase::captionChanged, ui_->DbFileName,
+            [this](const QString &caption) { ShowElided(ui_->DbFileName, caption); });
 
     link_label_ = ui_->Link;
     link_label_->setText(MakerSiteCaption());
@@ -145,7 +158,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
 
     // 5. The title, as the window caption and the application's.
     const QString title = ProgramTitle(version_);
-    QGuiApplication::setApplicationDisplayName(title);
+    SetApplicationTitle(title);
     setWindowTitle(title);
 }
 
@@ -186,7 +199,11 @@ void TMainForm::guarded(const std::function<void()> &handler) {
     try {
         handler();
     } catch (const ConversionError &error) {
-        prompts_->message(windowTitle(), error.message(), Prompts::Icon::Error, Prompts::Buttons::Ok);
+        // The box says which field; once it is closed the field is in sight with the focus.
+        prompts_->message(windowTitle(), ConversionErrorText(record_, error), Prompts::Icon::Error,
+                          Prompts::Buttons::Ok);
+        if (error.field())
+            FocusControl(binding_->control(*error.field()));
     } catch (const std::exception &error) {
         prompts_->message(windowTitle(), QString::fromLocal8Bit(error.what()), Prompts::Icon::Error,
                           Prompts::Buttons::Ok);
@@ -312,6 +329,8 @@ void TMainForm::PageControl2Change() {
         move.control->setGeometry(place);
         move.control->show();
     }
+    // A moved control went to the end of the focus chain: Tab follows the view as it now looks.
+    ApplyVisualTabOrder(this);
 }
 
 void TMainForm::LinkClick() {
@@ -347,26 +366,11 @@ void TMainForm::setLinkHovered(bool hovered) {
     link_label_->setPalette(palette);
 }
 
+// A refused open ends its operation with a red text; the doctor says why under it. The status line
+// shows itself (StatusLine).
 void TMainForm::showCommandInfo() {
-    // A refused open ends its operation with a red text; the doctor says why under it.
     if (doctor_ && commandInfo_.isRed() && link_.openFailures() != diagnosedOpenFailures_) {
         diagnosedOpenFailures_ = link_.openFailures();
         showDiagnosis(doctor_()); // shows the status line again, with the note
-        return;
     }
-    QLabel *label = ui_->CommandInfo;
-    QFont font = label->font();
-    font.setPixelSize(pixelsForPoints(commandInfo_.fontSize()));
-    label->setFont(font);
-    label->setWordWrap(true);
-    const QString colour = commandInfo_.isRed() ? QStringLiteral("#ff0000") : QStringLiteral("#000000");
-    QString html = QStringLiteral("<span style=\"color:%1\">%2</span>")
-                       .arg(colour, commandInfo_.text().toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
-    if (!commandInfo_.note().isEmpty())
-        html += QStringLiteral("<br><span style=\"color:#ff0000\">%1</span>")
-                    .arg(commandInfo_.note().toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
-    if (!commandInfo_.note().isEmpty() && commandInfo_.note() == diagnosisNote_)
-        html += QStringLiteral(" <a href=\"#diagnosis\">Подробнее...</a>");
-    label->setTextFormat(Qt::RichText);
-    label->setText(html);
 }

@@ -25,6 +25,7 @@ class HotKeyFilter;
 class HotPlugWatcher;
 class ServiceCommands;
 class WindowOperations;
+class StatusLine;
 class KeyFilters;
 class ProgramSettings;
 class QLabel;
@@ -145,6 +146,7 @@ private:
     // Set while detection runs as an operation: its panels are changed through it.
     OperationRunner::Context *detectionContext_ = nullptr;
     bool closeWhenDone_ = false;
+    std::unique_ptr<StatusLine> statusLine_;
     QLabel *link_label_ = nullptr;
     bool shown_ = false;
     bool destroyed_ = false;

@@ -1,4 +1,5 @@
 #include "record/conversion_error.h"
+#include "ui/application_texts.h"
 #include "ui/site_settings.h"
 #include "ui/tab_rows.h"
 #include "window_fixture.h"
@@ -29,7 +30,7 @@ TEST_F(WindowLifecycleTest, ConstructionGivesTitleSettingsPathAndFixedLayout) {
     const ProgramVersion version = ReadProgramVersion();
     EXPECT_EQ(window.windowTitle(),
               QStringLiteral("Lumivane %1.%2.%3").arg(version.major).arg(version.minor).arg(version.release));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), window.windowTitle());
+    EXPECT_EQ(ApplicationTitle(), window.windowTitle());
     EXPECT_EQ(window.IniFileName(), iniPath());
 
     EXPECT_EQ(window.size(), QSize(365, 574));
@@ -97,7 +98,8 @@ TEST_F(WindowLifecycleTest, ConversionErrorIsShownAndTheProgramGoesOn) {
     w("Button5")->setEnabled(true);
     click("Button5");
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_EQ(prompts->messages[0].text, QStringLiteral("'abc' is not a valid integer value"));
+    EXPECT_EQ(prompts->messages[0].text,
+              QStringLiteral("'abc' is not a valid integer value\nИнтервал записи точек (м)"));
     EXPECT_EQ(prompts->messages[0].icon, Prompts::Icon::Error);
     EXPECT_EQ(prompts->messages[0].caption, form->windowTitle());
 

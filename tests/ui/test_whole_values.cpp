@@ -1,0 +1,130 @@
+#include "files/device_database.h"
+#include "pixels.h"
+#include "ui/whole_values.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+
+namespace {
+
+class WholeValuesTest : public WindowTest {
+public:
+    // Every edit the value could be typed into is enabled, so its text is drawn in its own colour.
+    void enableEverything() {
+        click("RadioButton6");
+        click("WEP");
+        choose("cbSendMethod", 2);
+        for (const char *box : {"Point1InGPRS", "Point2InGPRS", "Point3InGPRS"})
+            click(box);
+    }
+
+    // The text's ink inside the edit's frame spans as wide as that of the same text in a wide edit:
+    // nothing is cut at either end.
+    static QRect textSpan(const QImage &image) {
+        const auto ink = [](QRgb pixel) { return qGray(pixel) < 170; };
+        return pixelBounds(image.convertToFormat(QImage::Format_RGB32), image.rect().adjusted(3, 3, -3, -3),
+                           ink);
+    }
+    static void expectWhole(QLineEdit *edit) {
+        SCOPED_TRACE(edit->objectName().toStdString() + " " + edit->text().toStdString());
+        QLineEdit wide;
+        wide.setFont(edit->font());
+        wide.setFrame(edit->hasFrame());
+        QPalette colours = wide.palette();
+        colours.setColor(QPalette::Text, edit->palette().color(QPalette::Text));
+        wide.setPalette(colours);
+        wide.setText(edit->text());
+        wide.setCursorPosition(0);
+        wide.resize(1000, edit->height());
+        const QRect whole = textSpan(wide.grab().toImage());
+        const QRect shown = textSpan(edit->grab().toImage());
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_EQ(shown.width(), whole.width());
+        EXPECT_EQ(shown.left(), whole.left()) << "the text starts where it starts in a wide edit";
+        EXPECT_GE(QFontInfo(edit->font()).pixelSize(), WholeValues::ReadablePixels);
+    }
+};
+
+// The widest value each field can hold shows whole in its edit, in both views.
+TEST_F(WholeValuesTest, WidestValuesShowWholeInTheirEdits) {
+    start();
+    enableEverything();
+    const QString address = QStringLiteral("255.255.255.255");
+    std::vector<std::pair<Field, QString>> values = {
+        {Field::WiFiName, QString(35, u'W')},
+        {Field::WiFiKey, QStringLiteral("DDDDDDDDDDDDDDDDDDDDDDDDDD")},
+        {Field::DevIP, address},
+        {Field::Netmask, address},
+        {Field::DefGW, address},
+        {Field::ip, address},
+        {Field::port, QStringLiteral("65535")},
+        {Field::edPassword, QStringLiteral("WWWWWWWW")},
+        {Field::Edit1, QStringLiteral("888")},
+        {Field::Edit2, QStringLiteral("88888")},
+        {Field::CounterTime, QStringLiteral("65535")},
+        {Field::CounterTime34, QStringLiteral("65535")},
+        {Field::AnalogTime, QStringLiteral("65535")},
+    };
+    for (int n = 1; n <= 3; ++n) {
+        const PointFields &p = pointFields(n);
+        for (const auto &[field, text] : std::vector<std::pair<Field, const char *>>{{p.Latd, "88"},
+                                                                                     {p.Latm, "88"},
+                                                                                     {p.Latmm, "88888"},
+                                                                                     {p.Lond, "888"},
+                                                                                     {p.Lonm, "88"},
+                                                                                     {p.Lonmm, "98765"},
+                                                                                     {p.Rad, "50000"},
+                                                                                     {p.OnTime, "888"}})
+            values.emplace_back(field, QString::fromLatin1(text));
+        values.emplace_back(sendFields(n).OnTime, QStringLiteral("888"));
+    }
+    for (int n = 1; n <= 2; ++n) {
+        values.emplace_back(analogFields(n).Ain, QStringLiteral("1023"));
+        values.emplace_back(analogFields(n).Usr, QStringLiteral("60"));
+    }
+    for (const auto &[field, text] : values)
+        form->record().setText(field, text);
+    for (int view : {1, 0}) {
+        form->control<QWidget>(QStringLiteral("PageControl2"))->setProperty("currentIndex", view);
+        for (const auto &[field, text] : values) {
+            auto *edit = form->control<QLineEdit>(fieldName(field));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), text);
+            expectWhole(edit);
+        }
+    }
+}
+
+// A value longer than any font can fit (the radius has no limit) shows from its start while the
+// edit has no focus, and its tooltip carries it whole under the edit's own hint.
+TEST_F(WholeValuesTest, OverlongValueShowsItsStartAndSitsInTheTooltip) {
+    start();
+    auto *edit = w<QLineEdit>("Point1Rad");
+    const QString hint = edit->toolTip();
+    form->record().setText(Field::Point1Rad, QStringLiteral("123456789012345678"));
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_EQ(edit->toolTip(), hint + QStringLiteral("\n123456789012345678"));
+    form->record().setText(Field::Point1Rad, QStringLiteral("50"));
+    EXPECT_EQ(edit->toolTip(), hint);
+}
+
+// A long database name is cut in the middle with "…" and whole in the tooltip; a short one is
+// shown as it is.
+TEST_F(WholeValuesTest, LongDatabaseNameIsElidedWithTheWholeInTheTooltip) {
+    start();
+    auto *label = w<QLabel>("DbFileName");
+    const QString name = QStringLiteral("автопарк-северный-филиал-грузовые-машины-2026.qvx");
+    prompts->openAnswers.push_back(dir.filePath(name));
+    click("Open");
+    EXPECT_TRUE(label->text().contains(QStringLiteral("…")));
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("автопарк")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral(".qvx")));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip(), name);
+    prompts->openAnswers.push_back(dir.filePath(QStringLiteral("fleet.qvx")));
+    click("Open");
+    EXPECT_EQ(label->text(), QStringLiteral("fleet.qvx"));
+    EXPECT_EQ(label->toolTip(), QString());
+}
+
+} // namespace

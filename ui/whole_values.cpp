@@ -1,0 +1,122 @@
+#include "ui/whole_values.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QVariant>
+
+namespace {
+
+// Dynamic properties that keep what the edit had before any fitting.
+const char *const BaseFont = "lumivane_baseFont";
+const char *const BaseToolTip = "lumivane_baseToolTip";
+const char *const Fitting = "lumivane_fitting";
+
+// Qt's line edit keeps this much room on either side of its text, inside the frame.
+constexpr int EditTextMargin = 2;
+
+// The width the edit's text has inside its frame, margins and cursor.
+int textRoom(const QLineEdit *edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.rect = edit->rect();
+    const QRect inside = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return inside.width() - margins.left() - margins.right() - 2 * EditTextMargin - 1;
+}
+
+bool fitsIn(const QString &text, const QFont &font, int room) {
+    return QFontMetrics(font).horizontalAdvance(text) <= room;
+}
+
+} // namespace
+
+void WholeValues::attach(QLineEdit *edit) {
+    edit->setProperty(BaseFont, QVariant::fromValue(edit->font()));
+    edit->setProperty(BaseToolTip, edit->toolTip());
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] { fit(edit); });
+    fit(edit);
+}
+
+int WholeValues::attachAll(QWidget *root) {
+    int count = 0;
+    const auto edits = root->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        // The edits inside drop-downs and time editors hold their items and times, short texts.
+        QWidget *owner = edit->parentWidget();
+        if (qobject_cast<QComboBox *>(owner) || qobject_cast<QAbstractSpinBox *>(owner))
+            continue;
+        attach(edit);
+        ++count;
+    }
+    return count;
+}
+
+bool WholeValues::fitsWhole(const QLineEdit *edit) {
+    return fitsIn(edit->text(), edit->font(), textRoom(edit));
+}
+
+bool WholeValues::eventFilter(QObject *watched, QEvent *event) {
+    if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::FocusOut:
+            fit(edit, event->type());
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WholeValues::fit(QLineEdit *edit, QEvent::Type event) {
+    if (edit->property(Fitting).toBool())
+        return;
+    edit->setProperty(Fitting, true);
+    const QFont base = edit->property(BaseFont).value<QFont>();
+    const QString text = edit->text();
+    const int room = textRoom(edit);
+    const int basePixels = base.pixelSize() > 0 ? base.pixelSize() : QFontInfo(base).pixelSize();
+
+    QFont font = base;
+    bool whole = fitsIn(text, font, room);
+    // Narrower letters first, at the form's own height; then smaller ones.
+    for (int stretch = 95; !whole && stretch >= 75; stretch -= 5) {
+        font = base;
+        font.setStretch(stretch);
+        whole = fitsIn(text, font, room);
+    }
+    for (int pixels = basePixels - 1; !whole && pixels >= ReadablePixels; --pixels) {
+        font.setPixelSize(pixels);
+        whole = fitsIn(text, font, room);
+    }
+    if (!whole)
+        font = base;
+    if (edit->font() != font)
+        edit->setFont(font);
+
+    const QString hint = edit->property(BaseToolTip).toString();
+    edit->setToolTip(whole ? hint : hint.isEmpty() ? text : hint + QLatin1Char('\n') + text);
+    // A text the program sets leaves the cursor at its end, and a text too long for the edit would
+    // show only its end; the edit the engineer is in keeps its cursor where it is.
+    const bool setByProgram = !edit->isModified() && edit->window()->focusWidget() != edit;
+    if (setByProgram || event == QEvent::FocusOut)
+        edit->setCursorPosition(0);
+    edit->setProperty(Fitting, false);
+}
+
+void ShowElided(QLabel *label, const QString &text) {
+    const int room = label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(room, 0));
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
