@@ -12,3 +12,13 @@ std::int64_t RealClock::now() const {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+std::int64_t RealClock::nowMicros() const {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void RealClock::sleepMicros(std::int64_t us) {
+    if (us > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+}

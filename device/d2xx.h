@@ -19,6 +19,7 @@ enum : FT_STATUS {
     FT_INSUFFICIENT_RESOURCES = 5,
     FT_INVALID_PARAMETER = 6,
     FT_INVALID_BAUD_RATE = 7,
+    FT_NOT_SUPPORTED = 17,
     FT_OTHER_ERROR = 18,
 };
 
@@ -63,6 +64,14 @@ public:
     virtual FT_STATUS FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) = 0;
     // Returns once `length` bytes have arrived or the read time-out has passed.
     virtual FT_STATUS FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) = 0;
+    // The number of received bytes a read would hand over at once, without waiting. A driver that
+    // cannot tell reports FT_NOT_SUPPORTED, and the link then waits for replies the long way.
+    virtual FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
+        (void)handle;
+        if (rxBytes)
+            *rxBytes = 0;
+        return FT_NOT_SUPPORTED;
+    }
     virtual FT_STATUS FT_ResetDevice(FT_HANDLE handle) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
 };

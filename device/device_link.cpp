@@ -83,6 +83,52 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n) {
     return TransferCount;
 }
 
+std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEnd &end) {
+    if (readMode_ == ReadMode::Prescribed || !end.known() || end.exactCount() >= n)
+        return Read(destination, n);
+    TransferCount = 0;
+    if (!isOpen())
+        return 0;
+    DWORD queued = 0;
+    // A driver that cannot tell what it holds gets the plain read.
+    if (driver_.FT_GetQueueStatus(handle_, &queued) != FT_OK)
+        return Read(destination, n);
+
+    auto *bytes = static_cast<std::uint8_t *>(destination);
+    std::uint32_t received = 0;
+    const std::int64_t deadline = clock_.now() + ReadTimeoutMs;
+    // Nothing is whole before `least` bytes are in: the driver's own read waits for them. When it
+    // comes back short, the time-out has passed and it took all there was.
+    const std::uint32_t least = std::min(end.least(), n);
+    if (least > 0) {
+        DWORD got = 0;
+        const FT_STATUS status = driver_.FT_Read(handle_, bytes, least, &got);
+        received = std::min<DWORD>(got, least);
+        if (status != FT_OK || received < least) {
+            TransferCount = received;
+            return received;
+        }
+    }
+    for (;;) {
+        if (driver_.FT_GetQueueStatus(handle_, &queued) != FT_OK)
+            break;
+        if (queued > 0 && received < n) {
+            DWORD got = 0;
+            const DWORD take = std::min<DWORD>(queued, n - received);
+            const FT_STATUS status = driver_.FT_Read(handle_, bytes + received, take, &got);
+            received += std::min<DWORD>(got, take);
+            if (status != FT_OK)
+                break;
+        }
+        if (received >= n || end.whole(bytes, received) || clock_.now() >= deadline)
+            break;
+        // The bridge hands data over at its 1 ms latency timer; looking more often finds nothing.
+        clock_.sleep(1);
+    }
+    TransferCount = received;
+    return received;
+}
+
 FT_STATUS DeviceLink::Close() {
     if (!isOpen())
         return FT_OK;
@@ -106,6 +152,29 @@ bool DeviceLink::FormatCommand(const char *format, ...) {
     std::memcpy(commandBuffer.bytes, text->constData(), static_cast<std::size_t>(text->size()));
     commandBuffer.length = static_cast<std::uint32_t>(text->size());
     return true;
+}
+
+ReplyEnd ReplyEnd::count(std::uint32_t bytes) {
+    ReplyEnd end;
+    if (bytes == 0)
+        return end;
+    end.exactCount_ = bytes;
+    end.least_ = bytes;
+    end.rule_ = [bytes](const std::uint8_t *, std::uint32_t received) { return received >= bytes; };
+    return end;
+}
+
+ReplyEnd ReplyEnd::closedBy(char closing, std::uint32_t least) {
+    return when(least, [closing, least](const std::uint8_t *bytes, std::uint32_t received) {
+        return received >= least && received > 0 && bytes[received - 1] == static_cast<std::uint8_t>(closing);
+    });
+}
+
+ReplyEnd ReplyEnd::when(std::uint32_t least, Rule rule) {
+    ReplyEnd end;
+    end.least_ = least;
+    end.rule_ = std::move(rule);
+    return end;
 }
 
 void DeviceLink::AppendCommandBytes(const void *bytes, std::uint32_t count) {

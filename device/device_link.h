@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The 256-byte buffer every text command is composed in. The last byte always stays zero, so at
@@ -23,6 +24,44 @@ struct CommandBuffer {
 // command text is made here, so the command buffer and the protocol's commands agree on what a
 // command is and on when one is too long.
 std::optional<QByteArray> FormatCommandText(const char *format, va_list args);
+
+// When a reply is whole, judged on the bytes received so far. The unit marks no end of its replies,
+// but the reader knows from the command what a whole one looks like: a count of bytes, or a
+// closing byte. A read that knows this can return the moment the reply is whole instead of waiting
+// for bytes that will never come; a reply that is not whole still waits for the read time-out.
+class ReplyEnd {
+public:
+    using Rule = std::function<bool(const std::uint8_t *bytes, std::uint32_t received)>;
+
+    // No rule: the read returns once n bytes are in or at the read time-out.
+    ReplyEnd() = default;
+    // Whole once `bytes` have arrived. Zero bytes cannot be told apart from silence, so a reply
+    // of no bytes keeps the time-out.
+    static ReplyEnd count(std::uint32_t bytes);
+    // Whole once at least `least` bytes are in and the last of them is `closing`.
+    static ReplyEnd closedBy(char closing, std::uint32_t least);
+    // Whole when `rule` says so, never before `least` bytes are in.
+    static ReplyEnd when(std::uint32_t least, Rule rule);
+
+    bool known() const { return static_cast<bool>(rule_); }
+    // Whole when exactly `bytes` are in (a count rule), so a read of that many needs no other test.
+    std::uint32_t exactCount() const { return exactCount_; }
+    // No reply is whole with fewer bytes than this, so a read waits for them without looking.
+    std::uint32_t least() const { return least_; }
+    bool whole(const std::uint8_t *bytes, std::uint32_t received) const {
+        return rule_ && rule_(bytes, received);
+    }
+
+private:
+    Rule rule_;
+    std::uint32_t exactCount_ = 0;
+    std::uint32_t least_ = 0;
+};
+
+// How reads end. Whole is the program's way. Prescribed is the reference procedure, which sits out
+// the read time-out whenever a reply is shorter than the size asked for; the benchmark and the
+// test that proves both give the same results use it.
+enum class ReadMode { Whole, Prescribed };
 
 // The program's one connection to the unit: open, configure, move bytes, close. It knows nothing
 // of the protocols spoken over it.
@@ -46,6 +85,11 @@ public:
     FT_STATUS WriteRaw(const void *bytes, std::uint32_t count);
     // Reads up to n bytes into destination, which must have room for n.
     std::uint32_t Read(void *destination, std::uint32_t n);
+    // The same read, returning as soon as the reply is whole by `end`. It then takes everything
+    // the driver already holds (up to n), exactly what the plain read would have had at that
+    // moment; bytes that come later are left for the next purge. A reply that is not whole ends
+    // at the read time-out like the plain read.
+    std::uint32_t Read(void *destination, std::uint32_t n, const ReplyEnd &end);
     FT_STATUS Close();
     bool isOpen() const { return handle_ != nullptr; }
     // How many times the driver refused to open the bridge: the window asks the permission doctor
@@ -62,6 +106,8 @@ public:
     CommandBuffer commandBuffer;
 
     Clock &clock() { return clock_; }
+    void setReadMode(ReadMode mode) { readMode_ = mode; }
+    ReadMode readMode() const { return readMode_; }
 
 private:
     D2xx &driver_;
@@ -69,6 +115,7 @@ private:
     FT_HANDLE handle_ = nullptr;
     QByteArray targetSerial_;
     std::atomic<unsigned> openFailures_{0};
+    ReadMode readMode_ = ReadMode::Whole;
 };
 
 // Closes the link on every way out of an operation, exceptions included.

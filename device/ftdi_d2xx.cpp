@@ -26,6 +26,24 @@ ReadResult ReadUntilDeadline(const ChunkSource &source, Clock &clock, std::uint8
     return result;
 }
 
+int ReadAhead::queued() {
+    std::uint8_t chunk[512];
+    const int got = bridge_(chunk, sizeof chunk);
+    if (got < 0)
+        return got;
+    held_.insert(held_.end(), chunk, chunk + std::min<int>(got, static_cast<int>(sizeof chunk)));
+    return static_cast<int>(held_.size());
+}
+
+int ReadAhead::take(std::uint8_t *into, std::uint32_t room) {
+    if (held_.empty())
+        return bridge_(into, room);
+    const std::size_t count = std::min<std::size_t>(room, held_.size());
+    std::copy_n(held_.begin(), count, into);
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<int>(count);
+}
+
 namespace {
 
 // Frees what libftdi allocated, on every way out.
@@ -83,6 +101,9 @@ void copyListed(const std::string &text, void *buffer) {
 struct FtdiD2xx::Connection {
     Context context;
     int readTimeoutMs = 500;
+    ReadAhead received{[this](std::uint8_t *into, std::uint32_t room) {
+        return ftdi_read_data(context.get(), into, static_cast<int>(room));
+    }};
 };
 
 FtdiD2xx::FtdiD2xx(Clock &clock) : clock_(clock) {}
@@ -249,6 +270,8 @@ FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
     Connection *c = connection(handle);
     if (!c)
         return FT_INVALID_HANDLE;
+    if (mask & FT_PURGE_RX)
+        c->received.clear();
     int result = 0;
     if ((mask & FT_PURGE_RX) && (mask & FT_PURGE_TX))
         result = ftdi_tcioflush(c->context.get());
@@ -287,17 +310,32 @@ FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD 
     if (!c)
         return FT_INVALID_HANDLE;
     ftdi_context *context = c->context.get();
-    const ReadResult result = ReadUntilDeadline(
-        [context](std::uint8_t *into, std::uint32_t room) {
-            return ftdi_read_data(context, into, static_cast<int>(room));
-        },
-        clock_, static_cast<std::uint8_t *>(buffer), length, c->readTimeoutMs);
+    ReadAhead &ahead = c->received;
+    const ReadResult result =
+        ReadUntilDeadline([&ahead](std::uint8_t *into, std::uint32_t room) { return ahead.take(into, room); },
+                          clock_, static_cast<std::uint8_t *>(buffer), length, c->readTimeoutMs);
     if (received)
         *received = result.received;
     if (result.failed) {
         warn(context, "ftdi_read_data");
         return FT_IO_ERROR;
     }
+    return FT_OK;
+}
+
+FT_STATUS FtdiD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
+    if (rxBytes)
+        *rxBytes = 0;
+    Connection *c = connection(handle);
+    if (!c)
+        return FT_INVALID_HANDLE;
+    const int held = c->received.queued();
+    if (held < 0) {
+        warn(c->context.get(), "ftdi_read_data");
+        return FT_IO_ERROR;
+    }
+    if (rxBytes)
+        *rxBytes = static_cast<DWORD>(held);
     return FT_OK;
 }
 

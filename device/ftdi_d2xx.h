@@ -23,6 +23,24 @@ struct ReadResult {
 ReadResult ReadUntilDeadline(const ChunkSource &source, Clock &clock, std::uint8_t *destination,
                              std::uint32_t n, int timeoutMs);
 
+// libftdi cannot say how many bytes wait in the bridge without reading them, so asking takes
+// them into this store, and the next read hands them over first, in order, before it asks the
+// bridge for more. A purge of the receive side empties it with the bridge.
+class ReadAhead {
+public:
+    explicit ReadAhead(ChunkSource bridge) : bridge_(std::move(bridge)) {}
+
+    // Takes what the bridge has now; the bytes held, or a negative number on a bridge error.
+    int queued();
+    // Held bytes first, then the bridge's.
+    int take(std::uint8_t *into, std::uint32_t room);
+    void clear() { held_.clear(); }
+
+private:
+    ChunkSource bridge_;
+    std::vector<std::uint8_t> held_;
+};
+
 // The D2XX calls on real FTDI bridges through libftdi1 (vendor 0x0403, the common FT232/FT2232/
 // FT4232/FT232H/FT-X product ids). Description and serial number are the USB product and serial
 // strings. Errors go to qWarning with libftdi's own text; payload bytes are never logged.
@@ -46,6 +64,7 @@ public:
     FT_STATUS FT_Purge(FT_HANDLE handle, DWORD mask) override;
     FT_STATUS FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) override;
     FT_STATUS FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) override;
+    FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) override;
     FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
 

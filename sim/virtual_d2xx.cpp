@@ -14,6 +14,7 @@ VirtualUnit &VirtualD2xx::addDevice(const QByteArray &description, const QByteAr
     device->unit.onUnplug = [this, raw] {
         raw->plugged = false;
         raw->toHost.clear();
+        raw->dropWire();
         if (onDeviceChange)
             onDeviceChange();
     };
@@ -34,6 +35,7 @@ void VirtualD2xx::setPlugged(int device, bool plugged) {
     d.plugged = plugged;
     if (!plugged) {
         d.toHost.clear();
+        d.dropWire();
         d.unit.discardPending();
     }
     if (onDeviceChange)
@@ -117,6 +119,7 @@ FT_STATUS VirtualD2xx::openDevice(Device *device, FT_HANDLE *handle) {
     device->open = true;
     device->readTimeoutMs = 500;
     device->toHost.clear();
+    device->dropWire();
     device->unit.discardPending();
     *handle = device;
     return FT_OK;
@@ -200,8 +203,13 @@ FT_STATUS VirtualD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
         return status;
     if (const FT_STATUS failure = injected("FT_Purge"); failure != FT_OK)
         return failure;
-    if (mask & FT_PURGE_RX)
+    if (mask & FT_PURGE_RX) {
         d->toHost.clear();
+        // What has reached the bridge goes with it; bytes the unit has yet to send still come.
+        const std::int64_t now = clock_.nowMicros();
+        while (!d->inFlight.empty() && d->inFlight.front().firstByteAt <= now)
+            d->inFlight.pop_front();
+    }
     if (mask & FT_PURGE_TX)
         d->unit.discardPending();
     return FT_OK;
@@ -219,10 +227,66 @@ FT_STATUS VirtualD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD leng
         return failure;
     if (written)
         *written = length;
+    const qsizetype before = d->unit.requests().size();
     const QByteArray replies = d->unit.receive(QByteArray(static_cast<const char *>(buffer), length));
-    if (d->plugged)
+    if (!d->plugged)
+        return FT_OK;
+    if (wire_)
+        carry(*d, length, replies, static_cast<int>(d->unit.requests().size() - before));
+    else
         d->toHost += replies;
     return FT_OK;
+}
+
+void VirtualD2xx::carry(Device &d, DWORD length, const QByteArray &replies, int requests) {
+    const WireModel &w = *wire_;
+    const std::int64_t now = clock_.nowMicros();
+    // The command's bytes cross the line one after the other.
+    const std::int64_t sent = std::max(now, d.toUnitFreeAt) + w.byteMicros * length;
+    d.toUnitFreeAt = sent;
+    wireMicros_ += w.byteMicros * length;
+    if (requests == 0)
+        return;
+    wireMicros_ += w.thinkMicros * requests;
+    if (replies.isEmpty())
+        return;
+
+    // The reply's bytes reach the bridge 10 µs apart; it sends a packet when it is full or when
+    // the latency timer has run since the packet's first byte.
+    const std::int64_t start = std::max(sent + w.thinkMicros * requests, d.toHostFreeAt);
+    Device::Packet packet{0, 0, {}};
+    std::int64_t last = start;
+    for (int i = 0; i < replies.size(); ++i) {
+        const std::int64_t arrives = start + w.byteMicros * (i + 1);
+        if (!packet.bytes.isEmpty() && arrives > packet.firstByteAt + w.latencyMicros) {
+            packet.deliveredAt = packet.firstByteAt + w.latencyMicros;
+            d.inFlight.push_back(packet);
+            packet.bytes.clear();
+        }
+        if (packet.bytes.isEmpty())
+            packet.firstByteAt = arrives;
+        packet.bytes.append(replies[i]);
+        if (packet.bytes.size() == w.packetBytes) {
+            packet.deliveredAt = arrives;
+            d.inFlight.push_back(packet);
+            packet.bytes.clear();
+        }
+        last = arrives;
+    }
+    if (!packet.bytes.isEmpty()) {
+        packet.deliveredAt = packet.firstByteAt + w.latencyMicros;
+        d.inFlight.push_back(packet);
+    }
+    d.toHostFreeAt = last;
+    wireMicros_ += d.inFlight.back().deliveredAt - start;
+}
+
+void VirtualD2xx::deliver(Device &d) {
+    const std::int64_t now = clock_.nowMicros();
+    while (!d.inFlight.empty() && d.inFlight.front().deliveredAt <= now) {
+        d.toHost += d.inFlight.front().bytes;
+        d.inFlight.pop_front();
+    }
 }
 
 FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) {
@@ -235,6 +299,29 @@ FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWO
         return status;
     if (const FT_STATUS failure = injected("FT_Read"); failure != FT_OK)
         return failure;
+    if (wire_) {
+        // Waits, like the driver, until `length` bytes are in or the time-out has passed.
+        deliver(*d);
+        const std::int64_t now = clock_.nowMicros();
+        std::int64_t until = now + static_cast<std::int64_t>(d->readTimeoutMs) * 1000;
+        qsizetype coming = d->toHost.size();
+        for (const Device::Packet &packet : d->inFlight) {
+            if (coming >= static_cast<qsizetype>(length))
+                break;
+            coming += packet.bytes.size();
+            if (coming >= static_cast<qsizetype>(length))
+                until = std::min(until, packet.deliveredAt);
+        }
+        if (d->toHost.size() < static_cast<qsizetype>(length))
+            clock_.sleepMicros(until - now);
+        deliver(*d);
+        const DWORD count = std::min<DWORD>(length, static_cast<DWORD>(d->toHost.size()));
+        std::memcpy(buffer, d->toHost.constData(), count);
+        d->toHost.remove(0, count);
+        if (received)
+            *received = count;
+        return FT_OK;
+    }
     const DWORD count = std::min<DWORD>(length, static_cast<DWORD>(d->toHost.size()));
     std::memcpy(buffer, d->toHost.constData(), count);
     // What the read did not ask for stays queued until the next purge.
@@ -243,6 +330,23 @@ FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWO
         *received = count;
     if (count < length)
         clock_.sleep(static_cast<int>(d->readTimeoutMs));
+    return FT_OK;
+}
+
+FT_STATUS VirtualD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
+    log("FT_GetQueueStatus");
+    if (rxBytes)
+        *rxBytes = 0;
+    FT_STATUS status;
+    Device *d = device(handle, status);
+    if (!d)
+        return status;
+    if (const FT_STATUS failure = injected("FT_GetQueueStatus"); failure != FT_OK)
+        return failure;
+    if (wire_)
+        deliver(*d);
+    if (rxBytes)
+        *rxBytes = static_cast<DWORD>(d->toHost.size());
     return FT_OK;
 }
 
@@ -261,6 +365,7 @@ FT_STATUS VirtualD2xx::FT_Close(FT_HANDLE handle) {
             // The handle is released even when the call reports a failure.
             d->open = false;
             d->toHost.clear();
+            d->dropWire();
             d->unit.discardPending();
             return injected("FT_Close");
         }

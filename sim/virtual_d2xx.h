@@ -6,9 +6,21 @@
 
 #include <QByteArray>
 #include <QList>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+// The serial line and the bridge as they cost time, for the benchmark: the program's reads then
+// wait as long as they would on a real unit, not merely as long as the protocol's pauses. Tests
+// leave it off and keep replies arriving at once.
+struct WireModel {
+    std::int64_t byteMicros = 10;      // 1,000,000 baud, ten bits a byte
+    std::int64_t thinkMicros = 2000;   // the unit's time per command before it answers
+    std::int64_t latencyMicros = 1000; // the bridge's latency timer: a short packet waits this long
+    int packetBytes = 64;              // a full USB packet goes at once
+};
 
 // A D2XX driver with virtual bridges behind it, each carrying a VirtualUnit. Runs on the Clock it is
 // given: with a VirtualClock a read that comes up short advances time by the read time-out and
@@ -36,14 +48,21 @@ public:
 
     // Makes a driver call fail with `status` (times < 0: always). Names: "FT_Open", "FT_OpenEx",
     // "FT_SetDivisor", "FT_SetTimeouts", "FT_SetDataCharacteristics", "FT_SetFlowControl",
-    // "FT_SetLatencyTimer", "FT_Purge", "FT_Write", "FT_Read", "FT_ResetDevice", "FT_Close",
-    // "FT_ListDevices:count", "FT_ListDevices:description", "FT_ListDevices:serial".
+    // "FT_SetLatencyTimer", "FT_Purge", "FT_Write", "FT_Read", "FT_GetQueueStatus", "FT_ResetDevice",
+    // "FT_Close", "FT_ListDevices:count", "FT_ListDevices:description", "FT_ListDevices:serial".
     void failCall(const QByteArray &call, FT_STATUS status, int times = -1);
 
     // Every driver call with its arguments, in order: "FT_Open 0", "FT_SetDivisor 3",
     // "FT_SetTimeouts 500 500", "FT_Purge 3", "FT_Write 16", "FT_Read 9", "FT_Close", ...
     const QList<QByteArray> &calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+
+    // Every device carries its bytes through this model from now on (nullopt: at once again).
+    void setWire(std::optional<WireModel> wire) { wire_ = wire; }
+    // The least time the wire needed for all it carried since the last reset: the bytes both ways,
+    // the unit's think time and the bridge's latency, as if the program never waited on its own.
+    std::int64_t wireMicros() const { return wireMicros_; }
+    void resetWireMicros() { wireMicros_ = 0; }
 
     // D2xx
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, DWORD flags) override;
@@ -59,6 +78,7 @@ public:
     FT_STATUS FT_Purge(FT_HANDLE handle, DWORD mask) override;
     FT_STATUS FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) override;
     FT_STATUS FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) override;
+    FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) override;
     FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
 
@@ -71,6 +91,19 @@ private:
         DWORD readTimeoutMs = 500;
         QByteArray toHost; // the unit's replies not yet read
         VirtualUnit unit;
+        // With a wire model: USB packets on their way, and when each line is free again.
+        struct Packet {
+            std::int64_t firstByteAt; // the first byte reached the bridge
+            std::int64_t deliveredAt; // the packet reaches the host
+            QByteArray bytes;
+        };
+        std::deque<Packet> inFlight;
+        std::int64_t toUnitFreeAt = 0;
+        std::int64_t toHostFreeAt = 0;
+        void dropWire() {
+            inFlight.clear();
+            toUnitFreeAt = toHostFreeAt = 0;
+        }
     };
     struct FailRule {
         QByteArray call;
@@ -83,9 +116,15 @@ private:
     Device *device(FT_HANDLE handle, FT_STATUS &status);
     FT_STATUS openDevice(Device *device, FT_HANDLE *handle);
     void log(const QByteArray &entry) { calls_.append(entry); }
+    // Wire model: the host's bytes reach the unit and its replies go out in packets.
+    void carry(Device &d, DWORD length, const QByteArray &replies, int requests);
+    // Wire model: hands over the packets that have reached the host by now.
+    void deliver(Device &d);
 
     Clock &clock_;
     std::vector<std::unique_ptr<Device>> devices_;
     QList<FailRule> failures_;
     QList<QByteArray> calls_;
+    std::optional<WireModel> wire_;
+    std::int64_t wireMicros_ = 0;
 };

@@ -76,4 +76,34 @@ TEST(FtdiReadLoop, ReadsUntilNBytesOrTheDeadline) {
     }
 }
 
+// Asking libftdi how much is there means reading it: those bytes are held and handed over first,
+// in order, by the next read; a purge drops them.
+TEST(FtdiReadAhead, HeldBytesComeFirstAndAPurgeDropsThem) {
+    FakeBridge bridge;
+    bridge.arrivals = {"SERIP=", "1.2", "", ".3.4;", "late"};
+    ReadAhead ahead(std::ref(bridge));
+
+    EXPECT_EQ(ahead.queued(), 6);
+    EXPECT_EQ(ahead.queued(), 9);
+    std::uint8_t into[32] = {};
+    EXPECT_EQ(ahead.take(into, 4), 4);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(into), 4), "SERI");
+    EXPECT_EQ(ahead.queued(), 5) << "nothing new arrived";
+
+    // Through the read loop: the held bytes, then the bridge's.
+    VirtualClock clock;
+    const ReadResult result =
+        ReadUntilDeadline([&ahead](std::uint8_t *to, std::uint32_t room) { return ahead.take(to, room); },
+                          clock, into, 10, 500);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(into), static_cast<int>(result.received)), "P=1.2.3.4;");
+
+    EXPECT_EQ(ahead.queued(), 4);
+    ahead.clear();
+    EXPECT_EQ(ahead.queued(), 0);
+
+    bridge.arrivals = {"!"};
+    bridge.polls = 0;
+    EXPECT_LT(ahead.queued(), 0) << "a bridge error is reported";
+}
+
 } // namespace

@@ -1,0 +1,96 @@
+#include "sim/virtual_d2xx.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The wire model on virtual time: bytes cost 10 µs each way, the unit thinks 2 ms, and the bridge
+// sends a reply in 64-byte packets, a short one 1 ms after its first byte.
+struct Wire : ::testing::Test {
+    void SetUp() override {
+        unit.firmwareVersion = "1.01";
+        driver.setWire(WireModel{});
+        ASSERT_EQ(driver.FT_Open(0, &handle), FT_OK);
+        ASSERT_EQ(driver.FT_SetTimeouts(handle, 500, 500), FT_OK);
+    }
+    void write(const QByteArray &bytes) {
+        DWORD written = 0;
+        ASSERT_EQ(driver.FT_Write(handle, bytes.constData(), static_cast<DWORD>(bytes.size()), &written),
+                  FT_OK);
+    }
+    DWORD queued() {
+        DWORD count = 0;
+        EXPECT_EQ(driver.FT_GetQueueStatus(handle, &count), FT_OK);
+        return count;
+    }
+    QByteArray read(DWORD length) {
+        QByteArray into(static_cast<qsizetype>(length), '\0');
+        DWORD received = 0;
+        EXPECT_EQ(driver.FT_Read(handle, into.data(), length, &received), FT_OK);
+        return into.left(static_cast<qsizetype>(received));
+    }
+
+    VirtualClock clock;
+    VirtualD2xx driver{clock};
+    VirtualUnit &unit = driver.addDevice();
+    FT_HANDLE handle = nullptr;
+};
+
+TEST_F(Wire, AShortReplyWaitsForTheLatencyTimer) {
+    write("FL_READ_VERSION$"); // 16 bytes: 160 µs
+    // The unit starts answering at 2160 µs; the first byte is at the bridge at 2170 µs.
+    clock.sleepMicros(3169);
+    EXPECT_EQ(queued(), 0u);
+    clock.sleepMicros(1);
+    EXPECT_EQ(queued(), 9u);
+    EXPECT_EQ(read(9), "WIFI-1.01");
+    EXPECT_EQ(driver.wireMicros(), 3170);
+}
+
+TEST_F(Wire, ALongReplyComesInFullPacketsAndAShortLastOne) {
+    unit.debugLog = QByteArray(300, 'x');
+    write("DEBUG_READ_LOG,0,250$"); // 21 bytes: the reply starts at 2210 µs
+    const struct {
+        std::int64_t at;
+        DWORD queued;
+    } arrivals[] = {{2849, 0}, {2850, 64}, {3490, 128}, {4130, 192}, {5139, 192}, {5140, 250}};
+    for (const auto &a : arrivals) {
+        clock.sleepMicros(a.at - clock.nowMicros());
+        EXPECT_EQ(queued(), a.queued) << "at " << a.at << " µs";
+    }
+    EXPECT_EQ(driver.wireMicros(), 5140);
+}
+
+TEST_F(Wire, AReadWaitsUntilItsBytesArriveOrTheTimeOut) {
+    write("FL_READ_VERSION$");
+    EXPECT_EQ(read(9), "WIFI-1.01");
+    EXPECT_EQ(clock.nowMicros(), 3170) << "the read returns with the packet";
+
+    write("FL_READ_VERSION$");
+    const std::int64_t start = clock.nowMicros();
+    EXPECT_EQ(read(12), "WIFI-1.01");
+    EXPECT_EQ(clock.nowMicros() - start, 500 * 1000) << "a read asking more than comes sits out the time-out";
+}
+
+TEST_F(Wire, APurgeDropsWhatReachedTheBridgeButNotWhatIsStillComing) {
+    write("FL_READ_VERSION$");
+    clock.sleepMicros(2175); // the first byte is at the bridge, its packet not yet sent
+    ASSERT_EQ(driver.FT_Purge(handle, FT_PURGE_RX | FT_PURGE_TX), FT_OK);
+    clock.sleepMicros(5000);
+    EXPECT_EQ(queued(), 0u);
+
+    write("FL_READ_VERSION$");
+    ASSERT_EQ(driver.FT_Purge(handle, FT_PURGE_RX | FT_PURGE_TX), FT_OK); // the unit is still thinking
+    clock.sleepMicros(5000);
+    EXPECT_EQ(read(9), "WIFI-1.01") << "a late reply still arrives after the purge";
+}
+
+TEST_F(Wire, TheCommandsBytesAndTheThinkTimeCountEvenWithoutAReply) {
+    unit.setFault("GDHCP", Fault::NoReply);
+    write("GDHCP$");
+    EXPECT_EQ(driver.wireMicros(), 60 + 2000);
+    write("GDH");
+    EXPECT_EQ(driver.wireMicros(), 60 + 2000 + 30) << "half a command: no think time yet";
+}
+
+} // namespace
