@@ -42,9 +42,10 @@ ServiceCommands::ServiceCommands(Session session) : session_(session) {
     dlgSaveLog.confirmOverwrite = true;
 }
 
-QByteArray ServiceCommands::exchange() {
+QByteArray ServiceCommands::exchange(std::uint32_t expected) {
     std::vector<std::uint8_t> area(ReplyArea, 0);
-    const std::uint32_t received = ExchangeText(session_.link, area.data(), ReplyArea);
+    const std::uint32_t received =
+        ExchangeText(session_.link, area.data(), ReplyArea, ReplyEnd::count(expected));
     return QByteArray(reinterpret_cast<const char *>(area.data()), static_cast<qsizetype>(received));
 }
 
@@ -64,7 +65,7 @@ void ServiceCommands::ClearDebugLog() {
         return;
 
     link.FormatCommand("DEBUG_CLEAR_LOG$");
-    const QByteArray reply = exchange();
+    const QByteArray reply = exchange(9);
     if (reply.size() == 9 && reply.startsWith("CLEARED"))
         tell(ServiceTexts::cleared(), Prompts::Icon::Information);
     else
@@ -85,7 +86,7 @@ void ServiceCommands::ReadDebugLog(bool full) {
     std::uint32_t size = MaxLogSize;
     if (!full) {
         link.FormatCommand("DEBUG_LOG_SIZE$");
-        const QByteArray reply = exchange();
+        const QByteArray reply = exchange(4);
         if (reply.size() != 4) {
             tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
             return;
@@ -128,7 +129,7 @@ void ServiceCommands::ReadDebugLog(bool full) {
         const std::uint32_t offset = ChunkSize * i;
         const std::uint32_t length = offset + ChunkSize <= size ? ChunkSize : size - offset;
         link.FormatCommand("DEBUG_READ_LOG,%u,%u$", offset, length);
-        const QByteArray chunk = exchange();
+        const QByteArray chunk = exchange(length);
         if (chunk.size() != static_cast<qsizetype>(length) || file.write(chunk) != chunk.size()) {
             file.close();
             tell(ServiceTexts::readFailed(), Prompts::Icon::Error);

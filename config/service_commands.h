@@ -25,7 +25,9 @@ public:
     // The unit keeps more, but at most this many bytes of its log are copied.
     static constexpr std::uint32_t MaxLogSize = 3999;
     static constexpr std::uint32_t ChunkSize = 250;
-    // Every debug-log reply is read against this size, so each read ends by the link's time-out.
+    // Every debug-log reply is read against this size. The read ends as soon as the reply the
+    // command asked for is whole (4 bytes of size, 9 of confirmation, the chunk's length); a reply
+    // that falls short, and a chunk of no bytes, end by the link's time-out.
     static constexpr std::uint32_t ReplyArea = 1024;
 
     // A Session is only references, so the commands keep their own copy for the whole run.
@@ -42,8 +44,9 @@ public:
     Prompts::FileDialog dlgSaveLog;
 
 private:
-    // One attempt: purge, send, read up to ReplyArea bytes into a zeroed area.
-    QByteArray exchange();
+    // One attempt: purge, send, read up to ReplyArea bytes into a zeroed area; the reply is whole
+    // at `expected` bytes.
+    QByteArray exchange(std::uint32_t expected);
     void tell(const QString &text, Prompts::Icon icon);
 
     Session session_;

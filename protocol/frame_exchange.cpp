@@ -101,6 +101,21 @@ QString FrameTexts::errorText(std::uint32_t index) {
     }
 }
 
+namespace {
+
+// A reply frame is whole once as many bytes are in as its header announces: an error reply to a
+// read is shorter than the record asked for and need not wait for the rest.
+ReplyEnd wholeFrame() {
+    return ReplyEnd::when(FrameHeaderSize, [](const std::uint8_t *bytes, std::uint32_t received) {
+        if (received < FrameHeaderSize || std::memcmp(bytes, "HDRV1.0", 8) != 0)
+            return false;
+        const std::uint32_t total = get16(bytes + 8);
+        return total >= FrameHeaderSize && received >= total;
+    });
+}
+
+} // namespace
+
 bool ExchangeFrame(DeviceLink &link, CommandInfo &status, FrameBuffer &frame, std::uint16_t code,
                    std::uint16_t requestPayloadLength, std::uint16_t replyPayloadLength) {
     // Both frames must fit the one buffer; callers pass fixed record sizes, so this only guards
@@ -127,7 +142,7 @@ bool ExchangeFrame(DeviceLink &link, CommandInfo &status, FrameBuffer &frame, st
         link.WriteRaw(frame + offset, requestSize - offset);
 
         std::memset(frame, 0, expected);
-        received = link.Read(frame, expected);
+        received = link.Read(frame, expected, wholeFrame());
         if (received == expected || (received == ErrorReplySize && get16(frame + 12) == ErrorReplyCode)) {
             judged = true;
         } else {

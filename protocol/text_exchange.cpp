@@ -6,10 +6,39 @@
 #include <cstdlib>
 #include <vector>
 
-std::uint32_t ExchangeText(DeviceLink &link, std::uint8_t *reply, std::uint32_t n) {
+std::uint32_t ExchangeText(DeviceLink &link, std::uint8_t *reply, std::uint32_t n, const ReplyEnd &end) {
     link.Purge();
     link.Send();
-    return link.Read(reply, n);
+    return link.Read(reply, n, end);
+}
+
+ReplyEnd ReplyShape::end(std::uint32_t size) const {
+    if (form != ReplyForm::KeyValue && form != ReplyForm::KeyNumber)
+        return ReplyEnd::count(size);
+    // The shortest whole reply is the key, "=" and ";".
+    const auto least = static_cast<std::uint32_t>(key.size()) + 2;
+    if (key != "WKEY")
+        return ReplyEnd::closedBy(';', least);
+    // "WKEY=", the type, ":", the key bytes of that type and ";". Until the type and its colon are
+    // in, the reply's length is not known and the read waits as it always did.
+    return ReplyEnd::when(8, [](const std::uint8_t *bytes, std::uint32_t received) {
+        if (received < 8 || bytes[received - 1] != ';')
+            return false;
+        std::uint32_t i = 5; // behind "WKEY="
+        bool negative = false;
+        if (i < received && bytes[i] == '-') {
+            negative = true;
+            ++i;
+        }
+        long type = 0;
+        const std::uint32_t digits = i;
+        while (i < received && bytes[i] >= '0' && bytes[i] <= '9' && type < 1000)
+            type = type * 10 + (bytes[i++] - '0');
+        if (i == digits || i >= received || bytes[i] != ':')
+            return false;
+        const std::uint32_t keyBytes = negative || type == 0 ? 0 : type == 1 ? 5 : 13;
+        return received >= i + 1 + keyBytes + 1;
+    });
 }
 
 TextCommand TextCommand::format(const char *format, ...) {
@@ -136,7 +165,7 @@ StepResult RunTextStep(DeviceLink &link, const TextCommand &command, const Reply
         // Cleared before every attempt, so a missing reply can never match the previous one.
         std::fill(area.begin(), area.end(), 0);
         result.attempts = attempt;
-        const std::uint32_t received = ExchangeText(link, area.data(), size);
+        const std::uint32_t received = ExchangeText(link, area.data(), size, shape.end(size));
         result.reply =
             QByteArray(reinterpret_cast<const char *>(area.data()), static_cast<qsizetype>(received));
         result.noValue = false;

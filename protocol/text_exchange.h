@@ -15,8 +15,10 @@ constexpr int TextStepAttempts = 5;
 constexpr int TextStepPauseMs = 100;
 
 // One attempt: purge, send the command buffer, read up to n bytes into reply (room for n bytes).
-// Returns the number of bytes received.
-std::uint32_t ExchangeText(DeviceLink &link, std::uint8_t *reply, std::uint32_t n);
+// Returns the number of bytes received. The read ends when n bytes are in, when the reply is whole
+// by `end` (see ReplyEnd), or at the read time-out.
+std::uint32_t ExchangeText(DeviceLink &link, std::uint8_t *reply, std::uint32_t n,
+                           const ReplyEnd &end = ReplyEnd());
 
 // The bytes of one command: formatted text, optionally followed by raw bytes and more text
 // ("GSM_SET_CPOINT1," + 20 record bytes + "$"). A command that does not fit in the command buffer
@@ -72,6 +74,11 @@ struct ReplyShape {
     }
     static ReplyShape echo() { return {ReplyForm::Echo, 0, {}}; }
     static ReplyShape acknowledge() { return {ReplyForm::Acknowledge, 6, {}}; }
+
+    // When a reply of this shape is whole: counted forms at their size, key-value replies at their
+    // closing ";" once the key and "=" are in (for "WKEY" only behind as many key bytes as its
+    // type has, since a key may hold a ";" itself).
+    ReplyEnd end(std::uint32_t size) const;
 };
 
 enum class StepOutcome {

@@ -126,8 +126,8 @@ TEST_F(ServiceFixture, FullReadAsksFor3999BytesIn16Chunks) {
     const QByteArray file = readBytes(dump);
     EXPECT_EQ(file.size(), 3999);
     EXPECT_TRUE(file.startsWith(unit.debugLog));
-    // Every chunk is read against 1024 bytes and so ends by the read time-out.
-    EXPECT_GE(clock.now(), 16 * DeviceLink::ReadTimeoutMs);
+    // Every chunk is read against 1024 bytes but ends as soon as its own length is in.
+    EXPECT_EQ(clock.now(), 0);
 }
 
 TEST_F(ServiceFixture, CancelledDialogLeavesNoFileAndNoMessage) {

@@ -25,7 +25,8 @@ private:
 };
 
 // Accepted at the first attempt, one case per reply form: the exact bytes sent, what the step
-// yields, and how long it took (a reply shorter than asked for ends by the read time-out).
+// yields, and how long it took (a whole reply ends the read at once, even when it is shorter than
+// the size asked for; the prescribed read sits out the time-out then).
 struct AcceptedCase {
     const char *name;
     TextCommand command;
@@ -35,7 +36,7 @@ struct AcceptedCase {
     std::int64_t number;
     QByteArray value;
     bool noValue;
-    std::int64_t ms;
+    std::int64_t prescribedMs;
 };
 
 TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
@@ -156,12 +157,60 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
         if (!c.value.isNull()) {
             EXPECT_EQ(result.value, c.value);
         }
-        EXPECT_EQ(elapsed(), c.ms);
-        // Every attempt purges before it sends, then reads the asked size.
+        EXPECT_EQ(elapsed(), 0);
+        // Every attempt purges before it sends, then reads.
         ASSERT_GE(driver.calls().size(), 3);
         EXPECT_EQ(driver.calls()[0], "FT_Purge 3");
         EXPECT_TRUE(driver.calls()[1].startsWith("FT_Write"));
-        EXPECT_TRUE(driver.calls()[2].startsWith("FT_Read"));
+
+        // The prescribed read gives the same, later.
+        link.setReadMode(ReadMode::Prescribed);
+        const StepResult prescribed = run(c.command, c.shape);
+        link.setReadMode(ReadMode::Whole);
+        EXPECT_EQ(prescribed.reply, result.reply);
+        EXPECT_EQ(prescribed.value, result.value);
+        EXPECT_EQ(prescribed.number, result.number);
+        EXPECT_EQ(elapsed(), c.prescribedMs);
+        EXPECT_EQ(driver.calls(),
+                  (QList<QByteArray>{
+                      "FT_Purge 3", "FT_Write " + QByteArray::number(c.sent.size()),
+                      "FT_Read " + QByteArray::number(c.shape.size ? c.shape.size : c.sent.size() - 1)}));
+    }
+}
+
+// When a reply of each shape counts as whole, byte by byte as it could arrive: never before all of
+// it is in, since the rest would then be purged and the reply judged cut short.
+TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
+    const QByteArray key64("ab;d;", 5);
+    const QByteArray key128("a;c;e;g;i;k;m", 13);
+    const struct {
+        const char *name;
+        ReplyShape shape;
+        QByteArray reply;
+        int wholeAt; // the shortest leading part that is whole; -1: none
+    } cases[] = {
+        {"number", ReplyShape::number(4), QByteArray("\x01\x02\x03\x04", 4), 4},
+        {"record", ReplyShape::record(20), QByteArray(20, ';'), 20},
+        {"key-value", ReplyShape::keyValue("SERIP", 23), "SERIP=10.0.0.1;", 15},
+        {"key-value, empty value", ReplyShape::keyValue("SERIP", 23), "SERIP=;", 7},
+        {"key-value without closing byte", ReplyShape::keyValue("SERIP", 23), "SERIP=10.0.0.1", -1},
+        {"key number", ReplyShape::keyNumber("DHCP", 8), "DHCP=1;", 7},
+        {"64-bit key holding the closing byte", ReplyShape::keyNumber("WKEY", 22), "WKEY=1:" + key64 + ";",
+         13},
+        {"128-bit key holding the closing byte", ReplyShape::keyNumber("WKEY", 22), "WKEY=2:" + key128 + ";",
+         21},
+        {"no key", ReplyShape::keyNumber("WKEY", 22), "WKEY=0:;", 8},
+        {"key type not yet told", ReplyShape::keyNumber("WKEY", 22), "WKEY=;", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplyEnd end = c.shape.end(c.shape.size);
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(c.reply.constData());
+        int wholeAt = -1;
+        for (int length = 0; length <= c.reply.size() && wholeAt < 0; ++length)
+            if (end.whole(bytes, static_cast<std::uint32_t>(length)))
+                wholeAt = length;
+        EXPECT_EQ(wholeAt, c.wholeAt);
     }
 }
 
@@ -171,12 +220,14 @@ TEST_F(TextExchange, EchoIsReadAgainstTheCommandLessItsDollar) {
 }
 
 // Short, missing or unacceptable replies: five attempts, each a purge and a complete resend, a
-// 100 ms pause after each, then the step fails after about 3 s.
+// 100 ms pause after each, then the step fails after about 3 s. A reply that is whole but wrong
+// (another key, no number) is rejected at once, without sitting out the time-out first.
 struct RetryCase {
     const char *name;
     TextCommand command;
     ReplyShape shape;
     QByteArray reply; // null: silent
+    bool wholeButWrong = false;
 };
 
 TEST_F(TextExchange, RejectedRepliesAreRetriedFiveTimesThenFail) {
@@ -191,10 +242,11 @@ TEST_F(TextExchange, RejectedRepliesAreRetriedFiveTimesThenFail) {
          ReplyShape::keyValue("SERIP", 23), "SERIP=10.0.0.1"},
         {"key-value, bare key", TextCommand::format("GSERIP$"), ReplyShape::keyValue("SERIP", 23), "SERIP="},
         {"key-value, other key", TextCommand::format("GDEVIP$"), ReplyShape::keyValue("DEVIP", 23),
-         "SERIP=10.0.0.1;"},
+         "SERIP=10.0.0.1;", true},
         {"key-value with bytes behind", TextCommand::format("GSERPORT$"), ReplyShape::keyValue("SERPORT", 15),
          "SERPORT=22;xy"},
-        {"key number, no number", TextCommand::format("GDHCP$"), ReplyShape::keyNumber("DHCP", 8), "DHCP=x;"},
+        {"key number, no number", TextCommand::format("GDHCP$"), ReplyShape::keyNumber("DHCP", 8), "DHCP=x;",
+         true},
         {"echo, short", TextCommand::format("AUTH=%d;$", 0), ReplyShape::echo(), "AUTH=0"},
         {"acknowledgement, no reply",
          TextCommand::format("GSM_SET_SERNUM,%s$", "00123"),
@@ -210,6 +262,13 @@ TEST_F(TextExchange, RejectedRepliesAreRetriedFiveTimesThenFail) {
         EXPECT_EQ(result.attempts, 5);
         EXPECT_EQ(unit.requests(), QList<QByteArray>(5, c.command.bytes()));
         EXPECT_EQ(driver.calls().count("FT_Purge 3"), 5);
+        EXPECT_EQ(elapsed(), 5 * ((c.wholeButWrong ? 0 : 500) + 100));
+
+        link.setReadMode(ReadMode::Prescribed);
+        const StepResult prescribed = run(c.command, c.shape);
+        link.setReadMode(ReadMode::Whole);
+        EXPECT_EQ(prescribed.outcome, StepOutcome::Failed);
+        EXPECT_EQ(prescribed.reply, result.reply);
         EXPECT_EQ(elapsed(), 5 * (500 + 100));
     }
 }
