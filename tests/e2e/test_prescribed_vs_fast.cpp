@@ -64,8 +64,13 @@ QByteArray memoryOf(const VirtualUnit &unit) {
         m += '|' + point.toHex();
     for (auto it = s.network.cbegin(); it != s.network.cend(); ++it)
         m += '|' + it.key() + '=' + it.value().toHex();
-    for (const QByteArray &record : unit.records)
-        m += '|' + record.toHex();
+    m += '|' + QByteArray::number(s.networkType) + ',' + QByteArray::number(s.sendMethod);
+    for (const std::uint16_t time : s.sendTimes)
+        m += ',' + QByteArray::number(time);
+    for (const std::uint32_t onTime : s.onTimes)
+        m += ',' + QByteArray::number(onTime);
+    for (int i = 0; i < 4; ++i)
+        m += '|' + unit.record(i).toHex();
     m += '|' + unit.debugLog.toHex();
     return m;
 }
