@@ -16,7 +16,8 @@ public:
     explicit GateClock(VirtualClock &time) : time_(time) {}
 
     void sleep(int ms) override {
-        if (pauseAt_ > 0 && ++sleeps_ == pauseAt_) {
+        if ((pauseAt_ > 0 && ++sleeps_ == pauseAt_) || (closeWhen_ && closeWhen_())) {
+            closeWhen_ = nullptr;
             paused_.release();
             resume_.acquire();
         }
@@ -29,6 +30,9 @@ public:
         sleeps_ = 0;
         pauseAt_ = n;
     }
+    // The operation stops at its first pause at which `condition` holds; the condition is asked on
+    // the worker thread, between two of the operation's own steps on the unit.
+    void closeWhen(std::function<bool()> condition) { closeWhen_ = std::move(condition); }
     // Runs the caller's event loop until the operation stands at the gate; false after 10 s.
     bool waitAtGate() {
         QDeadlineTimer deadline(10000);
@@ -43,6 +47,7 @@ public:
     }
     void open() {
         pauseAt_ = 0;
+        closeWhen_ = nullptr;
         resume_.release();
     }
 
@@ -50,6 +55,7 @@ private:
     VirtualClock &time_;
     std::atomic<int> sleeps_{0};
     std::atomic<int> pauseAt_{0};
+    std::function<bool()> closeWhen_;
     QSemaphore paused_;
     QSemaphore resume_;
 };

@@ -52,6 +52,16 @@ public:
         unit.clearLog();
         return unit;
     }
+    // A whole chunk takes no pause of its own, so the dump stops while the chunk-th one is on the
+    // wire: bytes take their time there, and the link looks again while they come.
+    void stopInChunk(VirtualUnit &unit, int chunk) {
+        driver.setWire(WireModel{});
+        gate.closeWhen([&unit, chunk] {
+            const QList<QByteArray> sent = unit.textRequests();
+            return std::count_if(sent.begin(), sent.end(),
+                                 [](const QByteArray &r) { return r.startsWith("DEBUG_READ_LOG"); }) == chunk;
+        });
+    }
     void expectUnlocked(const char *how) {
         EXPECT_TRUE(inputsFree()) << how;
         EXPECT_NE(form->cursor().shape(), Qt::BusyCursor) << how;
@@ -119,7 +129,7 @@ TEST_F(WindowOperationsTest, InputsUnlockAfterEveryEnd) {
         {"cancelled dump",
          [](WindowOperationsTest &t, VirtualUnit &u) {
              u.debugLog = QByteArray(300, 'd');
-             t.gate.closeAtPause(1);
+             t.stopInChunk(u, 1);
              t.form->FormKeyDown(HotKey::ReadFullLog);
              ASSERT_TRUE(t.gate.waitAtGate());
              t.cancelButton()->click();
@@ -137,7 +147,7 @@ TEST_F(WindowOperationsTest, InputsUnlockAfterEveryEnd) {
         expectUnlocked(end.name);
     }
     EXPECT_TRUE(std::any_of(prompts->messages.begin(), prompts->messages.end(), [](const auto &shown) {
-        return shown.text == QStringLiteral("'abc' is not a valid integer value");
+        return shown.text.startsWith(QStringLiteral("'abc' is not a valid integer value\n"));
     }));
 }
 
@@ -168,7 +178,7 @@ TEST_F(WindowOperationsTest, TheCancelButtonStopsADump) {
     unit.debugLog = QByteArray(3999, 'd');
     const QString dump = dir.filePath("log.bin");
     prompts->saveAnswers = {dump};
-    gate.closeAtPause(3); // every chunk read ends by the link's time-out
+    stopInChunk(unit, 3);
     form->FormKeyDown(HotKey::ReadFullLog);
     ASSERT_TRUE(gate.waitAtGate());
     EXPECT_EQ(bar()->maximum(), 16);
