@@ -1,9 +1,12 @@
 #include "ui/application_texts.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +46,9 @@ TEST(QtTexts, StandardButtonsAndFileDialogsSpeakRussian) {
          {QStringLiteral("Look in:"), QStringLiteral("File name:"), QStringLiteral("Files of type:")})
         EXPECT_FALSE(labels.contains(english)) << english.toStdString();
     open.hide();
+    // The dialog's "Тип" column.
+    QAbstractFileIconProvider types;
+    EXPECT_EQ(types.type(QFileInfo(QDir::tempPath())), QStringLiteral("Папка"));
 
     QFileDialog save(nullptr, QStringLiteral("Сохранить как"));
     save.setAcceptMode(QFileDialog::AcceptSave);
