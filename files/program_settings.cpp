@@ -257,7 +257,10 @@ QString IniFileName(const QString &executablePath, const QString &userConfigFold
     const int dot = FileNameDotIndex(executablePath);
     const QString beside =
         (dot < 0 ? executablePath + u'.' : executablePath.left(dot + 1)) + QStringLiteral("ini");
-    if (QFileInfo(QFileInfo(executablePath).absolutePath()).isWritable())
+    // The folders under /usr belong to the package manager: even root, who may write there,
+    // keeps the settings in the per-user folder instead of leaving an unowned file in /usr/bin.
+    const QString folder = QFileInfo(executablePath).absolutePath();
+    if (!folder.startsWith(QStringLiteral("/usr/")) && QFileInfo(folder).isWritable())
         return beside;
     return QDir(userConfigFolder).filePath(FileNameOf(beside));
 }

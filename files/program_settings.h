@@ -18,7 +18,7 @@ QString UserConfigFolder();
 // The settings file for an executable: beside it, with the file name's extension (from its last
 // ".", never a folder's) replaced by "ini", or "ini" appended as an extension when it has none:
 // conf.new.exe -> conf.new.ini, lumivane -> lumivane.ini. When the executable's folder cannot be
-// written (an installed program), the same file name in userConfigFolder.
+// written, or lies under /usr (an installed program), the same file name in userConfigFolder.
 QString IniFileName(const QString &executablePath, const QString &userConfigFolder);
 // The same for the running program.
 QString IniFileName();

@@ -299,6 +299,9 @@ TEST(IniFileName, TheFileNameAloneLosesItsExtension) {
         {dir.filePath("my.tools/lumivane"), dir.filePath("my.tools/lumivane.ini")},
         // A folder that cannot be written: the user's own folder.
         {dir.filePath("missing/bin/lumivane"), dir.filePath("user/lumivane.ini")},
+        // Installed by the package: never beside it, even for root, who can write /usr/bin.
+        {"/usr/bin/lumivane", dir.filePath("user/lumivane.ini")},
+        {"/usr/local/bin/lumivane", dir.filePath("user/lumivane.ini")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IniFileName(c.executable, user), c.ini) << c.executable.toStdString();
