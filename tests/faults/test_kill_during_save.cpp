@@ -80,13 +80,14 @@ TEST(KillDuringSave, EveryFileIsAlwaysOneWholeVersion) {
     const Files files(dir.path()), expected(scratch.path());
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> delayUs(0, 6000);
-    // A few hundred kills, but on a machine busy with other work no more than some seconds' worth.
-    constexpr int kKills = 300;
+    // A few hundred kills, but on a machine busy with other work (or under the sanitizers) no more
+    // than some seconds' worth once the fewest that still say something are done.
+    constexpr int kKills = 300, kFewest = 50;
     const auto started = std::chrono::steady_clock::now();
     const auto enough = started + std::chrono::seconds(10);
     int next = 0, kills = 0, companionBehind = 0;
 
-    for (; kills < kKills && std::chrono::steady_clock::now() < enough; ++kills) {
+    for (; kills < kKills && (kills < kFewest || std::chrono::steady_clock::now() < enough); ++kills) {
         SCOPED_TRACE(kills);
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -136,7 +137,6 @@ TEST(KillDuringSave, EveryFileIsAlwaysOneWholeVersion) {
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%d kills in %.1f s; %d left the companion one save behind the database\n", kills, seconds,
                 companionBehind);
-    EXPECT_GE(kills, 50);
 }
 
 } // namespace
