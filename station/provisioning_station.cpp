@@ -55,6 +55,8 @@ bool ProvisioningStation::RunPass(Session &session, const RecordUnitCallback &re
     for (const Listed &unit : units) {
         if (handled_.contains(unit.serial))
             continue;
+        if (stopBefore_ && stopBefore_())
+            break;
         handled_.insert(unit.serial);
         if (!handle(session, unit, recordUnit, unitEnded)) {
             handled_.remove(unit.serial);
@@ -85,9 +87,16 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     const ReadOutcome identified = Button1ClickOutcome(session);
     if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
         return false;
-    // The write proves itself by a read-back and enters the unit into the database.
+    // The write proves itself by a read-back and enters the unit into the database. A unit the
+    // database did not take is not done: the batch would claim a record that is not there.
+    std::optional<QString> unrecorded;
+    const RecordUnitCallback recordAndKeep = [&] {
+        unrecorded = recordUnit ? recordUnit() : std::nullopt;
+        return unrecorded;
+    };
     const bool ok = identified == ReadOutcome::Read &&
-                    VerifiedWrite(session, recordUnit, true).outcome == WriteCheck::Outcome::Verified;
+                    VerifiedWrite(session, recordAndKeep, true).outcome == WriteCheck::Outcome::Verified &&
+                    !unrecorded;
 
     BatchRow row;
     row.unitNumber = unit.unitNumber;

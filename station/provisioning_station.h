@@ -27,6 +27,9 @@ public:
     // True when a unit could not be handled yet (its bridge could not be opened, as happens right
     // after the system announced it) and the pass should run again shortly.
     bool RunPass(Session &session, const RecordUnitCallback &recordUnit, const UnitEnded &unitEnded = {});
+    // Asked before each unit of a pass: true ends the pass there, and the units not reached are
+    // handled on a later pass. The command line stops so after its count of units or on Ctrl+C.
+    void setStopBefore(std::function<bool()> stop) { stopBefore_ = std::move(stop); }
 
     ProvisioningBatch &batch() { return batch_; }
     const ProvisioningBatch &batch() const { return batch_; }
@@ -49,4 +52,5 @@ private:
     ProvisioningBatch batch_;
     // Serial numbers of the units handled since they were plugged in.
     QSet<QByteArray> handled_;
+    std::function<bool()> stopBefore_;
 };

@@ -1,9 +1,11 @@
+#include "config/write_settings.h"
 #include "files/device_database.h"
 #include "sim/sample_unit.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,35 @@ TEST_P(StationTest, AUnitUnpluggedDuringItsWriteIsReportedAndTheNextOneIsWritten
     EXPECT_EQ(results(),
               QStringList({"12345: устройство отключено во время записи", "12346: Записано и проверено"}));
     EXPECT_FALSE(driver.isPlugged(gone));
+}
+
+TEST_P(StationTest, AUnitTheDatabaseDidNotTakeIsNotCountedDone) {
+    // A folder where the database file should be: the unit is written, but cannot be recorded.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("fleet.qvx"));
+    const int unit = plug(12345);
+    pass();
+
+    ASSERT_EQ(station.batch().rows().size(), 1);
+    const BatchRow &row = station.batch().rows()[0];
+    EXPECT_FALSE(row.ok);
+    EXPECT_TRUE(row.result.startsWith(WriteTexts::success() + "\n")) << row.result.toStdString();
+    EXPECT_TRUE(row.result.contains("fleet.qvx")) << row.result.toStdString();
+    EXPECT_EQ(driver.unit(unit).settings.serialNumber, "12345");
+    EXPECT_EQ(station.batch().summary(), "Готово: 0, ошибок: 1");
+}
+
+TEST_P(StationTest, APassEndsWhereTheStationIsToldToStopAndTheRestWaitForTheNext) {
+    plug(12345);
+    const int second = plug(12346);
+    qsizetype allowed = 1;
+    station.setStopBefore([&] { return station.batch().rows().size() >= allowed; });
+    pass();
+    EXPECT_EQ(results(), QStringList({"12345: Записано и проверено"}));
+    EXPECT_TRUE(driver.unit(second).requests().isEmpty()) << "a stopped pass does not touch the next unit";
+
+    allowed = 2;
+    pass();
+    EXPECT_EQ(results(), QStringList({"12345: Записано и проверено", "12346: Записано и проверено"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, StationTest, ::testing::Values("1.01", "1.02"));
