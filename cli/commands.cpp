@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/console.h"
+#include "cli/station_feed.h"
 #include "config/read_settings.h"
 #include "config/service_commands.h"
 #include "config/session.h"
@@ -16,8 +17,11 @@
 #include "files/program_settings.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
+#include "record/operation_steps.h"
+#include "station/provisioning_station.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -99,6 +103,7 @@ public:
     int write();
     int dumpLog();
     int clearLog();
+    int station(UnitFeed &feed, StopSignals &stop);
 
 private:
     Session session() { return Session{record_, link_, status_, prompts_}; }
@@ -111,6 +116,11 @@ private:
     QJsonObject unitJson() const;
     // The version the write chooses its protocol by, asked from the unit as the read asks it.
     int askFirmware();
+    // Reads a settings file ("-": standard input) into the record and checks it as the write
+    // will, before anything reaches a unit. Returns 0, or the exit code.
+    int loadSettings(const QString &path);
+    // Opens --database as the window opens a remembered one; 0, or the exit code.
+    int openDatabase(std::unique_ptr<DeviceDatabase> &database);
 
     const Options &o_;
     D2xx &driver_;
@@ -274,8 +284,7 @@ int CommandRun::askFirmware() {
     return Exit::Done;
 }
 
-int CommandRun::write() {
-    const QString path = o_.positional.value(0);
+int CommandRun::loadSettings(const QString &path) {
     QByteArray bytes;
     if (path == QLatin1String("-")) {
         QFile in;
@@ -311,6 +320,30 @@ int CommandRun::write() {
             return fail(Exit::Usage, error.message());
         }
     }
+    return Exit::Done;
+}
+
+int CommandRun::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
+    database = std::make_unique<DeviceDatabase>(record_, status_, prompts_);
+    database->setRememberedDatabase(o_.database);
+    database->OpenLastClick();
+    // A database that cannot be read is never written over.
+    const QString path = database->DatabasePath();
+    if (path.isEmpty())
+        return fail(Exit::Usage, status_.text(), true);
+    // A new database is made by the first unit's save: a folder it cannot be made in is told now,
+    // before any unit is written without its record.
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path) && (!folder.isDir() || !folder.isWritable()))
+        return fail(Exit::Usage,
+                    QStringLiteral("Базу устройств %1 не создать: папки %2 нет или в неё нельзя записать")
+                        .arg(path, folder.filePath()));
+    return Exit::Done;
+}
+
+int CommandRun::write() {
+    if (const int code = loadSettings(o_.positional.value(0)))
+        return code;
 
     if (const int code = selectUnit())
         return code;
@@ -321,12 +354,8 @@ int CommandRun::write() {
     std::optional<QString> databaseFailure;
     RecordUnitCallback recordUnit;
     if (!o_.database.isEmpty()) {
-        database = std::make_unique<DeviceDatabase>(record_, status_, prompts_);
-        database->setRememberedDatabase(o_.database);
-        database->OpenLastClick();
-        // A database that cannot be read is never written over.
-        if (database->DatabasePath().isEmpty())
-            return fail(Exit::Usage, status_.text(), true);
+        if (const int code = openDatabase(database))
+            return code;
         recordUnit = [&] {
             databaseFailure = database->recordUnitCallback()();
             return databaseFailure;
@@ -439,10 +468,121 @@ int CommandRun::clearLog() {
     return code;
 }
 
+// Ctrl+C stops a unit's identification or write at its next step, as the window's cancel does,
+// until the write has sent its first setting: from there on the unit is written to its end and
+// proved, and the station stops after it.
+class StationSteps final : public OperationSteps {
+public:
+    explicit StationSteps(StopSignals &stop) : stop_(stop) {}
+    void plan(int) override {}
+    bool stepDone() override { return committed_ || !stop_.requested(); }
+    void committed() override { committed_ = true; }
+    void nextUnit() { committed_ = false; }
+
+private:
+    StopSignals &stop_;
+    bool committed_ = false;
+};
+
+int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
+    if (const int code = loadSettings(o_.positional.value(0)))
+        return code;
+    std::unique_ptr<DeviceDatabase> database;
+    if (const int code = openDatabase(database))
+        return code;
+
+    ProvisioningStation station(driver_);
+    const auto writeReport = [&]() -> std::optional<QString> {
+        if (o_.report.isEmpty())
+            return std::nullopt;
+        return WriteBatchReport(station.batch(), o_.report);
+    };
+    // The report is there from the start (a header only), so a place it cannot be written to is
+    // told before the first unit; after each unit it is written again, whole.
+    if (const auto failure = writeReport())
+        return fail(Exit::Usage, *failure);
+
+    StationSteps steps(stop);
+    Session stationSession{record_, link_, status_, prompts_, &steps};
+    const RecordUnitCallback recordUnit = database->recordUnitCallback();
+    const auto counted = [&] { return o_.count > 0 && station.batch().rows().size() >= o_.count; };
+    station.setStopBefore([&] { return stop.requested() || counted(); });
+
+    QJsonArray units;
+    std::optional<QString> reportFailure;
+    const auto unitEnded = [&](const BatchRow &row) {
+        steps.nextUnit();
+        // One line per unit: number, MAC, firmware and the result; a red second line of the
+        // status text goes after a semicolon.
+        const QString result = mask_.apply(row.result).replace(u'\n', QStringLiteral("; "));
+        if (o_.json)
+            units.append(QJsonObject{{"unit", row.unitNumber},
+                                     {"serial", row.serial},
+                                     {"mac", row.mac},
+                                     {"firmware", row.firmware},
+                                     {"ok", row.ok},
+                                     {"result", result},
+                                     {"time", row.time.toString(Qt::ISODate)}});
+        else
+            Console::out(QStringList{numberText(row.unitNumber), row.mac,
+                                     row.firmware.isEmpty() ? QStringLiteral("-") : row.firmware, result}
+                             .join(u'\t') +
+                         u'\n');
+        reportFailure = writeReport();
+        if (reportFailure)
+            Console::err(*reportFailure);
+    };
+
+    constexpr int RetryMs = 1000;
+    // Passes in a row that found a unit whose bridge would not open: then the doctor says why.
+    constexpr int StuckPasses = 3;
+    int stuck = 0;
+    qsizetype rows = -1;
+    while (!stop.requested() && !counted()) {
+        if (station.batch().rows().size() != rows) {
+            rows = station.batch().rows().size();
+            Console::err(StationTexts::modeOn());
+        }
+        const bool again = station.RunPass(stationSession, recordUnit, unitEnded);
+        if (stop.requested() || counted())
+            break;
+        stuck = again ? stuck + 1 : 0;
+        if (stuck == StuckPasses && !o_.virtualUnit)
+            Console::err(Diagnose(ProbeBridges()).sentence);
+        feed.wait(again ? RetryMs : feed.idleMs());
+    }
+    link_.Close();
+    if (stop.requested())
+        Console::err(QStringLiteral("Станция остановлена"));
+
+    if (const auto failure = writeReport())
+        reportFailure = failure;
+    const ProvisioningBatch &batch = station.batch();
+    const int code = batch.failedCount() > 0 || reportFailure ? Exit::Failed : Exit::Done;
+    if (o_.json) {
+        QJsonObject object{{"ok", code == Exit::Done},
+                           {"exit", code},
+                           {"done", batch.doneCount()},
+                           {"failed", batch.failedCount()},
+                           {"summary", batch.summary()},
+                           {"units", units},
+                           {"database", database->DatabasePath()}};
+        object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
+        if (reportFailure)
+            object.insert("reportError", *reportFailure);
+        Console::outJson(object);
+    } else {
+        Console::out(batch.summary() + u'\n');
+    }
+    return code;
+}
+
 } // namespace
 
-int RunCommand(const Options &options, D2xx &driver, Clock &clock) {
+int RunCommand(const Options &options, D2xx &driver, Clock &clock, UnitFeed *feed, StopSignals *stop) {
     CommandRun run(options, driver, clock);
+    if (options.command == QLatin1String("station") && feed && stop)
+        return run.station(*feed, *stop);
     if (options.command == QLatin1String("list"))
         return run.list();
     if (options.command == QLatin1String("read"))

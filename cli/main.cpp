@@ -2,12 +2,14 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/station_feed.h"
 #include "device/ftdi_d2xx.h"
 #include "sim/sample_unit.h"
 #include "sim/virtual_d2xx.h"
 #include "version.h"
 
 #include <QCoreApplication>
+#include <optional>
 
 namespace {
 
@@ -61,6 +63,22 @@ int main(int argc, char **argv) {
     if (options.command == QLatin1String("doctor"))
         return RunDoctor(options);
 
+    // Before any thread of the driver starts: they must all keep Ctrl+C blocked for the station.
+    std::optional<StopSignals> stop;
+    if (options.command == QLatin1String("station"))
+        stop.emplace();
+
+    if (options.virtualUnit && stop) {
+        // The line starts one number below the units of the other commands: the first unit it
+        // plugs is 90042.
+        VirtualClock clock;
+        VirtualD2xx driver(clock);
+        driver.addDevice("Quorvatex", "90041");
+        driver.setPlugged(0, false);
+        VirtualLine line(driver, clock, *stop, options.count == 0, options.firmware.toLatin1(),
+                         {options.failUnit, options.unplugUnit});
+        return RunCommand(options, driver, clock, &line, &*stop);
+    }
     if (options.virtualUnit) {
         // Virtual time: the unit's time-outs cost nothing, so a trial run is instant.
         VirtualClock clock;
@@ -73,5 +91,9 @@ int main(int argc, char **argv) {
     }
     RealClock clock;
     FtdiD2xx driver(clock);
+    if (stop) {
+        UsbFeed feed(*stop);
+        return RunCommand(options, driver, clock, &feed, &*stop);
+    }
     return RunCommand(options, driver, clock);
 }

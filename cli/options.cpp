@@ -5,13 +5,24 @@
 
 namespace {
 
-const QStringList kCommands = {"help", "list", "read", "write", "dump-log", "clear-log", "doctor"};
+const QStringList kCommands = {"help", "list", "read", "write", "dump-log", "clear-log", "doctor", "station"};
 
 // Options that only some commands take; the rest are taken by every command.
 const QHash<QString, QSet<QString>> kOwnOptions = {
-    {"-o", {"read", "dump-log"}}, {"--output", {"read", "dump-log"}}, {"--database", {"write"}},
-    {"--no-verify", {"write"}},   {"--yes", {"clear-log"}},           {"--full", {"dump-log"}},
+    {"-o", {"read", "dump-log"}},   {"--output", {"read", "dump-log"}}, {"--database", {"write", "station"}},
+    {"--no-verify", {"write"}},     {"--yes", {"clear-log"}},           {"--full", {"dump-log"}},
+    {"--report", {"station"}},      {"--count", {"station"}},           {"--fail-unit", {"station"}},
+    {"--unplug-unit", {"station"}},
 };
+
+// A whole number of at least 1, or nothing.
+std::optional<int> positiveNumber(const QString &text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1)
+        return std::nullopt;
+    return n;
+}
 
 const char *const kCommon = "\n"
                             "Общие параметры:\n"
@@ -33,6 +44,8 @@ QString GeneralHelp() {
                           "  write ФАЙЛ|-         записать файл настроек в устройство\n"
                           "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
                           "  clear-log [--yes]    стереть отладочный журнал устройства\n"
+                          "  station ПРОФИЛЬ --database БАЗА.qvx [--report ОТЧЁТ.csv] [--count N]\n"
+                          "                       записывать каждое подключённое устройство\n"
                           "  doctor               почему не открывается USB-переходник, и что сделать\n"
                           "  help [КОМАНДА]       эта справка или справка по команде\n") +
            QString::fromUtf8(kCommon) +
@@ -67,6 +80,19 @@ std::optional<QString> CommandHelp(const QString &command) {
         text = "Использование: lumivane-cli clear-log [--unit N|--serial S] [--yes]\n\n"
                "Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в\n"
                "терминале).\n";
+    } else if (command == "station") {
+        text = "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА.qvx [--report ОТЧЁТ.csv]\n"
+               "                                 [--count N] [--virtual]\n\n"
+               "Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает\n"
+               "настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным\n"
+               "чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна\n"
+               "строка: номер, MAC-адрес, прошивка, результат; в конце - \"Готово: N, ошибок: M\".\n"
+               "Останавливается после N устройств или по Ctrl+C (текущее устройство, если его\n"
+               "запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).\n"
+               "Код 1, если хоть одно устройство не записано.\n\n"
+               "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
+               "90043, ...); для проверки ошибок: --fail-unit K (K-е устройство не отвечает),\n"
+               "--unplug-unit K (K-е устройство отключается во время записи).\n";
     } else if (command == "doctor") {
         // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
         return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
@@ -96,7 +122,9 @@ Parsed ParseArguments(const QStringList &arguments) {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString arg = arguments[i];
         const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size()) {
+            // "--report --virtual" is a forgotten value, not a file named "--virtual" (such a file
+            // can still be named as ./--virtual).
+            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--"))) {
                 fail(QStringLiteral("Параметру %1 нужно значение").arg(arg));
                 return {};
             }
@@ -143,6 +171,14 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.full = true;
         } else if (arg == "--no-verify") {
             o.noVerify = true;
+        } else if (arg == "--report") {
+            o.report = value();
+        } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit") {
+            const QString text = value();
+            const std::optional<int> n = positiveNumber(text);
+            if (!n)
+                fail(QStringLiteral("Параметру %1 нужно целое число больше нуля: %2").arg(arg, text));
+            (arg == "--count" ? o.count : arg == "--fail-unit" ? o.failUnit : o.unplugUnit) = n.value_or(0);
         } else {
             fail(QStringLiteral("Неизвестный параметр %1").arg(arg));
         }
@@ -162,9 +198,21 @@ Parsed ParseArguments(const QStringList &arguments) {
             if (option != "--json")
                 fail(QStringLiteral("Команда doctor не принимает параметр %1").arg(option));
     }
+    if (o.command == "station") {
+        // The station takes every unit that comes, one after another.
+        for (const QString &option : {QStringLiteral("--unit"), QStringLiteral("--serial")})
+            if (used.contains(option))
+                fail(QStringLiteral("Команда station не принимает параметр %1").arg(option));
+        if (o.positional.isEmpty())
+            fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
+        if (o.database.isEmpty())
+            fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
+        if ((o.failUnit || o.unplugUnit) && !o.virtualUnit)
+            fail(QStringLiteral("--fail-unit и --unplug-unit - только с --virtual"));
+    }
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));
-    const qsizetype allowed = o.command == "write" || o.command == "help" ? 1 : 0;
+    const qsizetype allowed = o.command == "write" || o.command == "help" || o.command == "station" ? 1 : 0;
     if (o.command == "write" && o.positional.isEmpty())
         fail(QStringLiteral("Команде write нужен файл настроек (или \"-\" для стандартного ввода)"));
     if (o.positional.size() > allowed)

@@ -26,10 +26,18 @@ struct Options {
     bool showSecrets = false;
 
     QString output;        // -o: read, dump-log
-    QString database;      // write
+    QString database;      // write, station
     bool yes = false;      // clear-log
     bool full = false;     // dump-log
     bool noVerify = false; // write
+
+    // station
+    QString report;
+    int count = 0; // units to handle; 0: until Ctrl+C
+    // For trying the station's failures on the virtual line: the n-th unit plugged (from 1)
+    // answers nothing, or drops off the bus during its write.
+    int failUnit = 0;
+    int unplugUnit = 0;
 };
 
 // The command line parsed; the text that says what is wrong with it when it cannot be used.

@@ -4,6 +4,7 @@
 #include "tests/support/file_bytes.h"
 #include "version.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 namespace {
@@ -122,6 +124,31 @@ TEST_P(CliOnEveryFirmware, SecretsAreNeitherPrintedNorFiledInTheClear) {
     const QJsonObject settings = json(shown)["settings"].toObject();
     EXPECT_EQ(settings["SERVER"].toObject()["ServPassDef"].toString(), SampleUnit::Password);
     EXPECT_EQ(settings["NET"].toObject()["WiFiKey"].toString(), SampleUnit::NetworkKey);
+}
+
+// A batch with a unit that does not answer and one pulled out during its write: each is reported,
+// the station goes on, and only the good unit reaches the database.
+TEST_P(CliOnEveryFirmware, StationReportsFailedUnitsAndGoesOn) {
+    ASSERT_EQ(run(QStringList{"read", "-o", file("profile.ini")} + virtualUnit()).exit, 0);
+    const Result station =
+        run(QStringList{"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report",
+                        file("r.csv"), "--count", "3", "--fail-unit", "2", "--unplug-unit", "3"} +
+            virtualUnit());
+    EXPECT_EQ(station.exit, 1) << station.err.toStdString();
+    const QString v = GetParam();
+    EXPECT_EQ(QString::fromUtf8(station.out),
+              "90042\t00 50 25 00 00 2B\t" + v +
+                  "\tЗаписано и проверено\n"
+                  "90043\t00 50 25 00 00 2C\t-\tОшибка чтения версии устройства\n"
+                  "90044\t00 50 25 00 00 2D\t" +
+                  v +
+                  "\tустройство отключено во время записи\n"
+                  "Готово: 1, ошибок: 2\n");
+    const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
+    ASSERT_EQ(report.size(), 5); // header, three rows, the empty rest after the last line end
+    EXPECT_TRUE(report[2].startsWith("90043,90043,00 50 25 00 00 2C,,Ошибка чтения версии устройства,"));
+    const QByteArray db = readBytes(file("fleet.qvx"));
+    EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n1 records\r\n90042:")) << db.left(60).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, CliOnEveryFirmware, ::testing::Values("0.99", "1.01", "1.02"),
@@ -245,6 +272,86 @@ TEST_F(Cli, UsageMistakesExitTwoAndHelpIsThere) {
                                 .arg(lumivane::VersionMinor)
                                 .arg(lumivane::VersionRelease);
     EXPECT_EQ(QString::fromUtf8(run({"--version"}).out), version);
+}
+
+TEST_F(Cli, StationWritesEveryVirtualUnitOffTheLineAndRecordsEach) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const Result station = run({"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report",
+                                file("r.csv"), "--count", "2", "--virtual", "--json"});
+    EXPECT_EQ(station.exit, 0) << station.err.toStdString();
+    const QJsonObject result = json(station);
+    EXPECT_EQ(result["summary"].toString(), "Готово: 2, ошибок: 0");
+    const QJsonArray units = result["units"].toArray();
+    ASSERT_EQ(units.size(), 2);
+    EXPECT_EQ(units[0].toObject()["unit"].toInt(), 90042);
+    EXPECT_EQ(units[1].toObject()["unit"].toInt(), 90043);
+    EXPECT_EQ(units[1].toObject()["mac"].toString(), "00 50 25 00 00 2C");
+
+    const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
+    ASSERT_EQ(report.size(), 4);
+    EXPECT_EQ(report[0], "unit,serial,mac,firmware,result,time\r");
+    EXPECT_TRUE(report[1].startsWith("90042,90042,00 50 25 00 00 2B,1.02,Записано и проверено,"));
+    EXPECT_TRUE(report[2].startsWith("90043,90043,00 50 25 00 00 2C,1.02,Записано и проверено,"));
+    // Each unit in the database and its companion, under its own number.
+    const QByteArray db = readBytes(file("fleet.qvx"));
+    EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n2 records\r\n90042:")) << db.left(60).toStdString();
+    EXPECT_TRUE(db.contains("\r\n90043:"));
+    EXPECT_TRUE(readBytes(file("fleet-srv.qvx")).contains("90043"));
+    // The profile's credentials stay off the terminal.
+    EXPECT_FALSE(station.err.contains(SampleUnit::Password));
+    EXPECT_FALSE(station.out.contains(SampleUnit::Password));
+}
+
+// Without a count the virtual line plugs a unit every second until Ctrl+C; the stop is clean.
+TEST_F(Cli, StationStopsOnCtrlCWithItsReportWritten) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    QProcess process;
+    prepare(process, {"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report",
+                      file("r.csv"), "--virtual"});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.startsWith("90042\t")) << out.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    Result stopped = finish(process);
+    stopped.out.prepend(out);
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stopped.exit, 0) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.endsWith("Станция остановлена\n")) << stopped.err.toStdString();
+    const QList<QByteArray> lines = stopped.out.split('\n');
+    const qsizetype units = lines.size() - 2; // the summary and the empty rest
+    ASSERT_GE(units, 1);
+    EXPECT_EQ(lines[units], QString("Готово: %1, ошибок: 0").arg(units).toUtf8());
+    EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1);
+    EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("%1 records").arg(units).toUtf8()));
+}
+
+TEST_F(Cli, StationUsageMistakesExitTwoBeforeAnyUnitIsWritten) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const QString profile = file("profile.ini");
+    const QString db = file("fleet.qvx");
+    const QStringList cases[] = {
+        {"station", "--database", db},
+        {"station", profile},
+        {"station", profile, "--database", db, "--count", "0"},
+        {"station", profile, "--database", db, "--unit", "90042"},
+        {"station", profile, "--database", db, "--report"},
+        {"station", file("missing.ini"), "--database", db},
+        {"station", profile, "--database", file("no/such/folder/fleet.qvx")},
+        {"station", profile, "--database", db, "--report", file("no/such/folder/r.csv")},
+    };
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result result = run(args + QStringList{"--virtual", "--count", "1"});
+        EXPECT_EQ(result.exit, 2) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+    }
+    // The failures to try are for the virtual line only: never a real unit.
+    EXPECT_EQ(run({"station", profile, "--database", db, "--fail-unit", "1"}).exit, 2);
+    EXPECT_FALSE(QFile::exists(db));
 }
 
 TEST_F(Cli, DoctorOnABusWithoutBridgesSaysSoAndExitsThree) {
