@@ -57,6 +57,23 @@ add_custom_target(lumivane_changelog ALL DEPENDS ${_changelog_gz})
 install(FILES ${LUMIVANE_PACKAGING_DIR}/debian/copyright ${_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivane)
 
+# A manual page for each program, written by hand in packaging/man and compressed as Debian wants
+# (gzip -9n: no name, no time stamp).
+foreach(program lumivane lumivane-demo lumivane-cli)
+    if(TARGET ${program})
+        set(_page ${LUMIVANE_PACKAGING_DIR}/man/${program}.1)
+        set(_page_gz ${CMAKE_BINARY_DIR}/packaging/man/${program}.1.gz)
+        add_custom_command(
+            OUTPUT ${_page_gz}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/man
+            COMMAND sh -c "${GZIP} -9nc '${_page}' > '${_page_gz}'"
+            DEPENDS ${_page}
+            VERBATIM)
+        add_custom_target(lumivane_man_${program} ALL DEPENDS ${_page_gz})
+        install(FILES ${_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumivane)
 set(CPACK_PACKAGE_VENDOR Quorvetex)

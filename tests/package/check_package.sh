@@ -52,7 +52,7 @@ expected="./usr/lib/udev/rules.d/60-lumivane-ftdi.rules
 ./usr/share/metainfo/example.quorvetex.lumivane.metainfo.xml"
 for program in "${programs[@]}"; do
     [ -n "$program" ] || continue # a program this build does not make
-    expected=$(printf '%s\n./usr/bin/%s' "$expected" "$program")
+    expected=$(printf '%s\n./usr/bin/%s\n./usr/share/man/man1/%s.1.gz' "$expected" "$program" "$program")
 done
 actual=$(cd "$root" && find . -type f -o -type l | sort)
 [ "$actual" = "$(sort <<<"$expected")" ] || fail "files differ:
@@ -72,6 +72,19 @@ file "$root/usr/share/icons/hicolor/128x128/apps/lumivane.png" | grep -q "PNG im
 grep -q "<svg" "$root/usr/share/icons/hicolor/scalable/apps/lumivane.svg" || fail "SVG icon"
 gzip -t "$root/usr/share/doc/lumivane/changelog.gz" || fail "changelog not gzip"
 
+# Every program has its manual page, compressed without a name or time stamp, that man renders
+# without a warning and that names the program.
+for program in "${programs[@]}"; do
+    [ -n "$program" ] || continue
+    page=$root/usr/share/man/man1/$program.1.gz
+    gzip -t "$page" || { fail "$program.1.gz not gzip"; continue; }
+    file "$page" | grep -q "was \"$program.1\"" && fail "$program.1.gz keeps its file name"
+    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$page" 2>"$work/man.log") ||
+        fail "man $program: $(cat "$work/man.log")"
+    [ -s "$work/man.log" ] && fail "man $program warns: $(cat "$work/man.log")"
+    grep -q "^ *$program \+- " <<<"$rendered" || fail "man $program: no NAME line for $program"
+done
+
 # Desktop entry and metainfo, as the desktop and the software centres read them.
 desktop=$root/usr/share/applications/lumivane.desktop
 desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || fail "desktop-file-validate: $(cat "$work/desktop.log")"
@@ -88,10 +101,12 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
 grep -q '<launchable type="desktop-id">lumivane.desktop</launchable>' "$metainfo" || fail "metainfo launchable"
 grep -q 'docs/main-window-extended.png</image>' "$metainfo" || fail "metainfo screenshot"
 
-# lintian: no errors (warnings are allowed, and shown).
+# lintian: no errors (warnings are allowed, and shown), and no program without its manual page.
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian:
 $(cat "$work/lintian.log")"
 cat "$work/lintian.log"
+grep -q "no-manual-page\|manpage" "$work/lintian.log" && fail "lintian on the manual pages:
+$(grep "no-manual-page\|manpage" "$work/lintian.log")"
 
 # The program the desktop entry starts comes up from the unpacked tree and keeps running.
 mkdir -p "$work/home"
