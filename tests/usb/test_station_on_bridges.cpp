@@ -53,4 +53,32 @@ TEST_F(StationOnBridgesTest, EveryUnitOnTheBusIsWrittenInTurnAndAForeignBridgeIs
     EXPECT_TRUE(db.contains("\n12346:\tPASSWORD=Fleet123;"));
 }
 
+// The bridge goes from the bus at the first record the write sends: libusb loses the device, the
+// station tells why and goes on with the next unit.
+TEST_F(StationOnBridgesTest, AUnitPulledOutDuringItsWriteIsReportedAndTheNextIsWritten) {
+    EmulatedFt232r &gone = plug("Quorvatex", "12345");
+    EmulatedFt232r &next = plug("Quorvatex", "12346");
+    for (EmulatedFt232r *bridge : {&gone, &next}) {
+        LoadSampleConfiguration(bridge->unit());
+        bridge->unit().firmwareVersion = "1.02";
+    }
+    gone.unit().setFrameFault(128, Fault::Unplugged);
+
+    ConfigRecord record;
+    UnitRig::makeWritable(record);
+    CommandInfo status;
+    ScriptedPrompts prompts;
+    Session session{record, *link, status, prompts};
+    ProvisioningStation station(*driver);
+    station.RunPass(session, {});
+
+    QStringList rows;
+    for (const BatchRow &row : station.batch().rows())
+        rows.append(QString::number(row.unitNumber) + ": " + row.result);
+    rows.sort();
+    EXPECT_EQ(rows,
+              QStringList({"12345: устройство отключено во время записи", "12346: Записано и проверено"}));
+    EXPECT_FALSE(link->isOpen());
+}
+
 } // namespace
