@@ -9,20 +9,31 @@
 //   lumivane-demo --silent --screenshots-during-read a.png
 //                                      takes two pictures of the whole screen while that read runs,
 //                                      the window moved between them (a-1.png, a-2.png), and exits
+//   lumivane-demo --station-screenshots a.png
+//                                      switches the provisioning station on over a new database,
+//                                      plugs three units through the tool window's "Следующее
+//                                      устройство" (the second one fails), saves the screen
+//                                      (a.png) and the batch list (a-list.png), and exits; the
+//                                      settings file goes to a temporary folder
 #include "app/demo_panel.h"
 #include "app/entry.h"
 #include "device/detection.h"
 #include "record/prompts.h"
 #include "sim/virtual_d2xx.h"
+#include "station/provisioning_station.h"
 #include "ui/hot_plug_watcher.h"
+#include "ui/station_window.h"
 #include "ui/tab_rows.h"
 #include "ui/window_operations.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -37,7 +48,11 @@ public:
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
         return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
-    std::optional<QString> openFile(const FileDialog &) override { return std::nullopt; }
+    std::optional<QString> openFile(const FileDialog &) override {
+        return openAnswer.isEmpty() ? std::nullopt : std::optional<QString>(openAnswer);
+    }
+    // What the open dialog answers, when set.
+    QString openAnswer;
     std::optional<QString> saveFile(const FileDialog &) override { return std::nullopt; }
 };
 
@@ -110,6 +125,57 @@ void screenshotsDuringRead(TMainForm &form, const QString &path) {
     poll->start(100);
 }
 
+// The station as an engineer would try it: the unit the demo plugs in at start is read, a database
+// is chosen, the station switched on, and three units come through the tool window's button, the
+// second of them with a setting it does not take. Each step waits for the window to be idle.
+void stationScreenshots(TMainForm &form, DemoPanel &panel, VirtualD2xx &driver, const QString &path) {
+    auto *poll = new QTimer(&form);
+    auto stage = std::make_shared<int>(0);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, &form, [&form, &panel, &driver, path, poll, stage, waited] {
+        *waited += 100;
+        const bool idle = !form.operations().isRunning() && !form.detection().isHeld() &&
+                          !form.detection().isPending() && driver.isPlugged(0);
+        QTextStream out(stdout);
+        if (*waited > 60000) {
+            out << "The station did not come through its batch" << Qt::endl;
+            poll->stop();
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (!idle || *waited < 500)
+            return;
+        const int rows = static_cast<int>(form.station().batch().rows().size());
+        if (*stage == 0) {
+            if (form.commandInfo().text().isEmpty())
+                return; // the start-up read has not shown yet
+            form.OpenClick();
+            form.control<QCheckBox>(QStringLiteral("StationBox"))->click();
+            *stage = 1;
+        } else if (rows < *stage - 1) {
+            return; // the unit plugged last is still on its way
+        } else if (*stage <= 3) {
+            panel.nextUnitButton()->click();
+            if (*stage == 2)
+                driver.unit(0).setFault("FL_SET_RATE", Fault::NoReply);
+            ++*stage;
+        } else {
+            poll->stop();
+            const QFileInfo info(path);
+            const QString listPath =
+                info.dir().filePath(info.completeBaseName() + QStringLiteral("-list.png"));
+            StationWindow *list = form.stationWindow();
+            const bool saved = form.screen()->grabWindow(0).save(path) && list && list->grab().save(listPath);
+            out << (saved ? "Screenshots: " : "Could not save ") << QFileInfo(path).absoluteFilePath() << ", "
+                << QFileInfo(listPath).absoluteFilePath() << Qt::endl;
+            out << "Batch: " << form.station().batch().summary() << Qt::endl;
+            out << "Status line: " << form.commandInfo().wholeText() << Qt::endl;
+            QCoreApplication::exit(saved ? 0 : 1);
+        }
+    });
+    poll->start(100);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -120,7 +186,10 @@ int main(int argc, char **argv) {
     const int duringAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshots-during-read")));
     const QString during = duringAt >= 0 && duringAt + 1 < args.size() ? args[duringAt + 1] : QString();
     const bool silent = args.contains(QStringLiteral("--silent"));
-    const bool unattended = !screenshot.isEmpty() || !during.isEmpty();
+    const int stationAt = static_cast<int>(args.indexOf(QStringLiteral("--station-screenshots")));
+    const QString stationShots =
+        stationAt >= 0 && stationAt + 1 < args.size() ? args[stationAt + 1] : QString();
+    const bool unattended = !screenshot.isEmpty() || !during.isEmpty() || !stationShots.isEmpty();
 
     RealClock clock;
     VirtualD2xx driver(clock);
@@ -129,8 +198,17 @@ int main(int argc, char **argv) {
 
     TMainForm::Options options;
     options.executablePath = QCoreApplication::applicationFilePath();
+    QTemporaryDir scratch;
     if (unattended) {
-        options.prompts = std::make_unique<UnattendedPrompts>();
+        auto prompts = std::make_unique<UnattendedPrompts>();
+        if (!stationShots.isEmpty()) {
+            // A run of its own: a fresh database, and the settings file kept out of the demo's.
+            options.executablePath = scratch.filePath(QStringLiteral("lumivane-demo"));
+            options.userConfigFolder = scratch.filePath(QStringLiteral("config"));
+            prompts->openAnswer = scratch.filePath(QStringLiteral("fleet.qvx"));
+            options.beep = [] {};
+        }
+        options.prompts = std::move(prompts);
         options.watchHotPlug = false;
     }
     return RunProgram(app, driver, clock, std::move(options), [&](TMainForm &form) {
@@ -140,6 +218,9 @@ int main(int argc, char **argv) {
             screenshotWhenRead(form, screenshot);
         } else if (!during.isEmpty()) {
             screenshotsDuringRead(form, during);
+        } else if (!stationShots.isEmpty()) {
+            auto *panel = new DemoPanel(driver, form);
+            stationScreenshots(form, *panel, driver, stationShots);
         } else {
             auto *panel =
                 new DemoPanel(driver, form); // unplug / plug and firmware by hand; owned by the window

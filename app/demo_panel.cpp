@@ -67,6 +67,10 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
 
     plug_ = new QPushButton(this);
     connect(plug_, &QPushButton::clicked, this, [this] { setPlugged(!driver_.isPlugged(0)); });
+    next_ = new QPushButton(QStringLiteral("Следующее устройство"), this);
+    next_->setObjectName(QStringLiteral("NextUnit"));
+    next_->setToolTip(QStringLiteral("Отключить устройство и подключить другое, со следующим номером"));
+    connect(next_, &QPushButton::clicked, this, [this] { whenIdle([this] { plugNextUnit(); }); });
     firmware_ = new QComboBox(this);
     for (const QByteArray &version : firmwares())
         firmware_->addItem(QString::fromLatin1(version));
@@ -82,6 +86,7 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
     form->addRow(silent_);
     form->addRow(state_);
     form->addRow(plug_);
+    form->addRow(next_);
     refresh();
 
     if (plugInDelayMs >= 0)
@@ -156,9 +161,17 @@ void DemoPanel::setFirmware(const QByteArray &version) {
     refresh();
 }
 
+void DemoPanel::plugNextUnit() {
+    // The line's units speak the firmware chosen in the panel and keep its "silent" choice.
+    PlugNextSampleUnit(driver_, 0);
+    makeSilent(driver_.unit(0), silent_->isChecked());
+    refresh();
+}
+
 void DemoPanel::refresh() {
     const bool plugged = driver_.isPlugged(0);
-    state_->setText(plugged ? QStringLiteral("Устройство подключено")
-                            : QStringLiteral("Устройство отключено"));
+    const QString number = QString::fromLatin1(driver_.serial(0));
+    state_->setText(plugged ? QStringLiteral("Устройство %1 подключено").arg(number)
+                            : QStringLiteral("Устройство %1 отключено").arg(number));
     plug_->setText(plugged ? QStringLiteral("Отключить") : QStringLiteral("Подключить"));
 }

@@ -41,6 +41,10 @@ public:
     static QByteArray sampleDebugLog();
 
     void setPlugged(bool plugged);
+    // The next unit off the line in the same bridge, with the next number (see PlugNextSampleUnit):
+    // for the provisioning station, a batch without hardware.
+    void plugNextUnit();
+    QPushButton *nextUnitButton() const { return next_; }
     void setFirmware(const QByteArray &version);
     // The unit stops answering the queries of its inputs and control points (and the framed
     // exchange's records), so a read takes long enough to watch it, and to cancel it.
@@ -60,6 +64,7 @@ private:
     std::function<void()> notice_;
     int noticeDelayMs_;
     QPushButton *plug_ = nullptr;
+    QPushButton *next_ = nullptr;
     QComboBox *firmware_ = nullptr;
     QLabel *state_ = nullptr;
     class QCheckBox *silent_ = nullptr;

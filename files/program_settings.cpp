@@ -91,9 +91,10 @@ std::vector<Field> loadOrder() {
         order.push_back(inputFields(n).GPRS);
     for (int n = 1; n <= 4; ++n)
         order.push_back(inputFields(n).InputBox);
-    order.insert(order.end(), {Field::AnalogTime, Field::CounterTime, Field::CounterTime34,
-                               Field::AnalogWrite1, Field::AnalogWrite2, Field::AnalogMethod, Field::Ain1,
-                               Field::Ain2, Field::Usr1, Field::Usr2, Field::UnReadBox, Field::VerifyBox});
+    order.insert(order.end(),
+                 {Field::AnalogTime, Field::CounterTime, Field::CounterTime34, Field::AnalogWrite1,
+                  Field::AnalogWrite2, Field::AnalogMethod, Field::Ain1, Field::Ain2, Field::Usr1,
+                  Field::Usr2, Field::UnReadBox, Field::VerifyBox, Field::StationBox});
     for (int n = 1; n <= 3; ++n) {
         const PointFields &p = pointFields(n);
         order.insert(order.end(), {p.Latd, p.Latm, p.Latmm, p.NS, p.Lond, p.Lonm, p.Lonmm, p.EW, p.Rad,
@@ -126,9 +127,9 @@ std::vector<std::optional<Field>> saveOrder() {
                  {Field::AnalogTime,   Field::CounterTime,  Field::CounterTime34, Field::Ain1,
                   Field::Ain2,         Field::Usr1,         Field::Usr2,          Field::AnalogWrite1,
                   Field::AnalogWrite2, Field::AnalogMethod, Field::UnReadBox,     Field::VerifyBox,
-                  Field::AutoIP,       Field::NoEncr,       Field::bit64,         Field::Sert,
-                  Field::DevIP,        Field::Netmask,      Field::DefGW,         Field::WiFiKey,
-                  Field::WiFiName,     Field::rgWiFiType});
+                  Field::StationBox,   Field::AutoIP,       Field::NoEncr,        Field::bit64,
+                  Field::Sert,         Field::DevIP,        Field::Netmask,       Field::DefGW,
+                  Field::WiFiKey,      Field::WiFiName,     Field::rgWiFiType});
     for (int n = 1; n <= 3; ++n) {
         const PointFields &p = pointFields(n);
         order.insert(order.end(), {p.Latd, p.Latm, p.Latmm, p.NS, p.Lond, p.Lonm, p.Lonmm, p.EW, p.Rad,

@@ -9,7 +9,9 @@
 class CommandInfo : public QObject {
     Q_OBJECT
 public:
-    enum class Colour { Unchanged, Black, Red };
+    // Green only for the provisioning station's unit that was written and proved: a colour seen
+    // from across the bench.
+    enum class Colour { Unchanged, Black, Red, Green };
 
     using QObject::QObject;
 
@@ -19,15 +21,18 @@ public:
         QString note;
         bool red = false;
         int fontSize = 11;
+        bool green = false;
         bool operator==(const State &other) const {
-            return text == other.text && note == other.note && red == other.red && fontSize == other.fontSize;
+            return text == other.text && note == other.note && red == other.red &&
+                   fontSize == other.fontSize && green == other.green;
         }
     };
-    State state() const { return {text_, note_, red_, fontSize_}; }
+    State state() const { return {text_, note_, red_, fontSize_, green_}; }
     void setState(const State &state) {
         text_ = state.text;
         note_ = state.note;
         red_ = state.red;
+        green_ = state.green;
         fontSize_ = state.fontSize;
         emit changed();
     }
@@ -35,8 +40,10 @@ public:
     void show(const QString &text, Colour colour = Colour::Unchanged) {
         text_ = text;
         note_.clear();
-        if (colour != Colour::Unchanged)
+        if (colour != Colour::Unchanged) {
             red_ = colour == Colour::Red;
+            green_ = colour == Colour::Green;
+        }
         emit changed();
     }
     // A second line under the text, always red: what did not go through in an operation that
@@ -58,6 +65,7 @@ public:
 
     const QString &text() const { return text_; }
     bool isRed() const { return red_; }
+    bool isGreen() const { return green_; }
     // The red lines under the text: the operation's own note, then the standing one.
     QString note() const {
         if (standing_.isEmpty() || note_.isEmpty())
@@ -79,5 +87,6 @@ private:
     QString note_;
     QString standing_;
     bool red_ = false;
+    bool green_ = false;
     int fontSize_ = 11;
 };

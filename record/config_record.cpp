@@ -342,6 +342,9 @@ bool ConfigRecord::enabled(Field field) const {
         return !flag(Field::AutoIP);
     case Field::Edit2:
         return sendMethod != 1;
+    case Field::UnReadBox:
+        // The provisioning station writes the window's settings into every unit: never read over.
+        return !flag(Field::StationBox);
     case Field::SendTime1:
     case Field::SendTime2:
     case Field::SendTime3:

@@ -132,6 +132,7 @@
     X(WideWrite, Flag, "0", 0, None, "DEVICE", "WideWrite")                                                  \
     X(UnReadBox, Flag, "0", 0, None, "MISC", "UnRead")                                                       \
     X(VerifyBox, Flag, "1", 0, None, "MISC", "Verify")                                                       \
+    X(StationBox, Flag, "0", 0, None, "MISC", "Station")                                                     \
     /* identity panels: shown, never edited, never stored */                                                 \
     X(SerNum, Text, "Номер", 0, None, "", "")                                                                \
     X(Panel16, Text, "Прошивка", 0, None, "", "")                                                            \

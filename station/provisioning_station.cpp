@@ -6,9 +6,14 @@
 
 #include <algorithm>
 
-void ProvisioningStation::startBatch() {
+void ProvisioningStation::startBatch(bool skipAttached) {
     batch_.clear();
     handled_.clear();
+    if (!skipAttached)
+        return;
+    bool incomplete = false;
+    for (const Listed &unit : listUnits(incomplete))
+        handled_.insert(unit.serial);
 }
 
 QList<ProvisioningStation::Listed> ProvisioningStation::listUnits(bool &again) const {

@@ -33,8 +33,10 @@ public:
 
     ProvisioningBatch &batch() { return batch_; }
     const ProvisioningBatch &batch() const { return batch_; }
-    // A new batch: the rows are dropped and every attached unit counts as new.
-    void startBatch();
+    // A new batch: the rows are dropped. With skipAttached the units attached now count as handled
+    // (the window's station writes only what is plugged in after it was switched on, never the unit
+    // the engineer was looking at); otherwise every attached unit counts as new.
+    void startBatch(bool skipAttached = false);
 
 private:
     struct Listed {

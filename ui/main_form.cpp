@@ -9,6 +9,7 @@
 #include "files/device_database.h"
 #include "files/program_settings.h"
 #include "record/conversion_error.h"
+#include "station/provisioning_station.h"
 #include "ui/application_texts.h"
 #include "ui/binding.h"
 #include "ui/field_focus.h"
@@ -18,6 +19,7 @@
 #include "ui/main_form_layout.h"
 #include "ui/qt_prompts.h"
 #include "ui/site_settings.h"
+#include "ui/station_window.h"
 #include "ui/window_operations.h"
 #include "ui/status_line.h"
 #include "ui/tab_order.h"
@@ -27,6 +29,7 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -65,7 +68,9 @@ QString ProgramTitle(const ProgramVersion &version) {
 
 TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::MainForm>()), version_(ReadProgramVersion()), clock_(clock),
-      link_(driver, clock), prompts_(std::move(options.prompts)), doctor_(std::move(options.doctor)) {
+      link_(driver, clock), prompts_(std::move(options.prompts)),
+      beep_(options.beep ? std::move(options.beep) : [] { QApplication::beep(); }),
+      doctor_(std::move(options.doctor)) {
     MainForm = this;
     // 1. The window and its controls from the form description.
     ui_->setupUi(this);
@@ -135,7 +140,9 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     service_ = std::make_unique<ServiceCommands>(Session{record_, link_, commandInfo_, *prompts_});
     // Nothing may be written before a unit has been read: the first detection or a read enables it.
     ui_->Button5->setEnabled(false);
-    scheduler_ = std::make_unique<DetectionScheduler>([this] { return runDetection(); });
+    station_ = std::make_unique<ProvisioningStation>(driver);
+    scheduler_ =
+        std::make_unique<DetectionScheduler>([this] { return stationOn() ? runStation() : runDetection(); });
     WindowOperations::Parts parts;
     parts.window = this;
     parts.statusLine = ui_->CommandInfo;
@@ -184,6 +191,7 @@ void TMainForm::connectHandlers() {
     on(ui_->Button2, &TMainForm::Button2Click);
     on(ui_->Open, &TMainForm::OpenClick);
     on(ui_->SaveAs, &TMainForm::SaveAsClick);
+    connect(ui_->StationBox, &QCheckBox::clicked, this, [this] { guarded([&] { StationBoxClick(); }); });
     on(ui_->AnalogDefault, &TMainForm::AnalogDefaultClick);
     on(ui_->DigitDefault, &TMainForm::DigitDefaultClick);
     on(ui_->ButtonReset, &TMainForm::ButtonResetClick);
@@ -237,6 +245,8 @@ void TMainForm::FormShow() {
     record_.ShowDeviceMac(0);
     settings_->LoadProgramSettings(record_, *database_);
     PageControl2Change();
+    if (stationOn())
+        StationBoxClick();
     binding_->refreshAll();
 }
 
@@ -285,6 +295,9 @@ void TMainForm::DigitDefaultClick() {
 
 void TMainForm::ButtonResetClick() {
     record_.ButtonResetClick();
+    // The station writes the window's settings as they stand: it never reads over them.
+    if (stationOn())
+        record_.setFlag(Field::UnReadBox, true);
 }
 
 // The period labels and the sending fields' enables follow the record's values at every change,

@@ -28,7 +28,10 @@ class WindowOperations;
 class StatusLine;
 class KeyFilters;
 class ProgramSettings;
+class ProvisioningStation;
 class QLabel;
+class StationWindow;
+struct BatchRow;
 enum class HotKey;
 
 // The program's version as the build records it.
@@ -59,6 +62,8 @@ public:
         bool watchHotPlug = true;
         // Says why the bridge could not be opened; none on the virtual unit.
         Doctor doctor;
+        // The short system sound at the end of each unit of the provisioning station.
+        std::function<void()> beep;
     };
 
     TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *parent = nullptr);
@@ -73,6 +78,9 @@ public:
     const QString &IniFileName() const { return iniFileName_; }
     const ProgramVersion &programVersion() const { return version_; }
     DetectionScheduler &detection() { return *scheduler_; }
+    // The provisioning station and its batch list (none until the station was first switched on).
+    ProvisioningStation &station() { return *station_; }
+    StationWindow *stationWindow() const { return stationWindow_.get(); }
     // The operations on the unit, run on the worker thread.
     WindowOperations &operations() { return *operations_; }
     DeviceDetection &deviceDetection() { return *detection_; }
@@ -115,6 +123,13 @@ private:
     void connectHandlers();
     void showCommandInfo();
     std::optional<bool> runDetection();
+    // The provisioning station: while it is on, a pass over the attached units takes detection's
+    // place.
+    bool stationOn() const;
+    void StationBoxClick();
+    std::optional<bool> runStation();
+    void stationUnitEnded(const BatchRow &row);
+    void placeStationWindow();
     // The window's side of detection: run on the window's thread from the worker, values handed
     // over around it.
     void onWindow(const std::function<void()> &change);
@@ -143,6 +158,9 @@ private:
     std::unique_ptr<HotPlugWatcher> hotPlug_;
     std::unique_ptr<ServiceCommands> service_;
     std::unique_ptr<WindowOperations> operations_;
+    std::unique_ptr<ProvisioningStation> station_;
+    std::unique_ptr<StationWindow> stationWindow_;
+    std::function<void()> beep_;
     // Set while detection runs as an operation: its panels are changed through it.
     OperationRunner::Context *detectionContext_ = nullptr;
     bool closeWhenDone_ = false;

@@ -28,7 +28,9 @@ QString statusHtml(const CommandInfo &info, const QString &trailer, qsizetype ke
                 note = note.left(noteKeep) + Ellipsis;
         }
     }
-    const QString colour = info.isRed() ? QStringLiteral("#ff0000") : QStringLiteral("#000000");
+    const QString colour = info.isRed()     ? QStringLiteral("#ff0000")
+                           : info.isGreen() ? QStringLiteral("#008000")
+                                            : QStringLiteral("#000000");
     QString html = QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour, htmlLines(text));
     if (!note.isEmpty())
         html += QStringLiteral("<br><span style=\"color:#ff0000\">%1</span>").arg(htmlLines(note));

@@ -63,7 +63,7 @@ const Place places[] = {
     {"Point3OutGPRS", "GroupBox4", {320, 32, 17, 17}},
     {"edPoint3OnTime", "GroupBox4", {296, 55, 37, 21}},
     {"Panel16", "GroupBox5", {246, 18, 85, 25}},
-    {"ButtonReset", "TabSheet5", {39, 270, 273, 33}},
+    {"ButtonReset", "TabSheet5", {39, 292, 273, 33}},
 };
 
 // Controls that carry values but are never shown.

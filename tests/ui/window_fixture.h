@@ -55,6 +55,7 @@ public:
         options.prompts = std::move(scripted);
         options.watchHotPlug = false;
         options.doctor = doctor;
+        options.beep = beep;
         form = std::make_unique<TMainForm>(driver, gate, std::move(options));
         return *form;
     }
@@ -96,6 +97,8 @@ public:
     ScriptedPrompts *prompts = nullptr;
     // The permission doctor the window asks when the bridge cannot be opened; none by default.
     Doctor doctor;
+    // The system beep the window sounds; its own (silent offscreen) by default.
+    std::function<void()> beep;
     std::unique_ptr<TMainForm> form;
 };
 

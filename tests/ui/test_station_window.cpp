@@ -1,0 +1,159 @@
+#include "files/device_database.h"
+#include "station/provisioning_station.h"
+#include "tests/support/file_bytes.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/station_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The window with the provisioning station switched on over a chosen database, and units the test
+// plugs into the virtual driver.
+class StationWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        beep = [this] { ++beeps; };
+        start();
+        // The one set of settings the batch gets.
+        form->record().setText(Field::edPassword, "Fleet123");
+        form->record().setText(Field::ip, "10.0.0.1");
+    }
+    void chooseDatabase() {
+        prompts->openAnswers = {dir.filePath("fleet")};
+        click("Open");
+    }
+    void switchOn() {
+        chooseDatabase();
+        click("StationBox");
+        ASSERT_TRUE(checked("StationBox"));
+    }
+    int plug(const QByteArray &number) {
+        driver.addDevice("Quorvatex", number);
+        return driver.deviceCount() - 1;
+    }
+    void notice() {
+        form->deviceChanged();
+        settle();
+    }
+    StationWindow &batchWindow() const {
+        StationWindow *window = form->stationWindow();
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+    // Each listed row: number, result, and whether it is red.
+    QStringList rows() const {
+        QStringList texts;
+        QTreeWidget *list = batchWindow().list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = list->topLevelItem(i);
+            const bool red = item->foreground(3).color() == QColor(255, 0, 0);
+            texts.append(item->text(0) + " " + item->text(3) + (red ? " (red)" : ""));
+        }
+        return texts;
+    }
+
+    int beeps = 0;
+};
+
+TEST_F(StationWindowTest, WritesEachUnitPluggedInAndListsTheBatch) {
+    switchOn();
+    EXPECT_TRUE(checked("UnReadBox"));
+    EXPECT_FALSE(enabled("UnReadBox")) << "the window's settings are not read over while it is on";
+    EXPECT_TRUE(batchWindow().isVisible());
+    EXPECT_FALSE(batchWindow().reportButton()->isEnabled()) << "nothing to report yet";
+
+    plug("12345");
+    notice();
+    EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено"}));
+    EXPECT_TRUE(form->commandInfo().isGreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return beeps == 1; }, 5000)) << beeps;
+
+    // Two more come in at once: one fails at a setting it does not answer; they are done in turn.
+    const int faulty = plug("12346");
+    driver.unit(faulty).setFault("FL_SET_RATE", Fault::NoReply);
+    const int third = plug("12347");
+    notice();
+
+    const QString failure = batchWindow().batch().rows().value(1).result.section('\n', 0, 0);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено", "12346 " + failure + " (red)",
+                                   "12347 Записано и проверено"}));
+    EXPECT_EQ(batchWindow().countLine()->text(), "Готово: 2, ошибок: 1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return beeps == 5; }, 5000)) << "one, three and one: " << beeps;
+
+    // Each unit holds its own number; only those written whole are in the database.
+    EXPECT_EQ(driver.unit(third).settings.serialNumber, "12347");
+    EXPECT_EQ(driver.unit(third).settings.password, "Fleet123");
+    const QByteArray db = readBytes(dir.filePath("fleet.qvx"));
+    EXPECT_TRUE(db.contains("\r\n2 records\r\n")) << db.left(60).toStdString();
+    EXPECT_TRUE(db.contains("12345:\tPASSWORD=Fleet123;"));
+    EXPECT_TRUE(db.contains("12347:\tPASSWORD=Fleet123;"));
+    EXPECT_FALSE(db.contains("12346:"));
+
+    // The report, as listed.
+    prompts->saveAnswers = {dir.filePath("batch.csv")};
+    QTest::mouseClick(batchWindow().reportButton(), Qt::LeftButton);
+    ASSERT_EQ(prompts->saveDialogs.size(), 1u);
+    EXPECT_TRUE(prompts->saveDialogs[0].fileName.endsWith(".csv"));
+    EXPECT_EQ(readBytes(dir.filePath("batch.csv")), BatchReportCsv(form->station().batch()));
+    EXPECT_EQ(readBytes(dir.filePath("batch.csv")).count("\r\n"), 4);
+}
+
+TEST_F(StationWindowTest, AUnitPluggedAgainIsWrittenAgainOnlyOnYes) {
+    switchOn();
+    const int unit = plug("12345");
+    notice();
+    ASSERT_EQ(form->station().batch().doneCount(), 1);
+
+    driver.setPlugged(unit, false);
+    notice();
+    driver.unit(unit).clearLog();
+    prompts->messages.clear();
+    prompts->confirm = Prompts::Answer::No;
+    driver.setPlugged(unit, true);
+    notice();
+
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, "Устройство 12345 уже записано в этой партии. Записать его снова?");
+    EXPECT_EQ(prompts->messages[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_TRUE(driver.unit(unit).requests().isEmpty()) << "not a word to the unit";
+    EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено"}));
+}
+
+TEST_F(StationWindowTest, DoesNotSwitchOnWithoutADatabase) {
+    driver.addDevice("Quorvatex", "12345");
+    click("StationBox");
+
+    EXPECT_FALSE(checked("StationBox"));
+    EXPECT_FALSE(form->record().flag(Field::StationBox));
+    EXPECT_TRUE(enabled("UnReadBox"));
+    EXPECT_TRUE(form->commandInfo().isRed());
+    EXPECT_EQ(form->commandInfo().text(), StationTexts::needsDatabase());
+    EXPECT_EQ(form->stationWindow(), nullptr);
+    notice();
+    EXPECT_EQ(driver.unit(0).settings.password, "ABCD1234") << "detection read it; nothing was written";
+}
+
+// On in the settings file: the next start is a station again, over the same database, and the unit
+// attached at start is left alone until it is plugged again.
+TEST_F(StationWindowTest, StaysOnInTheSettingsFile) {
+    switchOn();
+    form.reset();
+    const int unit = plug("12345");
+    start();
+
+    EXPECT_TRUE(checked("StationBox"));
+    EXPECT_FALSE(enabled("UnReadBox"));
+    EXPECT_TRUE(form->station().batch().rows().isEmpty());
+    driver.setPlugged(unit, false);
+    notice();
+    driver.setPlugged(unit, true);
+    notice();
+    EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено"}));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "ui/station_window.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum Column { NumberColumn, MacColumn, TimeColumn, ResultColumn, ColumnCount };
+}
+
+StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
+    : QWidget(parent, Qt::Tool), prompts_(prompts), reportSaved_(std::move(report)) {
+    setWindowTitle(QStringLiteral("Партия устройств"));
+    setObjectName(QStringLiteral("StationWindow"));
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("StationList"));
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setHeaderLabels({QStringLiteral("Номер"), QStringLiteral("MAC-адрес"), QStringLiteral("Время"),
+                            QStringLiteral("Результат")});
+    list_->header()->setStretchLastSection(true);
+    list_->header()->setSectionsMovable(false);
+
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("StationCount"));
+    QFont bold = count_->font();
+    bold.setBold(true);
+    count_->setFont(bold);
+    report_ = new QPushButton(QStringLiteral("Сохранить отчёт..."), this);
+    report_->setObjectName(QStringLiteral("StationReport"));
+    connect(report_, &QPushButton::clicked, this, &StationWindow::saveReport);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(count_, 1);
+    bottom->addWidget(report_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(list_, 1);
+    layout->addLayout(bottom);
+    resize(470, 260);
+
+    reportDialog_.title = QStringLiteral("Сохранить отчёт о партии");
+    reportDialog_.filter = QStringLiteral("Отчёт CSV (*.csv);;Все файлы (*)");
+    reportDialog_.defaultExtension = QStringLiteral("csv");
+    showBatch(batch_);
+}
+
+void StationWindow::showBatch(const ProvisioningBatch &batch) {
+    if (&batch != &batch_)
+        batch_ = batch;
+    list_->clear();
+    for (const BatchRow &row : batch_.rows()) {
+        // The result's first line in the row, the whole status text in its tooltip.
+        const QString result = row.result.section(QLatin1Char('\n'), 0, 0);
+        auto *item =
+            new QTreeWidgetItem(list_, {QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0')),
+                                        row.mac, row.time.toString(QStringLiteral("HH:mm:ss")), result});
+        item->setToolTip(ResultColumn, row.result);
+        if (!row.ok)
+            for (int column = 0; column < ColumnCount; ++column)
+                item->setForeground(column, QColor(0xFF, 0x00, 0x00));
+    }
+    for (int column = NumberColumn; column < ResultColumn; ++column)
+        list_->resizeColumnToContents(column);
+    if (list_->topLevelItemCount() > 0)
+        list_->scrollToItem(list_->topLevelItem(list_->topLevelItemCount() - 1));
+    count_->setText(batch_.summary());
+    report_->setEnabled(!batch_.rows().isEmpty());
+}
+
+void StationWindow::saveReport() {
+    // The dialog proposes the day's name first and the last name chosen after that.
+    if (reportDialog_.fileName.isEmpty())
+        reportDialog_.fileName =
+            QStringLiteral("партия-%1.csv").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const std::optional<QString> path = prompts_.saveFile(reportDialog_);
+    if (!path)
+        return;
+    reportDialog_.fileName = *path;
+    if (const auto failure = WriteBatchReport(batch_, *path)) {
+        if (reportSaved_)
+            reportSaved_(*failure, true);
+        prompts_.message(StationTexts::caption(), *failure, Prompts::Icon::Error, Prompts::Buttons::Ok);
+        return;
+    }
+    if (reportSaved_)
+        reportSaved_(QStringLiteral("Отчёт о партии сохранён: %1").arg(*path), false);
+}
