@@ -147,8 +147,8 @@ void stationScreenshots(TMainForm &form, DemoPanel &panel, VirtualD2xx &driver, 
             return;
         const int rows = static_cast<int>(form.station().batch().rows().size());
         if (*stage == 0) {
-            if (form.commandInfo().text().isEmpty())
-                return; // the start-up read has not shown yet
+            if (form.record().FirmwareVersion() == 0)
+                return; // the start-up read has not filled the window yet
             form.OpenClick();
             form.control<QCheckBox>(QStringLiteral("StationBox"))->click();
             *stage = 1;
@@ -165,7 +165,15 @@ void stationScreenshots(TMainForm &form, DemoPanel &panel, VirtualD2xx &driver, 
             const QString listPath =
                 info.dir().filePath(info.completeBaseName() + QStringLiteral("-list.png"));
             StationWindow *list = form.stationWindow();
-            const bool saved = form.screen()->grabWindow(0).save(path) && list && list->grab().save(listPath);
+            // The screen around the three windows: the batch list, the form and the demo's panel.
+            QRect shown = form.frameGeometry().united(panel.frameGeometry());
+            if (list)
+                shown = shown.united(list->frameGeometry());
+            shown.adjust(-8, -8, 8, 8);
+            const bool saved = form.screen()
+                                   ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+                                   .save(path) &&
+                               list && list->grab().save(listPath);
             out << (saved ? "Screenshots: " : "Could not save ") << QFileInfo(path).absoluteFilePath() << ", "
                 << QFileInfo(listPath).absoluteFilePath() << Qt::endl;
             out << "Batch: " << form.station().batch().summary() << Qt::endl;

@@ -19,7 +19,15 @@ StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("StationList"));
     list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
+    // A failure's text is read whole: it wraps within its column instead of being cut off.
+    list_->setWordWrap(true);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setUniformRowHeights(false);
+    // Rows take the height of their wrapped text again whenever the result column changes width.
+    connect(list_->header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == ResultColumn)
+            fitRowHeights();
+    });
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setHeaderLabels({QStringLiteral("Номер"), QStringLiteral("MAC-адрес"), QStringLiteral("Время"),
@@ -56,8 +64,8 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
         batch_ = batch;
     list_->clear();
     for (const BatchRow &row : batch_.rows()) {
-        // The result's first line in the row, the whole status text in its tooltip.
-        const QString result = row.result.section(QLatin1Char('\n'), 0, 0);
+        // The whole status text, its red notes included; in the tooltip too, for a long one.
+        const QString &result = row.result;
         auto *item =
             new QTreeWidgetItem(list_, {QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0')),
                                         row.mac, row.time.toString(QStringLiteral("HH:mm:ss")), result});
@@ -68,10 +76,26 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
     }
     for (int column = NumberColumn; column < ResultColumn; ++column)
         list_->resizeColumnToContents(column);
+    fitRowHeights();
     if (list_->topLevelItemCount() > 0)
         list_->scrollToItem(list_->topLevelItem(list_->topLevelItemCount() - 1));
     count_->setText(batch_.summary());
     report_->setEnabled(!batch_.rows().isEmpty());
+}
+
+// The view does not measure wrapped text again when a column changes width; each row is given
+// the height its result needs in the result column as it is now.
+void StationWindow::fitRowHeights() {
+    const int width = list_->header()->sectionSize(ResultColumn) - 8;
+    if (width <= 0)
+        return;
+    const QFontMetrics metrics(list_->font());
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list_->topLevelItem(i);
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, item->text(ResultColumn));
+        item->setSizeHint(ResultColumn, QSize(width, needed.height() + 4));
+    }
 }
 
 void StationWindow::saveReport() {

@@ -36,6 +36,8 @@ public:
     QPushButton *reportButton() const { return report_; }
 
 private:
+    void fitRowHeights();
+
     ProvisioningBatch batch_;
     Prompts &prompts_;
     Report reportSaved_;

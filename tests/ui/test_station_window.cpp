@@ -78,7 +78,7 @@ TEST_F(StationWindowTest, WritesEachUnitPluggedInAndListsTheBatch) {
     const int third = plug("12347");
     notice();
 
-    const QString failure = batchWindow().batch().rows().value(1).result.section('\n', 0, 0);
+    const QString failure = batchWindow().batch().rows().value(1).result;
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено", "12346 " + failure + " (red)",
                                    "12347 Записано и проверено"}));
