@@ -15,6 +15,12 @@ void requireClosedAndTold(const ScriptedSession &s) {
     FuzzRequire(!s.link.isOpen(), "link object still open");
 }
 
+// A framed operation ends with a text, save one way: the unit's error reply with index 0, whose
+// text in the unit's table is empty, fails it with an empty red status line.
+void requireToldFailure(const ScriptedSession &s, bool succeeded, const char *promise) {
+    FuzzRequire(!s.status.text().isEmpty() || (!succeeded && s.status.isRed()), promise);
+}
+
 } // namespace
 
 int FuzzTextRead(const std::uint8_t *data, std::size_t size) {
@@ -40,7 +46,7 @@ int FuzzFrameRead(const std::uint8_t *data, std::size_t size) {
                       static_cast<std::size_t>(script.size()), flags & 1);
     const bool read = Button1Click(s.session);
     requireClosedAndTold(s);
-    FuzzRequire(!s.status.text().isEmpty(), "read ended without a text");
+    requireToldFailure(s, read, "read ended without a text");
     // Success took one version query and four frames.
     FuzzRequire(!read || s.bridge.requestCount() >= 5, "read succeeded without its records");
     return 0;
@@ -67,7 +73,7 @@ int FuzzWrite(const std::uint8_t *data, std::size_t size) {
         return std::nullopt;
     });
     requireClosedAndTold(s);
-    FuzzRequire(!s.status.text().isEmpty(), "write ended without a text");
+    requireToldFailure(s, written, "write ended without a text");
     // A write that went through records the unit once. One that failed records it only when the
     // unit took its new password and just the last text step (the write method) failed after it.
     FuzzRequire(recorded == (written ? 1 : 0) ||
