@@ -29,9 +29,10 @@ int FuzzTextRead(const std::uint8_t *data, std::size_t size) {
     const std::uint8_t flags = data[0];
     ScriptedSession s(data + 1, size - 1, flags & 1);
     s.record.setFlag(Field::UnReadBox, (flags & 2) != 0);
-    Button1Click(s.session);
+    // A version reply of 1.02 or later takes the framed way.
+    const bool read = Button1Click(s.session);
     requireClosedAndTold(s);
-    FuzzRequire(!s.status.text().isEmpty(), "read ended without a text");
+    requireToldFailure(s, read, "read ended without a text");
     return 0;
 }
 
