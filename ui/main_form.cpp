@@ -20,11 +20,11 @@
 #include "ui/qt_prompts.h"
 #include "ui/site_settings.h"
 #include "ui/station_window.h"
-#include "ui/window_operations.h"
 #include "ui/status_line.h"
 #include "ui/tab_order.h"
 #include "ui/time_typing.h"
 #include "ui/whole_values.h"
+#include "ui/window_operations.h"
 #include "ui_main_form.h"
 #include "version.h"
 
