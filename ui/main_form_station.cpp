@@ -33,9 +33,6 @@ void TMainForm::StationBoxClick() {
         commandInfo_.show(StationTexts::needsDatabase(), CommandInfo::Colour::Red);
         return;
     }
-    // The window's settings are what the batch writes: nothing may read over them meanwhile.
-    if (on)
-        record_.setFlag(Field::UnReadBox, true);
     if (!on) {
         // A batch with rows stays on view, so its report can still be saved; the next one starts
         // when the station is switched on again.
@@ -44,6 +41,8 @@ void TMainForm::StationBoxClick() {
         commandInfo_.show(QString(), CommandInfo::Colour::Black);
         return;
     }
+    // The window's settings are what the batch writes: nothing may read over them meanwhile.
+    record_.setFlag(Field::UnReadBox, true);
     station_->startBatch(true);
     if (!stationWindow_) {
         stationWindow_ = std::make_unique<StationWindow>(
