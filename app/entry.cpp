@@ -2,13 +2,24 @@
 
 #include "ui/application_texts.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 LumivaneApplication::LumivaneApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("lumivane"));
     setOrganizationName(QStringLiteral("Quorvetex"));
-    LoadQtTranslations(*this);
+    if (!LoadQtTranslations(*this)) {
+        // The window still works; only Qt's own buttons and dialogs fall back to English, which an
+        // engineer would otherwise take for a fault of the program.
+        const QString text =
+            QStringLiteral(
+                "Lumivane: не удалось загрузить русские тексты Qt (qtbase_ru.qm в %1): стандартные "
+                "кнопки и диалоги будут на английском. Установите пакет qt6-translations-l10n.\n")
+                .arg(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+    }
 }
 
 bool LumivaneApplication::notify(QObject *receiver, QEvent *event) {

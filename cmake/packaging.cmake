@@ -54,8 +54,8 @@ add_custom_command(
     DEPENDS ${LUMIVANE_PACKAGING_DIR}/debian/changelog
     VERBATIM)
 add_custom_target(lumivane_changelog ALL DEPENDS ${_changelog_gz})
-install(FILES ${LUMIVANE_PACKAGING_DIR}/debian/copyright ${_changelog_gz}
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivane)
+install(FILES ${LUMIVANE_PACKAGING_DIR}/debian/copyright ${LUMIVANE_PACKAGING_DIR}/debian/README.Debian
+              ${_changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivane)
 
 # A manual page for each program, written by hand in packaging/man and compressed as Debian wants
 # (gzip -9n: no name, no time stamp).
@@ -98,8 +98,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorvetex.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the libraries' own dependencies leave as recommendations, the programs need: without the xcb
+# platform plugin the window aborts at start, without Qt's catalogue its dialogs speak English.
+# CPack adds the computed library dependencies to these.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 # The rule needs udev to take effect; without it the program still runs as root.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS udev)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LUMIVANE_PACKAGING_DIR}/debian/postinst
