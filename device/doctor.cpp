@@ -171,8 +171,11 @@ Diagnosis diagnoseBridge(const DoctorFacts &facts, const BridgeFacts &bridge) {
 } // namespace
 
 QString UdevRuleLine() {
+    // The packaged rule's own line (packaging/udev), so that a rule installed by hand gives what the
+    // package gives.
     return QStringLiteral("SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"0403\", "
-                          "ENV{ID_MM_DEVICE_IGNORE}=\"1\", TAG+=\"uaccess\"");
+                          "ATTR{idProduct}==\"6001|6010|6011|6014|6015\", ENV{ID_MM_DEVICE_IGNORE}=\"1\", "
+                          "MODE=\"0660\", GROUP=\"plugdev\", TAG+=\"uaccess\"");
 }
 
 QString RuleInstallCommand() {

@@ -218,6 +218,9 @@ TEST(DoctorRule, CommandInstallsTheRuleThePackageShips) {
     ASSERT_EQ(rules, QStringList{UdevRuleLine()});
     EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("ENV{ID_MM_DEVICE_IGNORE}=\"1\"")));
     EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("TAG+=\"uaccess\"")));
+    // Without a seat (ssh, a service) the plugdev group still reaches the bridge.
+    EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("GROUP=\"plugdev\"")));
+    EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("MODE=\"0660\"")));
     // The command goes through a shell: the rule travels in single quotes, so it must hold none.
     EXPECT_FALSE(UdevRuleLine().contains(QLatin1Char('\'')));
     EXPECT_TRUE(RuleInstallCommand().startsWith(QStringLiteral("echo '") + UdevRuleLine() + "' | sudo tee "));
