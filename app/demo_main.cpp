@@ -37,6 +37,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -206,10 +207,13 @@ int main(int argc, char **argv) {
 
     TMainForm::Options options;
     options.executablePath = QCoreApplication::applicationFilePath();
-    QTemporaryDir scratch;
+    // Made only for the station's pictures: a demo started by hand (and perhaps killed) leaves no
+    // folder behind in the temporary directory.
+    std::optional<QTemporaryDir> scratchDir;
     if (unattended) {
         auto prompts = std::make_unique<UnattendedPrompts>();
         if (!stationShots.isEmpty()) {
+            const QTemporaryDir &scratch = scratchDir.emplace();
             // A run of its own: a fresh database, and the settings file kept out of the demo's.
             options.executablePath = scratch.filePath(QStringLiteral("lumivane-demo"));
             options.userConfigFolder = scratch.filePath(QStringLiteral("config"));

@@ -201,6 +201,8 @@ int CommandRun::list() {
     const auto devices = listDevices(driver_);
     if (!devices)
         return fail(Exit::NoUnit, QStringLiteral("Не удалось получить список USB-устройств"));
+    if (devices->isEmpty())
+        Console::err(QStringLiteral("Устройства FTDI не найдены"));
     QJsonArray array;
     QString table;
     for (const Device &device : *devices) {

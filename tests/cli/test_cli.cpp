@@ -377,4 +377,19 @@ TEST_F(Cli, DoctorOnABusWithoutBridgesSaysSoAndExitsThree) {
 #endif
 }
 
+TEST_F(Cli, ListOnABusWithoutBridgesSaysSo) {
+#ifndef UMOCKDEV_RUN
+    GTEST_SKIP() << "umockdev-run is not installed";
+#else
+    // Nothing printed at all looked like a hang or a fault; an empty bus is not an error, though.
+    for (const QStringList &args : {QStringList{"list"}, QStringList{"list", "--json"}}) {
+        const Result result = run(args, {}, UMOCKDEV_RUN);
+        EXPECT_EQ(result.exit, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(result.err, "Устройства FTDI не найдены\n") << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(run({"list"}, {}, UMOCKDEV_RUN).out.isEmpty());
+    EXPECT_EQ(json(run({"list", "--json"}, {}, UMOCKDEV_RUN))["devices"].toArray().size(), 0);
+#endif
+}
+
 } // namespace
