@@ -30,7 +30,13 @@ depends=$(field Depends)
 for lib in libqt6widgets6 libqt6core6 libftdi1-2 libusb-1.0-0 libudev1 libsodium23 libc6; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# Packages the programs need that Qt's own libraries only recommend: the xcb plugin (without it the
+# window aborts) and Qt's Russian catalogue (without it the dialogs speak English).
+for package in qt6-qpa-plugins qt6-translations-l10n; do
+    grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
 grep -q "\budev\b" <<<"$(field Recommends)" || fail "Recommends lacks udev"
+[ -z "$(field Homepage)" ] || fail "Homepage $(field Homepage): no address that resolves"
 dpkg-deb --control "$deb" "$work/control"
 for script in postinst postrm; do
     [ -x "$work/control/$script" ] || fail "$script missing or not executable"
@@ -39,12 +45,26 @@ for script in postinst postrm; do
     sh -n "$work/control/$script" || fail "$script is not valid sh"
 done
 
+# postinst where udev runs (reloads and triggers quietly) and where it does not (a container, a
+# chroot: says when the rule will take effect), with a udevadm of our own first on PATH.
+mkdir -p "$work/udev-up" "$work/udev-down"
+printf '#!/bin/sh\necho "$*" >>"%s/udevadm.log"\n' "$work" >"$work/udev-up/udevadm"
+printf '#!/bin/sh\necho "$*" >>"%s/udevadm.log"\nexit 1\n' "$work" >"$work/udev-down/udevadm"
+chmod +x "$work/udev-up/udevadm" "$work/udev-down/udevadm"
+said=$(PATH="$work/udev-up:$PATH" sh "$work/control/postinst" configure 2>&1) || fail "postinst failed with udev"
+[ -z "$said" ] || fail "postinst with udev running says: $said"
+grep -q "^trigger " "$work/udevadm.log" || fail "postinst with udev running did not trigger"
+said=$(PATH="$work/udev-down:$PATH" sh "$work/control/postinst" configure 2>&1) || fail "postinst failed without udev"
+grep -q "takes effect when udev runs or the bridge is plugged in again" <<<"$said" ||
+    fail "postinst without udev says: '$said'"
+
 root=$work/root
 dpkg -x "$deb" "$root"
 
 # What is installed, and nothing else: no test programs, no libraries, no headers.
 expected="./usr/lib/udev/rules.d/60-lumivane-ftdi.rules
 ./usr/share/applications/lumivane.desktop
+./usr/share/doc/lumivane/README.Debian
 ./usr/share/doc/lumivane/changelog.gz
 ./usr/share/doc/lumivane/copyright
 ./usr/share/icons/hicolor/128x128/apps/lumivane.png
@@ -66,7 +86,15 @@ done
 rule=$root/usr/lib/udev/rules.d/60-lumivane-ftdi.rules
 grep -q 'ENV{ID_MM_DEVICE_IGNORE}="1"' "$rule" || fail "rule does not keep ModemManager away"
 grep -q 'TAG+="uaccess"' "$rule" || fail "rule gives no access to the seat's user"
+grep -q 'GROUP="plugdev", MODE="0660"\|MODE="0660", GROUP="plugdev"' "$rule" ||
+    fail "rule gives no access to plugdev (ssh, services)"
 grep -q 'ATTR{idVendor}=="0403"' "$rule" || fail "rule not for FTDI bridges"
+products=$(sed -n 's/.*ATTR{idProduct}=="\([0-9a-f|]*\)".*/\1/p' "$rule" | tr '|' ' ')
+[ -n "$products" ] || fail "rule not limited to FTDI products"
+readme=$root/usr/share/doc/lumivane/README.Debian
+for topic in uaccess plugdev lumivane-cli credentials.key; do
+    grep -q "$topic" "$readme" || fail "README.Debian does not mention $topic"
+done
 file "$root/usr/share/icons/hicolor/128x128/apps/lumivane.png" | grep -q "PNG image data, 128 x 128" ||
     fail "icon: $(file "$root/usr/share/icons/hicolor/128x128/apps/lumivane.png")"
 grep -q "<svg" "$root/usr/share/icons/hicolor/scalable/apps/lumivane.svg" || fail "SVG icon"
@@ -90,16 +118,33 @@ desktop=$root/usr/share/applications/lumivane.desktop
 desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || fail "desktop-file-validate: $(cat "$work/desktop.log")"
 grep -q "error" "$work/desktop.log" && fail "desktop-file-validate: $(cat "$work/desktop.log")"
 grep -q '^Name\[ru\]=\|^GenericName\[ru\]=' "$desktop" || fail "no Russian name"
-grep -q '^Categories=.*Utility;.*Settings;' "$desktop" || fail "categories: $(grep Categories "$desktop")"
+# One main category, or menus list the program once under each.
+main_categories=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' |
+    grep -cx 'AudioVideo\|Audio\|Video\|Development\|Education\|Game\|Graphics\|Network\|Office\|Science\|Settings\|System\|Utility' || true)
+[ "$main_categories" -eq 1 ] || fail "desktop entry has $main_categories main categories: $(grep Categories "$desktop")"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -e "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon not installed"
 metainfo=$root/usr/share/metainfo/example.quorvetex.lumivane.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+# Validated as a software centre would, addresses included: none may point where nothing answers.
+appstreamcli validate "$metainfo" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli: $(cat "$work/appstream.log")"
+grep -q 'https\?://' "$metainfo" "$desktop" && fail "an address that never resolves: $(grep -ho 'https\?://[^<"]*' "$metainfo" "$desktop")"
 grep -q '<launchable type="desktop-id">lumivane.desktop</launchable>' "$metainfo" || fail "metainfo launchable"
-grep -q 'docs/main-window-extended.png</image>' "$metainfo" || fail "metainfo screenshot"
+for program in "${programs[@]}"; do
+    [ -n "$program" ] || continue
+    grep -q "<binary>$program</binary>" "$metainfo" || fail "metainfo does not provide $program"
+done
+# The products the rule gives access to are the ones the metainfo advertises, and no others.
+advertised=$(sed -n 's/.*<modalias>usb:v0403p\([0-9A-Fa-f]*\)d\*<\/modalias>.*/\1/p' "$metainfo" | tr 'A-F' 'a-f' | sort | xargs)
+[ "$advertised" = "$(tr ' ' '\n' <<<"$products" | sort | xargs)" ] ||
+    fail "metainfo advertises '$advertised', the rule serves '$products'"
+# One licence, named alike in the metainfo and the copyright file.
+licence=$(sed -n 's/.*<project_license>\(.*\)<\/project_license>.*/\1/p' "$metainfo")
+copyright_licence=$(sed -n 's/^License: //p' "$root/usr/share/doc/lumivane/copyright" | sort -u)
+[ -n "$licence" ] && [ "$licence" = "$copyright_licence" ] ||
+    fail "licence: metainfo '$licence', copyright '$copyright_licence'"
 
 # lintian: no errors (warnings are allowed, and shown), and no program without its manual page.
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian:
@@ -107,6 +152,10 @@ $(cat "$work/lintian.log")"
 cat "$work/lintian.log"
 grep -q "no-manual-page\|manpage" "$work/lintian.log" && fail "lintian on the manual pages:
 $(grep "no-manual-page\|manpage" "$work/lintian.log")"
+# Built with Debian's hardening flags: no hardening tag even at lintian's most talkative.
+lintian -I --pedantic "$deb" >"$work/lintian-pedantic.log" 2>&1 || true
+grep -q "hardening-" "$work/lintian-pedantic.log" && fail "lintian on hardening:
+$(grep "hardening-" "$work/lintian-pedantic.log")"
 
 # The program the desktop entry starts comes up from the unpacked tree and keeps running.
 mkdir -p "$work/home"
@@ -120,6 +169,37 @@ if kill -0 "$pid" 2>/dev/null; then
 else
     wait "$pid" && status=0 || status=$?
     fail "installed program ended at start with $status: $(cat "$work/run.log")"
+fi
+
+# Runs a program of the package for three seconds, then kills it as a crash or a closed terminal
+# would. Qt's runtime folder is given, so that Qt makes none of its own in the temporary folder.
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+run_killed() {
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
+        "$@" &
+    local pid=$!
+    sleep 3
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# Without Qt's Russian catalogue (a qt.conf beside the program points Qt elsewhere) the program
+# still starts and says on standard error what is missing.
+# Only the catalogue's folder moves; Qt's plugins stay where they are.
+qtpaths=/usr/lib/qt6/bin/qtpaths6
+printf '[Paths]\nPrefix=%s\nArchData=%s\nPlugins=%s\nTranslations=%s\n' "$($qtpaths --query QT_INSTALL_PREFIX)" \
+    "$($qtpaths --query QT_INSTALL_ARCHDATA)" "$($qtpaths --query QT_INSTALL_PLUGINS)" "$work/no-translations" \
+    >"$root/usr/bin/qt.conf"
+run_killed "$root/usr/bin/${exec_line%% *}" >"$work/no-catalogue.log" 2>&1
+rm "$root/usr/bin/qt.conf"
+grep -q "qt6-translations-l10n" "$work/no-catalogue.log" ||
+    fail "missing Qt catalogue not reported: $(cat "$work/no-catalogue.log")"
+
+# The demo started by hand and killed leaves nothing in the temporary folder.
+if [ -x "$root/usr/bin/lumivane-demo" ]; then
+    mkdir -p "$work/tmp"
+    TMPDIR=$work/tmp run_killed "$root/usr/bin/lumivane-demo" >/dev/null 2>&1
+    [ -z "$(ls -A "$work/tmp")" ] || fail "the killed demo left $(ls -A "$work/tmp") in the temporary folder"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
