@@ -73,6 +73,23 @@ TEST(DeviceEntryLine, FieldsAreTakenWhereTheyStart) {
                   e.PERIODSEND = 60;
                   e.PERIODWR = 7;
               })},
+        {"spaces between fields, as a text editor leaves them",
+         "00007: PASSWORD=sevenpwd; TELNUM=+79001234567; PIN=1234;  APNAPN=internet;USSD=*100#\r\n", true,
+         with(entry(7, "sevenpwd"),
+              [](DeviceEntry &e) {
+                  e.TELNUM = "+79001234567";
+                  e.PIN = "1234";
+                  e.APNAPN = "internet";
+                  e.USSD = "*100#";
+              })},
+        {"key text inside a value is no field",
+         "00008: PASSWORD=abcdefgh; APNAPN=xIP=1;PORT=2; IP=3.3.3.3\r\n", true,
+         with(entry(8, "abcdefgh"),
+              [](DeviceEntry &e) {
+                  e.APNAPN = "xIP=1";
+                  e.PORT = "2";
+                  e.IP = "3.3.3.3";
+              })},
         {"short password at the line end", "00003:\tPASSWORD=abc\r\n", true, entry(3, "abc")},
         {"hand-edited short password ends at its semicolon", "00003:\tPASSWORD=abc;\tTELNUM=12;\tPIN=1;\r\n",
          true,
