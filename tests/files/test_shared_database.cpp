@@ -435,8 +435,7 @@ TEST_F(SharedDatabaseTest, AWritableDatabaseInAReadOnlyFolderIsWrittenInPlace) {
                       return 10;
                   Writer writer(database);
                   const auto failure = writer.write(44, "Pass0044");
-                  const QString expected =
-                      "Ошибка сохранения файла srv " + folder + "/fleet-srv.qvx: нет прав доступа";
+                  const QString expected = "Ошибка сохранения файла srv fleet-srv.qvx: нет прав доступа";
                   if (failure != expected)
                       std::fprintf(stderr, "%s\n", failure.value_or("saved").toUtf8().constData());
                   return failure == expected ? 0 : 1;
@@ -485,7 +484,7 @@ TEST_F(SharedDatabaseTest, AFullDiskLeavesThePreviousFilesWhole) {
                       ::setrlimit(RLIMIT_FSIZE, &limit);
                       const auto failure = units.WriteDatabase(database, "fleet.qvx", status);
                       const QString expected =
-                          "Ошибка сохранения файла " + database + ": файл больше, чем разрешено";
+                          "Ошибка сохранения файла fleet.qvx: файл больше, чем разрешено";
                       if (failure != expected)
                           std::fprintf(stderr, "%s\n", failure.value_or("saved").toUtf8().constData());
                       return failure == expected && units.changes().size() == 50 ? 0 : 1;
