@@ -1,7 +1,7 @@
-#include "files/device_database.h"
-#include "files/program_settings.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "files/device_database.h"
+#include "files/program_settings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
 
