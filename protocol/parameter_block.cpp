@@ -234,7 +234,9 @@ QByteArray EncodeRecord1(ConfigRecord &record, CommandInfo &status) {
     }
     bytes[105] = char(sendMethod);
     for (int k = 1; k <= 3; ++k) {
-        // The unit keeps its times in UTC.
+        // The unit keeps its times in UTC. They are shifted by the whole offset from UTC, minutes
+        // included: in a half-hour or quarter-hour zone (India, Nepal, Newfoundland) a shift by
+        // whole hours only would send at a time the engineer never typed.
         const QTime utc =
             shiftTimeOfDay(timeOr0(record.time(sendFields(k).SendTime)), -record.UtcOffsetMinutes());
         put16(bytes, 106 + 2 * (k - 1), std::uint32_t(utc.hour()) << 8 | std::uint32_t(utc.minute()));
@@ -282,6 +284,7 @@ void DecodeRecord1(ConfigRecord &record, const std::uint8_t *bytes) {
         const std::uint16_t stored = get16(bytes + 106 + 2 * (k - 1));
         const int hour = stored >> 8;
         const int minute = stored & 0xFF;
+        // Back by the same whole offset, minutes included, as the write shifted them.
         const QTime local = hour < 24 && minute < 60
                                 ? shiftTimeOfDay(QTime(hour, minute), record.UtcOffsetMinutes())
                                 : QTime(0, 0);
