@@ -195,7 +195,8 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
 }
 
 // When a reply of each shape counts as whole, byte by byte as it could arrive: never before all of
-// it is in, since the rest would then be purged and the reply judged cut short.
+// it is in, since the rest would then be purged and the reply judged cut short. A network name may
+// hold its closing byte, so it looks whole early; it is then taken only after a longer quiet.
 TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
     const QByteArray key64("ab;d;", 5);
     const QByteArray key128("a;c;e;g;i;k;m", 13);
