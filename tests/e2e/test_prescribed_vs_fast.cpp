@@ -321,6 +321,18 @@ TEST(PrescribedVsFastSplit, RepliesThatLookWholeTooEarlyEndAsPrescribed) {
              EXPECT_TRUE(o.messages.last().contains(ServiceTexts::readFailed()));
              EXPECT_TRUE(o.file.isEmpty());
          }},
+        // Stray bytes are looked for this long behind a reply its form closes.
+        {"two stray bytes behind a key-value reply, as late as they are looked for",
+         {"ReadText", Operation::Read, "1.01"},
+         [](OperationRun &run) {
+             run.unit.setFault("GSERIP$", Fault::ExtraBytes);
+             splitReplyStartingWith(run, "SERIP=", 6 + run.unit.settings.network["SERIP"].size() + 1,
+                                    StrayPauseMs);
+         },
+         [](const Outcome &o) {
+             EXPECT_TRUE(o.fields.contains("ip=" + QString(SampleUnit::ServerAddress) +
+                                           ";Z")); // 0x5A, the first stray byte
+         }},
         {"a key-value reply closed by a carriage return",
          {"ReadText", Operation::Read, "1.01"},
          [](OperationRun &run) { run.unit.setReply("GSERPORT$", "SERPORT=2224\r"); },
