@@ -1,5 +1,6 @@
 #include "files/device_database.h"
 
+#include "files/database_file_store.h"
 #include "files/path_names.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
@@ -120,39 +121,14 @@ std::optional<QString> DeviceDatabase::SaveClick() {
     // whether there is a database to write to.
     if (databasePath_.isEmpty())
         ChooseDatabaseToSave();
-    if (const auto refusal = mergeWithFile())
-        return refusal;
-    const auto failure = register_.WriteDatabase(databasePath_, caption_, status_);
+    const auto failure = store()->save(register_, caption_, status_);
     if (!failure)
         status_.setStandingNote(QString());
     return failure;
 }
 
-// The file may hold units this register never saw (a database named with "Сохранить как...", or
-// one another tool has added to): they are kept, in their order, and the register's units follow,
-// replacing those with the same number. The fields only other tools fill are kept from the file
-// where the register has none.
-std::optional<QString> DeviceDatabase::mergeWithFile() {
-    if (databasePath_.isEmpty() || !QFileInfo::exists(databasePath_))
-        return std::nullopt;
-    DeviceRegister merged;
-    if (merged.ReadDatabase(databasePath_, status_) != DatabaseRead) {
-        const QString text = QStringLiteral("Файл %1 не сохранён: %2").arg(caption_, status_.text());
-        status_.show(text);
-        return text;
-    }
-    for (DeviceEntry entry : register_.entries()) {
-        if (const int found = merged.FindEntry(entry.Number); found >= 0) {
-            const DeviceEntry &old = merged.at(found);
-            for (auto field : {&DeviceEntry::PIN, &DeviceEntry::TELNUM, &DeviceEntry::USSD,
-                               &DeviceEntry::APNAPN, &DeviceEntry::APNUSR, &DeviceEntry::APNPWD})
-                if ((entry.*field).isEmpty())
-                    entry.*field = old.*field;
-        }
-        merged.PutEntry(entry);
-    }
-    register_ = std::move(merged);
-    return std::nullopt;
+std::unique_ptr<RegisterStore> DeviceDatabase::store() const {
+    return std::make_unique<DatabaseFileStore>(databasePath_, lockTiming_);
 }
 
 void DeviceDatabase::RecordConfiguredUnit() {

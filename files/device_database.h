@@ -1,10 +1,13 @@
 #pragma once
 
+#include "files/database_lock.h"
 #include "files/device_register.h"
+#include "files/register_store.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CommandInfo;
@@ -50,16 +53,18 @@ public:
     void OpenLastClick();
     // The "Сохранить как..." button: names the database the next write goes to; writes nothing.
     void SaveAsClick();
-    // Writes the register into the database and its companion, asking for a file name first when
-    // no database is chosen. Units the file already holds are kept (merged before the register's);
-    // a file that exists but cannot be read is not written. Returns nothing when both files were
-    // written, or the failure text.
+    // Saves the register into the database and its companion, asking for a file name first when
+    // no database is chosen. Only the units this program changed since it read the file go into
+    // it; everything other writers put there stays (RegisterStore). A file that exists but cannot
+    // be read is not written. Returns nothing when both files were written, or the failure text.
     std::optional<QString> SaveClick();
     // Enters the unit just written (its number from SerNum) into the register. Throws
     // ConversionError when the number or a period is not a whole number.
     void RecordConfiguredUnit();
     // RecordConfiguredUnit and then SaveClick: what a successful write calls (RecordUnitCallback).
     std::function<std::optional<QString>()> recordUnitCallback();
+    // How long a save waits for another writer's lock, and when that lock counts as abandoned.
+    void setLockTiming(DatabaseLock::Timing timing) { lockTiming_ = timing; }
 
 signals:
     void captionChanged(const QString &caption);
@@ -68,7 +73,7 @@ private:
     void open(const QString &path);
     void use(const QString &path);
     void showCaption(const QString &caption);
-    std::optional<QString> mergeWithFile();
+    std::unique_ptr<RegisterStore> store() const;
 
     ConfigRecord &record_;
     CommandInfo &status_;
@@ -77,6 +82,7 @@ private:
     QString databasePath_;
     QString caption_ = QString::fromLatin1(kNoDatabaseCaption);
     QString remembered_;
+    DatabaseLock::Timing lockTiming_;
     // Each dialog proposes the name it was last closed with.
     QString openDialogName_;
     QString saveDialogName_;

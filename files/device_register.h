@@ -4,12 +4,10 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
 class CommandInfo;
-class QSaveFile;
 
 // One configured unit as the device database file holds it. Texts are kept as the file's 8-bit
 // (windows-1251) bytes; PutEntry cuts each to its capacity.
@@ -66,61 +64,71 @@ QByteArray FormatCompanionLine(const DeviceEntry &entry);
 // file name, never of a folder) replaced; a name without one gets the suffix appended.
 QString CompanionPath(const QString &databasePath);
 
-// One save of the database and its companion. Both files are first written whole into temporary
-// files beside their places and onto the disk, which changes nothing a reader sees; only then are
-// they put in place, one rename right after the other. A save that stops before the commits
-// leaves both old files (and no temporary file once this object is gone); one that stops between
-// them leaves a database one save ahead of its companion, and only for that instant.
-class DatabaseFilesSave {
-public:
-    DatabaseFilesSave(const QString &path, const QByteArray &database, const QByteArray &companion);
-    ~DatabaseFilesSave();
-    DatabaseFilesSave(const DatabaseFilesSave &) = delete;
-    DatabaseFilesSave &operator=(const DatabaseFilesSave &) = delete;
-
-    // Whether each file's new content is written and waits for its commit. The companion is only
-    // tried once the database is staged.
-    bool databaseStaged() const { return database_ != nullptr; }
-    bool companionStaged() const { return companion_ != nullptr; }
-    // Puts the file in place; false when it was not staged or could not be renamed.
-    bool commitDatabase();
-    bool commitCompanion();
-
-private:
-    std::unique_ptr<QSaveFile> database_;
-    std::unique_ptr<QSaveFile> companion_;
+// A change this program made to the register since it last read its database: the entry, the
+// unit's line as the file held it then (nothing when it held none), and when the change was made.
+struct EntryChange {
+    DeviceEntry entry;
+    std::optional<QByteArray> readLine;
+    qint64 madeAtMs = 0;
 };
 
 // The configured units, in the order their numbers were first stored, one entry per number. The
 // register holds every entry it is given: a database with more units than any fixed table would
 // hold is read and saved again whole.
+//
+// Units read from a file stay in the file's text until they are asked for, and the register
+// remembers which units this program changed since it read the file: a save puts only those into
+// the file as it is then (RegisterStore), and every other line goes back as it was.
 class DeviceRegister {
 public:
+    DeviceRegister();
+
     // Index of the entry with that number, or -1.
     int FindEntry(int32_t number) const;
     // Adds the entry at the end, or replaces the entry with the same number in its place. Texts
-    // longer than their capacity are cut.
+    // longer than their capacity are cut. The entry counts as changed by this program.
     void PutEntry(const DeviceEntry &entry);
     void ClearRegister();
 
-    int count() const { return static_cast<int>(entries_.size()); }
-    const DeviceEntry &at(int index) const { return entries_.at(static_cast<size_t>(index)); }
-    const std::vector<DeviceEntry> &entries() const { return entries_; }
+    int count() const { return static_cast<int>(slots_.size()); }
+    DeviceEntry at(int index) const;
+    std::vector<DeviceEntry> entries() const;
 
     // Reads the database file into the register. On any result but DatabaseRead the register is
     // unchanged and the status line holds the reason (its colour untouched).
     int ReadDatabase(const QString &path, CommandInfo &status);
 
-    // Writes the database file and its companion, each whole or not at all, and reports the
-    // outcome in the status line. Returns the failure text shown, or nothing when both files
-    // were written.
-    std::optional<QString> WriteDatabase(const QString &path, const QString &shownName,
-                                         CommandInfo &status) const;
-    // What WriteDatabase writes into the database file and into its companion.
+    // Saves the register into the database file and its companion the way every writer of a shared
+    // database does (DatabaseFileStore) and reports the outcome in the status line. Returns the
+    // failure text shown, or nothing when both files were written.
+    std::optional<QString> WriteDatabase(const QString &path, const QString &shownName, CommandInfo &status);
+    // What a save writes into a database file that does not exist yet, and into its companion.
     QByteArray DatabaseBytes() const;
     QByteArray CompanionBytes() const;
 
+    // The database text the register was last read from or saved as (an empty database when
+    // there was none), the file it belongs to, and the changes made since.
+    const QByteArray &readText() const { return text_; }
+    const QString &readFrom() const { return source_; }
+    const std::vector<EntryChange> &changes() const { return changes_; }
+    // Every entry as a change, for a file the register was not read from.
+    std::vector<EntryChange> allAsChanges() const;
+    // The register becomes what a database text holds, with no changes; the text must be one the
+    // reader takes (header and count line). False, and nothing changed, when it is not.
+    bool take(QByteArray text, const QString &source);
+
 private:
-    std::vector<DeviceEntry> entries_;
+    // An entry: its line in text_, or (offset < 0) the change -offset - 1.
+    struct Slot {
+        int32_t number;
+        int32_t length;
+        qsizetype offset;
+    };
+    QByteArray line(const Slot &slot) const { return text_.mid(slot.offset, slot.length); }
+
+    QByteArray text_;
+    QString source_;
+    std::vector<Slot> slots_;
     QHash<int32_t, int> index_;
+    std::vector<EntryChange> changes_;
 };

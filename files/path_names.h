@@ -13,3 +13,7 @@ QString FileNameOf(const QString &path);
 
 // The path with ".qvx" appended when its file name has no ".".
 QString WithDatabaseExtension(const QString &path);
+
+// Whether two paths name the same file: the same device and inode where both exist (symbolic
+// links followed), otherwise the same place once folders are resolved.
+bool SameFile(const QString &a, const QString &b);

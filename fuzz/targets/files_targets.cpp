@@ -45,6 +45,9 @@ int FuzzDatabase(const std::uint8_t *data, std::size_t size) {
     DeviceRegister first;
     if (first.ReadDatabase(input, status) != DatabaseRead)
         return 0;
+    // A new file each time: a save into a database that exists puts only its changes into it.
+    QFile::remove(output);
+    QFile::remove(CompanionPath(output));
     FuzzRequire(!first.WriteDatabase(output, "output.qvx", status).has_value(), "database not written");
     FuzzRequire(readFile(output) == first.DatabaseBytes(), "database file differs from the register");
     FuzzRequire(readFile(CompanionPath(output)) == first.CompanionBytes(),

@@ -21,17 +21,19 @@
 
 namespace {
 
-// The register of save number v: its size changes from save to save, so a file cut short or
-// written over a longer one shows; the first entry's password and period carry v.
+// The register of save number v: the same units every time (a save puts its units into the file
+// and keeps the others), but their size changes from save to save, so a file cut short or written
+// over a longer one shows; the first entry's password and period carry v.
 DeviceRegister registerOf(int v) {
     DeviceRegister units;
-    for (int i = 0; i <= v % 40; ++i) {
+    for (int i = 0; i < 40; ++i) {
         DeviceEntry e;
         e.Number = i + 1;
         e.PASSWORD =
             i == 0 ? QByteArray::number(v).rightJustified(8, '0') : QByteArray("pw") + QByteArray::number(i);
         e.PERIODWR = v;
         e.TELNUM = QByteArray(i % 20, '7');
+        e.IP = QByteArray((v + i) % 21, '1');
         units.PutEntry(e);
     }
     return units;

@@ -188,7 +188,7 @@ TEST_F(DeviceDatabaseTest, OpeningADatabaseTakesTheStartUpFailureBack) {
 
 // "Сохранить как..." onto a database that exists keeps its units: the file's units in their order,
 // then the register's, replacing those with the same number, the mobile-network fields of the
-// file kept where the register has none.
+// file kept where the register has none. The file's other lines go back as they were.
 TEST_F(DeviceDatabaseTest, SavingOntoAnExistingDatabaseMergesWithIt) {
     writeBytes(path("mine.qvx"), "Quorvatex database 1.3\r\n1 records\r\n00001:\tPASSWORD=oneoneon;\r\n");
     prompts.openAnswers = {path("mine.qvx")};
@@ -211,8 +211,9 @@ TEST_F(DeviceDatabaseTest, SavingOntoAnExistingDatabaseMergesWithIt) {
         QByteArray("Quorvatex database 1.3\r\n4 records\r\n"
                    "00042:\tPASSWORD=second.2;\tTELNUM=+7900;\tPIN=1234;\tPERIODWR=10;\tPERIODSEND=300;"
                    "\tAPNAPN=internet;\tAPNUSR=u;\tAPNPWD=p;\tIP=10.20.30.40;\tPORT=2225;\tUSSD=*100#\r\n"
-                   "00007:\tPASSWORD=sevenpwd") +
-            empty + "00001:\tPASSWORD=oneoneon" + empty +
+                   "00007:\tPASSWORD=sevenpwd;\r\n"
+                   "00001:\tPASSWORD=oneoneon") +
+            empty +
             "00005:\tPASSWORD=fivefive;\tTELNUM=;\tPIN=;\tPERIODWR=10;\tPERIODSEND=300;\tAPNAPN=;"
             "\tAPNUSR=;\tAPNPWD=;\tIP=10.20.30.40;\tPORT=2225;\tUSSD=\r\n");
     EXPECT_EQ(readBytes(path("fleet-srv.qvx")), QByteArray("Quorvatex database 1.3\r\n4 records\r\n"
@@ -267,8 +268,7 @@ TEST_F(DeviceDatabaseTest, ARewrittenUnitKeepsItsPlaceAndTheFieldsOtherToolsFill
         QByteArray("Quorvatex database 1.3\r\n2 records\r\n"
                    "00042:\tPASSWORD=second.2;\tTELNUM=+7900;\tPIN=1234;\tPERIODWR=10;\tPERIODSEND=300;"
                    "\tAPNAPN=internet;\tAPNUSR=u;\tAPNPWD=p;\tIP=10.20.30.40;\tPORT=2225;\tUSSD=*100#\r\n"
-                   "00007:\tPASSWORD=sevenpwd;\tTELNUM=;\tPIN=;\tPERIODWR=0;\tPERIODSEND=0;\tAPNAPN=;"
-                   "\tAPNUSR=;\tAPNPWD=;\tIP=;\tPORT=;\tUSSD=\r\n"));
+                   "00007:\tPASSWORD=sevenpwd;\r\n"));
     EXPECT_EQ(readBytes(path("units-srv.qvx")), QByteArray("Quorvatex database 1.3\r\n2 records\r\n"
                                                            "00042:\tPASSWORD=second.2;\r\n"
                                                            "00007:\tPASSWORD=sevenpwd;\r\n"));
@@ -285,8 +285,9 @@ TEST_F(DeviceDatabaseTest, AFailedSaveIsReportedAndTheUnitWaitsForTheNextSave) {
     // A folder that does not exist.
     prompts.saveAnswers = {path("gone/units.qvx")};
     configure(12, "abcdefgh");
-    EXPECT_EQ(db.recordUnitCallback()(), "Ошибка сохранения файла");
-    EXPECT_EQ(status.text(), "Ошибка сохранения файла");
+    const QString gone = "Ошибка сохранения файла " + path("gone/units.qvx") + ": нет такого файла или папки";
+    EXPECT_EQ(db.recordUnitCallback()(), gone);
+    EXPECT_EQ(status.text(), gone);
 
     // Named properly: both units reach the file.
     prompts.saveAnswers = {path("units.qvx")};

@@ -1,3 +1,4 @@
+#include "files/database_file_store.h"
 #include "files/device_register.h"
 #include "files/path_names.h"
 #include "record/command_info.h"
@@ -315,19 +316,22 @@ TEST_F(DatabaseFileTest, WriteFailuresSayWhichFileAndLeaveTheOldOnes) {
     EXPECT_EQ(status.text(), "Файл srv не сохранён");
     EXPECT_FALSE(QFile::exists(path("a.qvx")));
 
-    EXPECT_EQ(reg.WriteDatabase(path("no/such/folder/a.qvx"), "a.qvx", status), "Ошибка сохранения файла");
+    EXPECT_EQ(reg.WriteDatabase(path("no/such/folder/a.qvx"), "a.qvx", status),
+              "Ошибка сохранения файла " + path("no/such/folder/a.qvx") + ": нет такого файла или папки");
     EXPECT_EQ(reg.WriteDatabase("", "...", status), "Ошибка сохранения файла");
     EXPECT_EQ(status.text(), "Ошибка сохранения файла");
 
     // The companion's place is taken by a folder: the database is written, the companion is not.
     QDir(dir.path()).mkdir("b-srv.qvx");
-    EXPECT_EQ(reg.WriteDatabase(path("b.qvx"), "b.qvx", status), "Ошибка сохранения файла srv");
-    EXPECT_EQ(status.text(), "Ошибка сохранения файла srv");
+    EXPECT_EQ(reg.WriteDatabase(path("b.qvx"), "b.qvx", status),
+              "Ошибка сохранения файла srv " + path("b-srv.qvx") + ": это папка");
+    EXPECT_EQ(status.text(), "Ошибка сохранения файла srv " + path("b-srv.qvx") + ": это папка");
     EXPECT_TRUE(readBytes(path("b.qvx")).startsWith("Quorvatex database 1.3\r\n1 records\r\n"));
 
     // The database's place is a folder: nothing is replaced, no companion appears.
     QDir(dir.path()).mkdir("c.qvx");
-    EXPECT_EQ(reg.WriteDatabase(path("c.qvx"), "c.qvx", status), "Ошибка сохранения файла");
+    EXPECT_EQ(reg.WriteDatabase(path("c.qvx"), "c.qvx", status),
+              "Ошибка сохранения файла " + path("c.qvx") + ": это папка");
     EXPECT_FALSE(QFile::exists(path("c-srv.qvx")));
     // No temporary file is left behind by the failed writes.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.qvx"});

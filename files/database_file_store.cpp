@@ -1,0 +1,92 @@
+#include "files/database_file_store.h"
+
+#include "files/database_merge.h"
+#include "files/database_text.h"
+#include "files/device_register.h"
+#include "files/path_names.h"
+#include "files/system_reason.h"
+#include "record/command_info.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+DatabaseFilesSave::DatabaseFilesSave(const QString &path, const QByteArray &database,
+                                     const QByteArray &companion)
+    : database_(path, NewFileAccess::OwnerOnly), companion_(CompanionPath(path), NewFileAccess::OwnerOnly) {
+    if (database_.stage(database))
+        companion_.stage(companion);
+}
+
+int DatabaseFileStore::load(DeviceRegister &units, CommandInfo &status) {
+    return units.ReadDatabase(path_, status);
+}
+
+std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QString &shownName,
+                                               CommandInfo &status) {
+    const auto fail = [&status](const QString &text) {
+        status.show(text);
+        return std::optional<QString>(text);
+    };
+    if (shownName.isEmpty())
+        return fail(QStringLiteral("Файл srv не сохранён"));
+    if (path_.isEmpty())
+        return fail(QStringLiteral("Ошибка сохранения файла"));
+
+    DatabaseLock lock(path_, timing_);
+    if (const auto refusal = lock.acquire())
+        return fail(*refusal);
+
+    // The file as the other writers left it. One that is gone is made again from what this program
+    // read (a database named with "Сохранить как..." starts as a copy of the one in use).
+    QFile file(path_);
+    const bool exists = file.exists();
+    QByteArray current;
+    std::optional<qint64> modified;
+    if (exists) {
+        errno = 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
+                            .arg(shownName, errno ? SystemReason(errno) : file.errorString()));
+        modified = QFileInfo(file).lastModified().toMSecsSinceEpoch();
+        current = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
+                            .arg(shownName, file.errorString()));
+        file.close();
+        DatabaseText::LayoutError error = DatabaseText::LayoutError::None;
+        if (!DatabaseText::ReadLayout(current, &error))
+            return fail(QStringLiteral("Файл %1 не сохранён: %2")
+                            .arg(shownName, error == DatabaseText::LayoutError::Header
+                                                ? QStringLiteral("Ошибка чтения заголовка")
+                                                : QStringLiteral("Ошибка считывания числа записей")));
+    } else {
+        current = units.readText();
+    }
+
+    // A database the register was not read from has none of its units yet: they all go in.
+    const bool readHere = SameFile(units.readFrom(), path_);
+    MergedDatabase merged =
+        MergeChanges(current, exists && !readHere ? units.allAsChanges() : units.changes(), modified);
+    current.clear();
+    DeviceRegister saved;
+    saved.take(std::move(merged.text), path_);
+
+    DatabaseFilesSave save(path_, saved.readText(), saved.CompanionBytes());
+    if (!save.databaseStaged() || !save.commitDatabase())
+        return fail(QStringLiteral("Ошибка сохранения файла %1").arg(save.databaseFailure()));
+    // The database holds the changes now; the companion is made from it again by every save.
+    units = std::move(saved);
+    if (!save.companionStaged() || !save.commitCompanion())
+        return fail(QStringLiteral("Ошибка сохранения файла srv %1").arg(save.companionFailure()));
+    status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
+    if (!merged.keptNewer.isEmpty()) {
+        QStringList numbers;
+        for (const int32_t number : merged.keptNewer)
+            numbers.append(QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')));
+        status.showNote(QStringLiteral("В базе оставлены более новые записи другой программы: %1")
+                            .arg(numbers.join(QStringLiteral(", "))));
+    }
+    return std::nullopt;
+}
