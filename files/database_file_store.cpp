@@ -78,6 +78,7 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
         return fail(QStringLiteral("Ошибка сохранения файла %1").arg(save.databaseFailure()));
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
+    appendHistoryLocked();
     if (!save.companionStaged() || !save.commitCompanion())
         return fail(QStringLiteral("Ошибка сохранения файла srv %1").arg(save.companionFailure()));
     status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
