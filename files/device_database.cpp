@@ -90,7 +90,11 @@ void DeviceDatabase::open(const QString &path) {
         openServer(path);
         return;
     }
-    const int result = register_.ReadDatabase(path, status_);
+    int result = register_.ReadDatabase(path, status_);
+    // Another writer may have made the file between the failed open and the look for it (stations
+    // starting together on a new database): then it is read after all.
+    if (result == DatabaseCannotOpen && QFileInfo::exists(path))
+        result = register_.ReadDatabase(path, status_);
     if (result == DatabaseRead) {
         use(path);
         status_.setStandingNote(QString());
