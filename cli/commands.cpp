@@ -14,9 +14,11 @@
 #include "device/doctor.h"
 #include "files/credential_vault.h"
 #include "files/device_database.h"
+#include "files/path_names.h"
 #include "files/program_settings.h"
 #include "files/registry_history.h"
 #include "files/registry_uri.h"
+#include "files/whole_file.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/operation_steps.h"
@@ -26,7 +28,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cstdint>
@@ -126,6 +127,10 @@ private:
     // With --database, a history row of an operation that enters no unit; a row that could not
     // be kept is said on standard error.
     void recordOperation(const QString &operation, bool ok, bool withSettings = false);
+    // The files a command reads and writes, checked before any unit is touched: no file written is
+    // one that is read or written for another purpose, and every file written can be. 0, or the
+    // exit code.
+    int checkFiles();
 
     const Options &o_;
     D2xx &driver_;
@@ -252,9 +257,8 @@ int CommandRun::read() {
     if (!vault.protect(QStringLiteral("probe")))
         Console::err(QStringLiteral("Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны"));
     if (!o_.output.isEmpty()) {
-        QSaveFile file(o_.output);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return fail(Exit::Failed, QStringLiteral("Не удалось сохранить файл %1").arg(o_.output));
+        if (const auto failure = SaveWholeFile(o_.output, bytes))
+            return fail(Exit::Failed, QStringLiteral("Не удалось сохранить файл %1").arg(*failure));
     }
     if (o_.json) {
         QJsonObject settings;
@@ -341,15 +345,44 @@ int CommandRun::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
     // A server that cannot be reached (or refuses the login) is a link that did not open.
     if (path.isEmpty())
         return fail(IsServerDatabase(o_.database) ? Exit::NoUnit : Exit::Usage, status_.text(), true);
-    if (IsServerDatabase(path))
-        return Exit::Done;
-    // A new database is made by the first unit's save: a folder it cannot be made in is told now,
-    // before any unit is written without its record.
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!QFileInfo::exists(path) && (!folder.isDir() || !folder.isWritable()))
-        return fail(Exit::Usage,
-                    QStringLiteral("Базу устройств %1 не создать: папки %2 нет или в неё нельзя записать")
-                        .arg(path, folder.filePath()));
+    return Exit::Done;
+}
+
+int CommandRun::checkFiles() {
+    struct Named {
+        QString path;
+        QString role; // as the refusal names it
+        QString what; // the same, as the object of "не записать"
+        bool written;
+    };
+    QList<Named> files;
+    const QString settings = o_.positional.value(0);
+    if (!settings.isEmpty() && settings != QLatin1String("-"))
+        files.append({settings, QStringLiteral("файл настроек"), {}, false});
+    // A database on a server is no file here.
+    if (!o_.database.isEmpty() && !IsServerDatabase(o_.database)) {
+        const QString database = WithDatabaseExtension(o_.database);
+        files.append({database, QStringLiteral("база устройств"), QStringLiteral("Базу устройств"), true});
+        files.append({CompanionPath(database), QStringLiteral("файл -srv базы устройств"),
+                      QStringLiteral("Файл -srv базы устройств"), true});
+    }
+    if (!o_.report.isEmpty())
+        files.append({o_.report, QStringLiteral("отчёт"), QStringLiteral("Отчёт"), true});
+    // The same file under two names (a link, another spelling of the path) is caught too.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        for (qsizetype j = i + 1; j < files.size(); ++j) {
+            if ((files[i].written || files[j].written) && SameFile(files[i].path, files[j].path))
+                return fail(Exit::Usage, QStringLiteral("Один и тот же файл - %1 и %2: %3")
+                                             .arg(files[i].role, files[j].role, files[j].path));
+        }
+    }
+    // Found by opening the file as the save will, not by looking at the folder's permissions.
+    for (const Named &file : files) {
+        if (!file.written)
+            continue;
+        if (const auto failure = ProbeWritable(file.path))
+            return fail(Exit::Usage, QStringLiteral("%1 не записать: %2").arg(file.what, *failure));
+    }
     return Exit::Done;
 }
 
@@ -375,14 +408,12 @@ void CommandRun::recordOperation(const QString &operation, bool ok, bool withSet
 }
 
 int CommandRun::write() {
+    if (const int code = checkFiles())
+        return code;
     if (const int code = loadSettings(o_.positional.value(0)))
         return code;
 
-    if (const int code = selectUnit())
-        return code;
-    if (const int code = askFirmware())
-        return code;
-
+    // The database is opened before the unit is touched: one that cannot be read is told first.
     std::unique_ptr<DeviceDatabase> database;
     std::optional<QString> databaseFailure;
     RecordUnitCallback recordUnit;
@@ -395,6 +426,11 @@ int CommandRun::write() {
             return databaseFailure;
         };
     }
+
+    if (const int code = selectUnit())
+        return code;
+    if (const int code = askFirmware())
+        return code;
 
     Session writeSession = session();
     WriteCheck check;
@@ -446,19 +482,17 @@ int CommandRun::dumpLog() {
     if (const int code = selectUnit())
         return code;
     ServiceCommands commands(session());
-    // Without a file named, the copy goes through a temporary file, so standard output gets the
-    // log only once it was copied whole.
+    // The copy goes through a temporary file: standard output gets the log only once it was
+    // copied whole, and a file named with -o is written whole, or stays as it was when it cannot be.
     QTemporaryFile temporary;
-    if (o_.output.isEmpty()) {
-        if (!temporary.open())
-            return fail(Exit::Failed, ServiceTexts::createFailed());
-        temporary.close();
-    }
-    const QString path = o_.output.isEmpty() ? temporary.fileName() : o_.output;
+    if (!temporary.open())
+        return fail(Exit::Failed, ServiceTexts::createFailed());
+    temporary.close();
+    const QString path = temporary.fileName();
     prompts_.saveAnswer = path;
     commands.ReadDebugLog(o_.full);
 
-    const QString &told = prompts_.lastText;
+    QString told = prompts_.lastText;
     int code = Exit::Failed;
     if (told == ServiceTexts::connectUnit())
         code = Exit::NoUnit;
@@ -469,6 +503,13 @@ int CommandRun::dumpLog() {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             log = file.readAll();
+        if (!o_.output.isEmpty()) {
+            if (const auto failure = SaveWholeFile(o_.output, log)) {
+                code = Exit::Failed;
+                told = QStringLiteral("Не удалось сохранить файл %1").arg(*failure);
+                Console::err(told);
+            }
+        }
     }
     if (o_.json) {
         QJsonObject object{{"ok", code == Exit::Done},
@@ -535,6 +576,8 @@ private:
 };
 
 int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
+    if (const int code = checkFiles())
+        return code;
     if (const int code = loadSettings(o_.positional.value(0)))
         return code;
     std::unique_ptr<DeviceDatabase> database;

@@ -73,14 +73,23 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
     DeviceRegister saved;
     saved.take(std::move(merged.text), path_);
 
+    // A failure names the file as the window shows it (the status line has no room for a folder)
+    // and the system's reason.
+    const auto named = [](const QString &failure, const QString &path, const QString &name) {
+        return name + failure.mid(path.size());
+    };
     DatabaseFilesSave save(path_, saved.readText(), saved.CompanionBytes());
     if (!save.databaseStaged() || !save.commitDatabase())
-        return fail(QStringLiteral("Ошибка сохранения файла %1").arg(save.databaseFailure()));
+        return fail(QStringLiteral("Ошибка сохранения файла %1")
+                        .arg(named(save.databaseFailure(), path_, shownName)));
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
     appendHistoryLocked();
-    if (!save.companionStaged() || !save.commitCompanion())
-        return fail(QStringLiteral("Ошибка сохранения файла srv %1").arg(save.companionFailure()));
+    if (!save.companionStaged() || !save.commitCompanion()) {
+        const QString companion = CompanionPath(path_);
+        return fail(QStringLiteral("Ошибка сохранения файла srv %1")
+                        .arg(named(save.companionFailure(), companion, FileNameOf(companion))));
+    }
     status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
     if (!merged.keptNewer.isEmpty()) {
         QStringList numbers;

@@ -23,8 +23,10 @@ QString busy(const QString &who, const QString &since) {
     return QStringLiteral("База устройств занята: %1, %2").arg(who, since);
 }
 
+// The file by its name, as the window shows the database in use.
 QString failure(const QString &path, int error) {
-    return QStringLiteral("Ошибка сохранения файла %1: %2").arg(path, SystemReason(error));
+    return QStringLiteral("Ошибка сохранения файла %1: %2")
+        .arg(QFileInfo(path).fileName(), SystemReason(error));
 }
 
 int tryLockByte(int fd) {

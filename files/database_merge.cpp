@@ -80,7 +80,9 @@ MergedDatabase MergeChanges(const QByteArray &text, const std::vector<EntryChang
     // The last counted line may end without a line end (the end of a hand-written file): the new
     // lines must not run on from it. A piece cut at the reader's size already ends where it is.
     qint64 extraPieces = 0;
-    if (insertedLines > 0 && !layout->lines.empty()) {
+    const bool lastReplaced = !hits.empty() && hits.back().first == layout->lines.size() - 1 &&
+                              apply[static_cast<size_t>(hits.back().second)];
+    if (insertedLines > 0 && !layout->lines.empty() && !lastReplaced) {
         const Layout::Line &last = layout->lines.back();
         if (text[last.offset + last.length - 1] != '\n' && last.length < kLineChunk) {
             inserted.prepend("\r\n");
@@ -91,9 +93,13 @@ MergedDatabase MergeChanges(const QByteArray &text, const std::vector<EntryChang
     QByteArray &out = merged.text;
     out.reserve(text.size() + inserted.size() + static_cast<qsizetype>(hits.size()) * 64 + 32);
     out.append(text.constData(), layout->countLineStart);
-    if (insertedLines > 0)
-        out += CountLine(static_cast<qint64>(layout->lines.size()) + extraPieces + insertedLines);
-    else
+    if (insertedLines > 0) {
+        // The count line keeps its own line end (a file written with LF alone stays so).
+        const QByteArrayView was = QByteArrayView(text).sliced(layout->countLineStart,
+                                                               layout->entriesStart - layout->countLineStart);
+        out += QByteArray::number(static_cast<qint64>(layout->lines.size()) + extraPieces + insertedLines);
+        out += was.endsWith('\n') && !was.endsWith("\r\n") ? " records\n" : " records\r\n";
+    } else
         out.append(text.constData() + layout->countLineStart, layout->entriesStart - layout->countLineStart);
     qsizetype pos = layout->entriesStart;
     for (const auto &[i, k] : hits) {

@@ -1,5 +1,7 @@
 #include "files/program_settings.h"
 
+#include "files/whole_file.h"
+
 #include "files/device_database.h"
 #include "files/path_names.h"
 #include "record/code_page.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -399,15 +400,12 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
 
     const std::string bytes = ini.save();
     QDir().mkpath(QFileInfo(iniFileName_).absolutePath());
-    QSaveFile file(iniFileName_);
-    const bool saved =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-        file.commit();
-    if (!saved) {
+    const auto failure =
+        SaveWholeFile(iniFileName_, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (failure) {
         prompts.message(QStringLiteral("Lumivane"),
-                        QStringLiteral("Не удалось сохранить файл настроек %1").arg(iniFileName_),
+                        QStringLiteral("Не удалось сохранить файл настроек %1").arg(*failure),
                         Prompts::Icon::Error, Prompts::Buttons::Ok);
     }
-    return saved;
+    return !failure;
 }

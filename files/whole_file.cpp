@@ -75,8 +75,9 @@ bool StagedFile::stage(const QByteArray &bytes) {
         const int error = errno;
         const QString reason = reasonOf(error, *file_);
         file_.reset();
-        // No room for a temporary file beside it: a file that can be written is written in place.
-        if (exists && S_ISREG(existing.st_mode)) {
+        // No right to make a temporary file beside it: a file that can be written is written in
+        // place. Any other failure (a full disk, say) is told as it is.
+        if ((error == EACCES || error == EPERM) && exists && S_ISREG(existing.st_mode)) {
             const int fd = ::open(native(path_).constData(), O_WRONLY | O_CLOEXEC);
             if (fd >= 0) {
                 ::close(fd);

@@ -1,6 +1,7 @@
 #include "station/batch.h"
 
-#include <QSaveFile>
+#include "files/whole_file.h"
+
 #include <algorithm>
 
 namespace StationTexts {
@@ -73,10 +74,9 @@ QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
     return csv;
 }
 
+// The report names every unit's serial and MAC address: a new one is the owner's alone.
 std::optional<QString> WriteBatchReport(const ProvisioningBatch &batch, const QString &path) {
-    QSaveFile file(path);
-    const QByteArray csv = BatchReportCsv(batch);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-        return QStringLiteral("Не удалось записать отчёт %1: %2").arg(path, file.errorString());
+    if (const auto failure = SaveWholeFile(path, BatchReportCsv(batch), NewFileAccess::OwnerOnly))
+        return QStringLiteral("Не удалось записать отчёт %1").arg(*failure);
     return std::nullopt;
 }

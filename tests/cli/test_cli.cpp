@@ -4,7 +4,9 @@
 #include "tests/support/file_bytes.h"
 #include "version.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,7 @@
 
 #include <csignal>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -352,6 +355,93 @@ TEST_F(Cli, StationUsageMistakesExitTwoBeforeAnyUnitIsWritten) {
     // The failures to try are for the virtual line only: never a real unit.
     EXPECT_EQ(run({"station", profile, "--database", db, "--fail-unit", "1"}).exit, 2);
     EXPECT_FALSE(QFile::exists(db));
+}
+
+// A file the command would write that is also one it reads or writes for another purpose (under
+// another name too: a link, a companion) is refused before any unit is touched, and so is a file
+// that cannot be written; nothing is changed.
+TEST_F(Cli, AFileNamedTwiceOrNotWritableIsRefusedBeforeAnyUnit) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const QString profile = file("profile.ini"), db = file("fleet.qvx");
+    const QByteArray fleet = "Quorvatex database 1.3\r\n1 records\r\n00007:\tPASSWORD=sevenpwd;\r\n";
+    writeBytes(db, fleet);
+    const QByteArray profileBytes = readBytes(profile);
+    ASSERT_TRUE(QFile::link(db, file("link.qvx")));
+    ASSERT_TRUE(QFile::link(profile, file("link.ini")));
+    ASSERT_TRUE(QDir(home_.path()).mkdir("folder.csv"));
+    const struct {
+        QStringList args;
+        const char *says;
+    } cases[] = {
+        {{"station", profile, "--database", db, "--report", db},
+         "Один и тот же файл - база устройств и отчёт"},
+        {{"station", profile, "--database", db, "--report", profile},
+         "Один и тот же файл - файл настроек и отчёт"},
+        {{"station", profile, "--database", db, "--report", file("fleet-srv.qvx")},
+         "Один и тот же файл - файл -srv базы устройств и отчёт"},
+        {{"station", profile, "--database", db, "--report", file("link.qvx")},
+         "Один и тот же файл - база устройств и отчёт"},
+        {{"station", profile, "--database", file("./fleet"), "--report", db}, "Один и тот же файл"},
+        {{"write", file("link.ini"), "--database", profile},
+         "Один и тот же файл - файл настроек и база устройств"},
+        {{"station", profile, "--database", db, "--report", file("folder.csv")}, "Отчёт не записать: "},
+        {{"write", profile, "--database", file("folder.csv")}, "Базу устройств не записать: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QStringList more =
+            c.args[0] == "station" ? QStringList{"--virtual", "--count", "1"} : QStringList{"--virtual"};
+        const Result result = run(c.args + more);
+        EXPECT_EQ(result.exit, 2) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.says))) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+        EXPECT_EQ(readBytes(db), fleet);
+        EXPECT_EQ(readBytes(profile), profileBytes);
+    }
+}
+
+// A disk that is full (here: the file size limit of the process) while a file is written: the
+// command names the file and the reason, does not exit 0, and the previous file stays whole.
+TEST_F(Cli, AFullDiskLeavesThePreviousFileWholeAndIsNoSuccess) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const QByteArray previous = "previous content\n";
+    const struct {
+        QStringList args;
+        QString target;
+        int exit;
+        bool namesTheFile = true;
+    } cases[] = {
+        {{"read", "--virtual", "-o", file("out.ini")}, file("out.ini"), 1},
+        // The log is copied into a temporary file first, which meets the limit there.
+        {{"dump-log", "--virtual", "-o", file("log.bin")}, file("log.bin"), 1, false},
+        // The report is written first, a header only, before any unit: a usage mistake.
+        {{"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report", file("r.csv"),
+          "--virtual", "--count", "1"},
+         file("r.csv"),
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        writeBytes(c.target, previous);
+        QProcess process;
+        prepare(process, c.args);
+        process.setChildProcessModifier([] {
+            // A write past the limit then fails with EFBIG, as one onto a full disk fails with ENOSPC.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{24, 24};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start();
+        const Result result = finish(process);
+        EXPECT_EQ(result.exit, c.exit) << result.err.toStdString();
+        if (c.namesTheFile)
+            EXPECT_TRUE(result.err.contains(c.target + ": файл больше, чем разрешено"))
+                << result.err.toStdString();
+        EXPECT_EQ(readBytes(c.target), previous);
+        EXPECT_EQ(
+            QDir(home_.path()).entryList({QFileInfo(c.target).fileName() + "*"}, QDir::Files | QDir::Hidden),
+            QStringList{QFileInfo(c.target).fileName()});
+    }
 }
 
 TEST_F(Cli, DoctorOnABusWithoutBridgesSaysSoAndExitsThree) {

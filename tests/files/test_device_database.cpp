@@ -285,7 +285,7 @@ TEST_F(DeviceDatabaseTest, AFailedSaveIsReportedAndTheUnitWaitsForTheNextSave) {
     // A folder that does not exist.
     prompts.saveAnswers = {path("gone/units.qvx")};
     configure(12, "abcdefgh");
-    const QString gone = "Ошибка сохранения файла " + path("gone/units.qvx") + ": нет такого файла или папки";
+    const QString gone = "Ошибка сохранения файла units.qvx: нет такого файла или папки";
     EXPECT_EQ(db.recordUnitCallback()(), gone);
     EXPECT_EQ(status.text(), gone);
 

@@ -73,6 +73,23 @@ TEST(DeviceEntryLine, FieldsAreTakenWhereTheyStart) {
                   e.PERIODSEND = 60;
                   e.PERIODWR = 7;
               })},
+        {"spaces between fields, as a text editor leaves them",
+         "00007: PASSWORD=sevenpwd; TELNUM=+79001234567; PIN=1234;  APNAPN=internet;USSD=*100#\r\n", true,
+         with(entry(7, "sevenpwd"),
+              [](DeviceEntry &e) {
+                  e.TELNUM = "+79001234567";
+                  e.PIN = "1234";
+                  e.APNAPN = "internet";
+                  e.USSD = "*100#";
+              })},
+        {"key text inside a value is no field",
+         "00008: PASSWORD=abcdefgh; APNAPN=xIP=1;PORT=2; IP=3.3.3.3\r\n", true,
+         with(entry(8, "abcdefgh"),
+              [](DeviceEntry &e) {
+                  e.APNAPN = "xIP=1";
+                  e.PORT = "2";
+                  e.IP = "3.3.3.3";
+              })},
         {"short password at the line end", "00003:\tPASSWORD=abc\r\n", true, entry(3, "abc")},
         {"hand-edited short password ends at its semicolon", "00003:\tPASSWORD=abc;\tTELNUM=12;\tPIN=1;\r\n",
          true,
@@ -317,21 +334,20 @@ TEST_F(DatabaseFileTest, WriteFailuresSayWhichFileAndLeaveTheOldOnes) {
     EXPECT_FALSE(QFile::exists(path("a.qvx")));
 
     EXPECT_EQ(reg.WriteDatabase(path("no/such/folder/a.qvx"), "a.qvx", status),
-              "Ошибка сохранения файла " + path("no/such/folder/a.qvx") + ": нет такого файла или папки");
+              "Ошибка сохранения файла a.qvx: нет такого файла или папки");
     EXPECT_EQ(reg.WriteDatabase("", "...", status), "Ошибка сохранения файла");
     EXPECT_EQ(status.text(), "Ошибка сохранения файла");
 
     // The companion's place is taken by a folder: the database is written, the companion is not.
     QDir(dir.path()).mkdir("b-srv.qvx");
     EXPECT_EQ(reg.WriteDatabase(path("b.qvx"), "b.qvx", status),
-              "Ошибка сохранения файла srv " + path("b-srv.qvx") + ": это папка");
-    EXPECT_EQ(status.text(), "Ошибка сохранения файла srv " + path("b-srv.qvx") + ": это папка");
+              "Ошибка сохранения файла srv b-srv.qvx: это папка");
+    EXPECT_EQ(status.text(), "Ошибка сохранения файла srv b-srv.qvx: это папка");
     EXPECT_TRUE(readBytes(path("b.qvx")).startsWith("Quorvatex database 1.3\r\n1 records\r\n"));
 
     // The database's place is a folder: nothing is replaced, no companion appears.
     QDir(dir.path()).mkdir("c.qvx");
-    EXPECT_EQ(reg.WriteDatabase(path("c.qvx"), "c.qvx", status),
-              "Ошибка сохранения файла " + path("c.qvx") + ": это папка");
+    EXPECT_EQ(reg.WriteDatabase(path("c.qvx"), "c.qvx", status), "Ошибка сохранения файла c.qvx: это папка");
     EXPECT_FALSE(QFile::exists(path("c-srv.qvx")));
     // No temporary file is left behind by the failed writes.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.qvx"});

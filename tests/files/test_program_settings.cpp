@@ -13,7 +13,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,6 +277,34 @@ TEST_F(ProgramSettingsTest, ASettingsFileThatCannotBeWrittenIsNamedInAnErrorBox)
     EXPECT_EQ(blocked.prompts.messages[0].icon, Prompts::Icon::Error);
     EXPECT_TRUE(blocked.prompts.messages[0].text.contains(path("blocker/lumivane.ini")));
     EXPECT_EQ(readBytes(path("blocker")), "a file where a folder should be");
+}
+
+// A disk that fills up while the settings are saved (here: the file size limit of the process):
+// the error box names the file and the reason, and the previous settings stay whole.
+TEST_F(ProgramSettingsTest, AFullDiskLeavesThePreviousSettingsWhole) {
+    writeBytes(path("lumivane.ini"), "[MISC]\nEdit1=7\n");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ProgramRun full(path("lumivane.ini"), path("keys"));
+        full.record.setText(Field::Edit1, "9");
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool saved = full.save();
+        const bool named = full.prompts.messages.size() == 1 &&
+                           full.prompts.messages[0].text == "Не удалось сохранить файл настроек " +
+                                                                path("lumivane.ini") +
+                                                                ": файл больше, чем разрешено";
+        ::_exit(!saved && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(path("lumivane.ini")), "[MISC]\nEdit1=7\n");
+    EXPECT_EQ(QDir(dir.path()).entryList({"lumivane.ini*"}, QDir::Files | QDir::Hidden),
+              QStringList{"lumivane.ini"});
 }
 
 TEST_F(ProgramSettingsTest, SecretsThatCannotBeSealedAreNotStored) {
