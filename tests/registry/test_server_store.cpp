@@ -205,3 +205,48 @@ TEST_F(ServerRegistry, WrongPasswordIsToldWithoutThePassword) {
 }
 
 } // namespace
+
+namespace {
+
+// Two stations writing the same unit again and again at once: every write is in the history, the
+// unit is in the registry once, with the entry of the write made last.
+TEST_F(ServerRegistry, TwoWritersOfOneUnitKeepEveryRowAndTheLaterEntry) {
+    constexpr int kWrites = 20;
+    struct Made {
+        qint64 ms;
+        QByteArray password;
+    };
+    std::vector<Made> made[2];
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.emplace_back([&, w] {
+            ServerRegisterStore server(uri(),
+                                       PendingRegistry(home_.filePath(QStringLiteral("p%1.jsonl").arg(w))));
+            for (int i = 0; i < kWrites; ++i) {
+                const QByteArray password =
+                    QByteArray(w ? "B" : "A") + QByteArray::number(i).rightJustified(7, '0');
+                DeviceRegister units;
+                units.PutEntry(unitEntry(5, password));
+                made[w].push_back({units.changes().front().madeAtMs, password});
+                std::vector<HistoryRow> rows{historyRow(5, "station")};
+                CommandInfo status;
+                EXPECT_FALSE(server.saveWithHistory(units, rows, "db", status));
+            }
+        });
+    for (auto &t : writers)
+        t.join();
+    EXPECT_EQ(sql("SELECT count(*) FROM lumivane.units"), "1");
+    EXPECT_EQ(sql("SELECT count(*) FROM lumivane.history WHERE unit = 5"), QString::number(2 * kWrites));
+    qint64 latest = 0;
+    for (const auto &writes : made)
+        for (const Made &m : writes)
+            latest = std::max(latest, m.ms);
+    const QByteArray kept = store()->units(nullptr)->front().PASSWORD;
+    bool isALatest = false;
+    for (const auto &writes : made)
+        for (const Made &m : writes)
+            isALatest = isALatest || (m.ms == latest && m.password == kept);
+    EXPECT_TRUE(isALatest) << kept.toStdString();
+}
+
+} // namespace
