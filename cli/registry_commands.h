@@ -2,10 +2,10 @@
 
 #include "cli/options.h"
 
-class RegisterStore;
-
 #include <QString>
 #include <memory>
+
+class RegisterStore;
 
 // The device registry's own commands: they touch no unit.
 int RunHistory(const Options &options);
