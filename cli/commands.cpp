@@ -16,6 +16,8 @@
 #include "files/device_database.h"
 #include "files/path_names.h"
 #include "files/program_settings.h"
+#include "files/registry_history.h"
+#include "files/registry_uri.h"
 #include "files/whole_file.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
@@ -122,6 +124,9 @@ private:
     int loadSettings(const QString &path);
     // Opens --database as the window opens a remembered one; 0, or the exit code.
     int openDatabase(std::unique_ptr<DeviceDatabase> &database);
+    // With --database, a history row of an operation that enters no unit; a row that could not
+    // be kept is said on standard error.
+    void recordOperation(const QString &operation, bool ok, bool withSettings = false);
     // The files a command reads and writes, checked before any unit is touched: no file written is
     // one that is read or written for another purpose, and every file written can be. 0, or the
     // exit code.
@@ -240,6 +245,8 @@ int CommandRun::read() {
     record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
     Session readSession = session();
     const ReadOutcome outcome = Button1ClickOutcome(readSession);
+    if (outcome != ReadOutcome::LinkNotOpened)
+        recordOperation(HistoryOperation::Read, outcome == ReadOutcome::Read && status_.note().isEmpty());
     if (outcome == ReadOutcome::LinkNotOpened)
         return fail(Exit::NoUnit, status_.text(), true);
     if (outcome == ReadOutcome::Failed)
@@ -335,8 +342,9 @@ int CommandRun::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
     database->OpenLastClick();
     // A database that cannot be read is never written over.
     const QString path = database->DatabasePath();
+    // A server that cannot be reached (or refuses the login) is a link that did not open.
     if (path.isEmpty())
-        return fail(Exit::Usage, status_.text(), true);
+        return fail(IsServerDatabase(o_.database) ? Exit::NoUnit : Exit::Usage, status_.text(), true);
     return Exit::Done;
 }
 
@@ -351,7 +359,8 @@ int CommandRun::checkFiles() {
     const QString settings = o_.positional.value(0);
     if (!settings.isEmpty() && settings != QLatin1String("-"))
         files.append({settings, QStringLiteral("файл настроек"), {}, false});
-    if (!o_.database.isEmpty()) {
+    // A database on a server is no file here.
+    if (!o_.database.isEmpty() && !IsServerDatabase(o_.database)) {
         const QString database = WithDatabaseExtension(o_.database);
         files.append({database, QStringLiteral("база устройств"), QStringLiteral("Базу устройств"), true});
         files.append({CompanionPath(database), QStringLiteral("файл -srv базы устройств"),
@@ -377,6 +386,27 @@ int CommandRun::checkFiles() {
     return Exit::Done;
 }
 
+void CommandRun::recordOperation(const QString &operation, bool ok, bool withSettings) {
+    if (o_.database.isEmpty())
+        return;
+    std::unique_ptr<DeviceDatabase> database;
+    // The status line is the operation's; the database's own texts must not replace it.
+    const CommandInfo::State state = status_.state();
+    CommandInfo databaseStatus;
+    database = std::make_unique<DeviceDatabase>(record_, databaseStatus, prompts_);
+    database->setRememberedDatabase(o_.database);
+    database->OpenLastClick();
+    if (database->DatabasePath().isEmpty()) {
+        Console::err(QStringLiteral("История не записана: %1").arg(databaseStatus.text()));
+        return;
+    }
+    database->setUnitSerial(device_.serial);
+    if (const auto failure = database->recordOperation(
+            operation, ok, mask_.apply(state.text + (state.note.isEmpty() ? QString() : "\n" + state.note)),
+            withSettings))
+        Console::err(*failure);
+}
+
 int CommandRun::write() {
     if (const int code = checkFiles())
         return code;
@@ -390,6 +420,7 @@ int CommandRun::write() {
     if (!o_.database.isEmpty()) {
         if (const int code = openDatabase(database))
             return code;
+        database->setUnitSerial(device_.serial);
         recordUnit = [&] {
             databaseFailure = database->recordUnitCallback()();
             return databaseFailure;
@@ -414,6 +445,18 @@ int CommandRun::write() {
         code = status_.text() == WriteTexts::openFailed() ? Exit::NoUnit : Exit::Failed;
     else if (!check.ok() || databaseFailure)
         code = Exit::Failed;
+    // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
+    if (database) {
+        const CommandInfo::State state = status_.state();
+        const QString text = mask_.apply(state.text + (state.note.isEmpty() ? QString() : "\n" + state.note));
+        std::optional<QString> failure;
+        if (check.outcome == WriteCheck::Outcome::NotWritten)
+            failure = database->recordOperation(HistoryOperation::Write, false, text, true);
+        else if (!o_.noVerify)
+            failure = database->recordOperation(HistoryOperation::Verify, check.ok(), text);
+        if (failure)
+            Console::err(*failure);
+    }
 
     if (o_.json) {
         QJsonObject object = unitJson();
@@ -423,7 +466,7 @@ int CommandRun::write() {
         object.insert("verified", check.outcome == WriteCheck::Outcome::Verified);
         object.insert("differing", QJsonArray::fromStringList(check.differing));
         if (database)
-            object.insert("database", database->DatabasePath());
+            object.insert("database", MaskedUri(database->DatabasePath()));
         if (databaseFailure)
             object.insert("databaseError", *databaseFailure);
         Console::outJson(object);
@@ -506,6 +549,10 @@ int CommandRun::clearLog() {
     } else if (told == ServiceTexts::cleared()) {
         code = Exit::Done;
     }
+    if (!prompts_.declined && code != Exit::NoUnit) {
+        status_.show(told);
+        recordOperation(HistoryOperation::ClearLog, code == Exit::Done);
+    }
     if (o_.json)
         Console::outJson(QJsonObject{
             {"ok", code == Exit::Done}, {"exit", code}, {"unit", device_.number}, {"status", status}});
@@ -536,6 +583,9 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     std::unique_ptr<DeviceDatabase> database;
     if (const int code = openDatabase(database))
         return code;
+    // Stations side by side on one shared file take turns on its lock after every unit; an
+    // unattended station rather waits its turn than reports a unit unrecorded.
+    database->setLockTiming({30000, DatabaseLock::Timing{}.staleMs});
 
     ProvisioningStation station(driver_);
     const auto writeReport = [&]() -> std::optional<QString> {
@@ -550,7 +600,15 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
 
     StationSteps steps(stop);
     Session stationSession{record_, link_, status_, prompts_, &steps};
-    const RecordUnitCallback recordUnit = database->recordUnitCallback();
+    database->setHistoryOperation(HistoryOperation::Station);
+    // Whether the unit being handled was entered (with its "station" row): its check, or the
+    // failure of a unit that never got that far, adds a row of its own.
+    bool entered = false;
+    const RecordUnitCallback enter = database->recordUnitCallback();
+    const RecordUnitCallback recordUnit = [&] {
+        entered = true;
+        return enter();
+    };
     const auto counted = [&] { return o_.count > 0 && station.batch().rows().size() >= o_.count; };
     station.setStopBefore([&] { return stop.requested() || counted(); });
 
@@ -558,6 +616,11 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     std::optional<QString> reportFailure;
     const auto unitEnded = [&](const BatchRow &row) {
         steps.nextUnit();
+        if (const auto failure =
+                database->recordOperation(entered ? HistoryOperation::Verify : HistoryOperation::Station,
+                                          row.ok, mask_.apply(row.result)))
+            Console::err(*failure);
+        entered = false;
         // One line per unit: number, MAC, firmware and the result; a red second line of the
         // status text goes after a semicolon.
         const QString result = mask_.apply(row.result).replace(u'\n', QStringLiteral("; "));
@@ -612,7 +675,7 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
                            {"failed", batch.failedCount()},
                            {"summary", batch.summary()},
                            {"units", units},
-                           {"database", database->DatabasePath()}};
+                           {"database", MaskedUri(database->DatabasePath())}};
         object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
         if (reportFailure)
             object.insert("reportError", *reportFailure);

@@ -1,17 +1,27 @@
 #include "cli/options.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 
 namespace {
 
-const QStringList kCommands = {"help", "list", "read", "write", "dump-log", "clear-log", "doctor", "station"};
+const QStringList kCommands = {"help",   "list",    "read",    "write",     "dump-log", "clear-log",
+                               "doctor", "station", "history", "export-db", "import-db"};
 
 // Options that only some commands take; the rest are taken by every command.
 const QHash<QString, QSet<QString>> kOwnOptions = {
-    {"-o", {"read", "dump-log"}},   {"--output", {"read", "dump-log"}}, {"--database", {"write", "station"}},
-    {"--no-verify", {"write"}},     {"--yes", {"clear-log"}},           {"--full", {"dump-log"}},
-    {"--report", {"station"}},      {"--count", {"station"}},           {"--fail-unit", {"station"}},
+    {"-o", {"read", "dump-log", "export-db"}},
+    {"--output", {"read", "dump-log", "export-db"}},
+    {"--database", {"write", "station", "read", "clear-log", "history", "export-db", "import-db"}},
+    {"--first-unit", {"station"}},
+    {"--since", {"history"}},
+    {"--no-verify", {"write"}},
+    {"--yes", {"clear-log"}},
+    {"--full", {"dump-log"}},
+    {"--report", {"station"}},
+    {"--count", {"station"}},
+    {"--fail-unit", {"station"}},
     {"--unplug-unit", {"station"}},
 };
 
@@ -44,15 +54,25 @@ QString GeneralHelp() {
                           "  write ФАЙЛ|-         записать файл настроек в устройство\n"
                           "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
                           "  clear-log [--yes]    стереть отладочный журнал устройства\n"
-                          "  station ПРОФИЛЬ --database БАЗА.qvx [--report ОТЧЁТ.csv] [--count N]\n"
+                          "  station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv] [--count N]\n"
                           "                       записывать каждое подключённое устройство\n"
+                          "  history [--database БАЗА] [--unit N] [--since ДАТА]\n"
+                          "                       история операций с устройствами\n"
+                          "  export-db --database БАЗА -o ФАЙЛ.qvx\n"
+                          "                       выгрузить базу устройств в файл .qvx (и -srv.qvx)\n"
+                          "  import-db ФАЙЛ.qvx --database БАЗА\n"
+                          "                       загрузить файл .qvx в базу на сервере\n"
                           "  doctor               почему не открывается USB-переходник, и что сделать\n"
-                          "  help [КОМАНДА]       эта справка или справка по команде\n") +
+                          "  help [КОМАНДА]       эта справка или справка по команде\n"
+                          "\n"
+                          "БАЗА - файл .qvx или база PostgreSQL: postgresql://пользователь@сервер:порт/база\n"
+                          "(пароль - из ~/.pgpass, файла служб или PGPASSWORD; программа его не хранит).\n") +
            QString::fromUtf8(kCommon) +
            QStringLiteral("  --version       версия программы\n"
                           "\n"
                           "Коды завершения: 0 выполнено, 1 устройство отказало или ошибка, 2 неверные\n"
-                          "параметры или файл настроек, 3 нет устройства или порт не открылся.\n");
+                          "параметры или файл настроек, 3 нет устройства, порт не открылся или база\n"
+                          "устройств на сервере недоступна.\n");
 }
 
 std::optional<QString> CommandHelp(const QString &command) {
@@ -81,8 +101,8 @@ std::optional<QString> CommandHelp(const QString &command) {
                "Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в\n"
                "терминале).\n";
     } else if (command == "station") {
-        text = "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА.qvx [--report ОТЧЁТ.csv]\n"
-               "                                 [--count N] [--virtual]\n\n"
+        text = "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]\n"
+               "                                 [--count N] [--virtual [--first-unit N]]\n\n"
                "Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает\n"
                "настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным\n"
                "чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна\n"
@@ -90,9 +110,13 @@ std::optional<QString> CommandHelp(const QString &command) {
                "Останавливается после N устройств или по Ctrl+C (текущее устройство, если его\n"
                "запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).\n"
                "Код 1, если хоть одно устройство не записано.\n\n"
+               "БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.\n"
+               "Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при\n"
+               "следующем соединении; строка устройства говорит об этом, код 1.\n\n"
                "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
-               "90043, ...); для проверки ошибок: --fail-unit K (K-е устройство не отвечает),\n"
-               "--unplug-unit K (K-е устройство отключается во время записи).\n";
+               "90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K\n"
+               "(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во\n"
+               "время записи).\n";
     } else if (command == "doctor") {
         // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
         return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
@@ -102,6 +126,21 @@ std::optional<QString> CommandHelp(const QString &command) {
                               "программа, драйвер ядра не отпускает его. Одна фраза - в стандартный\n"
                               "поток ошибок, подробности - в стандартный вывод. Код 0, когда переходник\n"
                               "открывается, иначе 3.\n");
+    } else if (command == "history") {
+        text = "Использование: lumivane-cli history [--database БАЗА] [--unit N] [--since ДАТА] [--json]\n\n"
+               "История операций с устройствами (чтение, запись, проверка, станция, стирание журнала):\n"
+               "время (UTC), номер, серийный номер, прошивка, операция, результат и его текст,\n"
+               "пользователь@компьютер, версия программы. ДАТА (UTC): ГГГГ-ММ-ДД или\n"
+               "ГГГГ-ММ-ДДTЧЧ:ММ:СС. Без --database - база, открытая в окне программы. Пароль\n"
+               "сервера и ключ WiFi в истории хранятся только как хеш с солью.\n";
+    } else if (command == "export-db") {
+        text = "Использование: lumivane-cli export-db --database БАЗА -o ФАЙЛ.qvx\n\n"
+               "Пишет все устройства базы в файл .qvx и его файл -srv.qvx, байт в байт так, как их\n"
+               "пишет программа.\n";
+    } else if (command == "import-db") {
+        text = "Использование: lumivane-cli import-db ФАЙЛ.qvx --database postgresql://...\n\n"
+               "Загружает устройства файла в базу на сервере и печатает номера тех, чьи записи в\n"
+               "базе были другими или которых в ней не было.\n";
     } else if (command == "help") {
         text = "Использование: lumivane-cli help [КОМАНДА]\n";
     } else {
@@ -173,6 +212,24 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.noVerify = true;
         } else if (arg == "--report") {
             o.report = value();
+        } else if (arg == "--first-unit") {
+            const QString text = value();
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (!ok || n < 1 || n > 99999)
+                fail(QStringLiteral("Номер первого устройства должен быть от 1 до 99999: %1").arg(text));
+            o.firstUnit = n;
+        } else if (arg == "--since") {
+            const QString text = value();
+            QDateTime since = QDateTime::fromString(text, Qt::ISODate);
+            if (!since.isValid())
+                since = QDate::fromString(text, Qt::ISODate).startOfDay(Qt::UTC);
+            if (!since.isValid())
+                fail(QStringLiteral("Дата должна быть ГГГГ-ММ-ДД или ГГГГ-ММ-ДДTЧЧ:ММ:СС: %1").arg(text));
+            // A time without a zone is UTC, as the history shows it.
+            if (since.timeSpec() == Qt::LocalTime)
+                since.setTimeSpec(Qt::UTC);
+            o.since = since.toUTC();
         } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit") {
             const QString text = value();
             const std::optional<int> n = positiveNumber(text);
@@ -207,12 +264,22 @@ Parsed ParseArguments(const QStringList &arguments) {
             fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
         if (o.database.isEmpty())
             fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
-        if ((o.failUnit || o.unplugUnit) && !o.virtualUnit)
-            fail(QStringLiteral("--fail-unit и --unplug-unit - только с --virtual"));
+        if ((o.failUnit || o.unplugUnit || o.firstUnit) && !o.virtualUnit)
+            fail(QStringLiteral("--fail-unit, --unplug-unit и --first-unit - только с --virtual"));
+    }
+    if (o.command == "export-db" || o.command == "import-db") {
+        if (o.database.isEmpty())
+            fail(QStringLiteral("Команде %1 нужна база устройств: --database БАЗА").arg(o.command));
+        if (o.command == "export-db" && o.output.isEmpty())
+            fail(QStringLiteral("Команде export-db нужен файл: -o ФАЙЛ.qvx"));
+        if (o.command == "import-db" && o.positional.isEmpty())
+            fail(QStringLiteral("Команде import-db нужен файл .qvx"));
     }
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));
-    const qsizetype allowed = o.command == "write" || o.command == "help" || o.command == "station" ? 1 : 0;
+    const qsizetype allowed =
+        o.command == "write" || o.command == "help" || o.command == "station" || o.command == "import-db" ? 1
+                                                                                                          : 0;
     if (o.command == "write" && o.positional.isEmpty())
         fail(QStringLiteral("Команде write нужен файл настроек (или \"-\" для стандартного ввода)"));
     if (o.positional.size() > allowed)

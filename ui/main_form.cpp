@@ -8,6 +8,7 @@
 #include "device/detection.h"
 #include "files/device_database.h"
 #include "files/program_settings.h"
+#include "files/registry_uri.h"
 #include "record/conversion_error.h"
 #include "station/provisioning_station.h"
 #include "ui/application_texts.h"
@@ -18,6 +19,7 @@
 #include "ui/key_filters.h"
 #include "ui/main_form_layout.h"
 #include "ui/qt_prompts.h"
+#include "ui/server_database_dialog.h"
 #include "ui/site_settings.h"
 #include "ui/station_window.h"
 #include "ui/status_line.h"
@@ -192,6 +194,7 @@ void TMainForm::connectHandlers() {
     on(ui_->Button2, &TMainForm::Button2Click);
     on(ui_->Open, &TMainForm::OpenClick);
     on(ui_->SaveAs, &TMainForm::SaveAsClick);
+    on(ui_->ServerDatabase, &TMainForm::ServerDatabaseClick);
     connect(ui_->StationBox, &QCheckBox::clicked, this, [this] { guarded([&] { StationBoxClick(); }); });
     on(ui_->AnalogDefault, &TMainForm::AnalogDefaultClick);
     on(ui_->DigitDefault, &TMainForm::DigitDefaultClick);
@@ -284,6 +287,14 @@ void TMainForm::OpenClick() {
 void TMainForm::SaveAsClick() {
     DetectionScheduler::Hold hold(*scheduler_);
     database_->SaveAsClick();
+}
+
+void TMainForm::ServerDatabaseClick() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    const QString current = database_->DatabasePath();
+    ServerDatabaseDialog dialog(IsServerDatabase(current) ? current : QString(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        database_->OpenServerDatabase(dialog.uri());
 }
 
 void TMainForm::AnalogDefaultClick() {

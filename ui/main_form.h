@@ -95,6 +95,8 @@ public:
     void Button5Click();
     void OpenClick();
     void SaveAsClick();
+    // "База устройств на сервере...": the registry on a PostgreSQL server as the database in use.
+    void ServerDatabaseClick();
     void AnalogDefaultClick();
     void DigitDefaultClick();
     void ButtonResetClick();

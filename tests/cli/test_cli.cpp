@@ -254,7 +254,13 @@ TEST_F(Cli, UsageMistakesExitTwoAndHelpIsThere) {
         {{}, 2},
         {{"frobnicate"}, 2},
         {{"write", "--virtual"}, 2},
-        {{"read", "--database", "x.qvx", "--virtual"}, 2},
+        {{"read", "--first-unit", "5", "--virtual"}, 2},
+        {{"history", "--database", "x.qvx", "--since", "yesterday"}, 2},
+        {{"export-db", "--database", "x.qvx"}, 2},
+        {{"export-db", "-o", "x.qvx"}, 2},
+        {{"import-db", "--database", "postgresql://depot@db/fleet"}, 2},
+        {{"import-db", "a.qvx", "--database", "b.qvx"}, 2},
+        {{"help", "history"}, 0},
         {{"read", "--unit", "123456", "--virtual"}, 2},
         {{"read", "--firmware", "2.00", "--virtual"}, 2},
         {{"help"}, 0},
@@ -352,8 +358,12 @@ TEST_F(Cli, StationUsageMistakesExitTwoBeforeAnyUnitIsWritten) {
         EXPECT_EQ(result.exit, 2) << result.err.toStdString();
         EXPECT_FALSE(result.err.contains(WriteTexts::success()));
     }
-    // The failures to try are for the virtual line only: never a real unit.
+    // The failures to try and the line's numbers are for the virtual line only: never a real unit.
     EXPECT_EQ(run({"station", profile, "--database", db, "--fail-unit", "1"}).exit, 2);
+    EXPECT_EQ(run({"station", profile, "--database", db, "--first-unit", "7"}).exit, 2);
+    for (const char *first : {"0", "100000", "x"})
+        EXPECT_EQ(run({"station", profile, "--database", db, "--first-unit", first, "--virtual"}).exit, 2)
+            << first;
     EXPECT_FALSE(QFile::exists(db));
 }
 
@@ -483,3 +493,33 @@ TEST_F(Cli, ListOnABusWithoutBridgesSaysSo) {
 }
 
 } // namespace
+
+// Every operation on a unit leaves a row in the database's history, with the file store too.
+TEST_F(Cli, HistoryOfAFileDatabaseHoldsEveryOperation) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const QString db = file("fleet.qvx");
+    ASSERT_EQ(run({"station", file("profile.ini"), "--database", db, "--virtual", "--count", "2",
+                   "--first-unit", "7"})
+                  .exit,
+              0);
+    ASSERT_EQ(run({"read", "--virtual", "--database", db, "-o", file("again.ini")}).exit, 0);
+    ASSERT_EQ(run({"clear-log", "--virtual", "--yes", "--database", db}).exit, 0);
+    ASSERT_EQ(run({"write", file("profile.ini"), "--virtual", "--database", db}).exit, 0);
+
+    const Result all = run({"history", "--database", db, "--json"});
+    ASSERT_EQ(all.exit, 0) << all.err.toStdString();
+    QStringList seen;
+    for (const QJsonValue &row : json(all)["history"].toArray())
+        seen << QString("%1 %2 %3")
+                    .arg(row["unit"].toInt())
+                    .arg(row["operation"].toString())
+                    .arg(row["ok"].toBool() ? "ok" : "failed");
+    EXPECT_EQ(seen,
+              (QStringList{"7 station ok", "7 verify ok", "8 station ok", "8 verify ok", "90042 read ok",
+                           "90042 clear-log ok", "90042 write ok", "90042 verify ok"}));
+    // The database lists the line's numbers, and no history row holds a credential in clear.
+    EXPECT_TRUE(readBytes(db).contains("\r\n00007:\tPASSWORD="));
+    const QByteArray history = readBytes(file("fleet-history.jsonl"));
+    EXPECT_FALSE(history.contains(SampleUnit::Password));
+    EXPECT_EQ(run({"history", "--database", db, "--unit", "8"}).out.count('\n'), 2);
+}
