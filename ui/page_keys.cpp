@@ -3,6 +3,8 @@
 #include "ui/tab_rows.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QHash>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -43,6 +45,20 @@ bool isPageControl(const QWidget *widget) {
 } // namespace
 
 void KeepRadioGroupsOneStop(QWidget *root) {
+    // Qt's own groups of autoexclusive buttons take in the buttons of nested containers too: the
+    // key length's buttons would count with the encryption's, so a click on the checked "Без
+    // шифрования" would clear it (another button of its "group" being checked) and a focus on it
+    // would take the key length out of the Tab chain. Each container's own buttons get a group.
+    QHash<QWidget *, QList<QRadioButton *>> byParent;
+    for (QRadioButton *button : root->findChildren<QRadioButton *>())
+        if (button->autoExclusive() && !button->group() && button->parentWidget())
+            byParent[button->parentWidget()].append(button);
+    for (auto it = byParent.begin(); it != byParent.end(); ++it) {
+        auto *group = new QButtonGroup(it.key());
+        group->setExclusive(true);
+        for (QRadioButton *button : it.value())
+            group->addButton(button);
+    }
     for (QRadioButton *button : root->findChildren<QRadioButton *>()) {
         // Both ways: the program checks buttons too (a read, a reset), and the group follows.
         QObject::connect(button, &QAbstractButton::toggled, button, [button] { makeOneStop(button); });

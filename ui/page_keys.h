@@ -6,10 +6,10 @@ class QWidget;
 
 // The keyboard as every desktop treats groups and page controls.
 //
-// Radio buttons: a group of them is one stop of Tab, at its checked button (the first one while
-// none is checked); the arrow keys move within the group. Qt makes every button of a group a stop
-// until one of them gets the focus, so a Tab could land on an unchecked button and one Space
-// change the choice.
+// Radio buttons: the buttons of one container are one group, one stop of Tab, at its checked button
+// (the first one while none is checked); the arrow keys move within the group. Qt makes every
+// button of a group a stop until one of them gets the focus, so a Tab could land on an unchecked
+// button and one Space change the choice.
 void KeepRadioGroupsOneStop(QWidget *root);
 
 // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp switch to the next and the previous page of
