@@ -1,12 +1,14 @@
 // The write and its check as the engineer sees them: no success before the unit is proved, a check
 // that can be stopped, a close that waits for it and says so, and the reason for the database
 // dialog.
+#include "app/demo_panel.h"
 #include "config/verified_write.h"
 #include "config/write_settings.h"
 #include "detect_window_fixture.h"
 #include "record/operation_steps.h"
 #include "sim/sample_unit.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
@@ -190,6 +192,32 @@ TEST_F(WriteCheckWindowTest, TheDatabaseDialogSaysWhatItIsFor) {
     click("Button5");
     ASSERT_EQ(prompts->saveDialogs.size(), 1u);
     EXPECT_EQ(shownAtDialog, QStringLiteral("Выберите файл базы устройств для устройства 00123"));
+}
+
+// The demo's box for a unit that ignores a setting shows the check's red text without a test.
+TEST_F(WriteCheckWindowTest, TheDemosIgnoringUnitShowsTheRedText) {
+    VirtualUnit &unit = startWithUnit();
+    auto *panel = new DemoPanel(
+        driver, [] {}, -1, 0, form.get()); // drives device 0, unplugged
+    driver.setPlugged(0, true);
+    auto *box = panel->findChild<QCheckBox *>(QStringLiteral("IgnoresASetting"));
+    ASSERT_NE(box, nullptr);
+    for (const QByteArray firmware : {"1.01", "1.02"}) {
+        SCOPED_TRACE(firmware.toStdString());
+        unit.firmwareVersion = firmware;
+        click("Button1");
+        box->setChecked(true);
+        form->record().setText(Field::Edit1, QString::number(unit.settings.rate + 15));
+        click("Button5");
+        EXPECT_TRUE(form->commandInfo().isRed());
+        EXPECT_TRUE(
+            form->commandInfo().text().startsWith(QStringLiteral("Устройство хранит не то, что записано: ")))
+            << form->commandInfo().text().toStdString();
+
+        box->setChecked(false);
+        click("Button5");
+        EXPECT_EQ(form->commandInfo().text(), WriteTexts::success());
+    }
 }
 
 } // namespace
