@@ -145,6 +145,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     ui_->Button5->setEnabled(false);
     station_ = std::make_unique<ProvisioningStation>(driver);
     // A field that is no number is named in a unit's row as the window names it.
+    station_->setStopBefore([this] { return stationStopping_.load(); });
     station_->setDescribeError([](const ConfigRecord &record, const ConversionError &error) {
         return ConversionErrorText(record, error);
     });
@@ -183,6 +184,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
 TMainForm::~TMainForm() {
     // An operation still running ends first (at its next step), with the link closed, so the
     // settings saved below are the ones it leaves.
+    stationStopping_ = true;
     if (operations_)
         operations_->finish();
     FormDestroy();

@@ -11,6 +11,7 @@
 #include "ui/hot_plug_watcher.h"
 
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -173,6 +174,9 @@ private:
     // While the station is on, "do not read" is forced on; this is the engineer's own choice.
     bool stationArmed_ = false;
     bool unReadChoice_ = false;
+    // Asked by the station's pass on the worker thread before each unit: the window is closing, the
+    // units not reached wait (a stop of one unit alone would let the pass go on with the next).
+    std::atomic<bool> stationStopping_{false};
     std::unique_ptr<StatusLine> statusLine_;
     QLabel *link_label_ = nullptr;
     bool shown_ = false;

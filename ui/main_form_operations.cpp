@@ -132,6 +132,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
         return;
     }
     event->ignore();
+    stationStopping_ = true;
     OperationRunner &runner = operations_->runner();
     if (!runner.checking() && runner.cancel()) {
         closeWaitsForWrite_ = false;
@@ -151,6 +152,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
             if (!closeWhenDone_)
                 return;
             closeWhenDone_ = false;
+            stationStopping_ = false;
             commandInfo_.setStandingNote(QString());
             const bool failed = commandInfo_.isRed() && commandInfo_.text() != VerifyTexts::checkStopped();
             if (closeWaitsForWrite_ && failed) {

@@ -1,4 +1,5 @@
 #include "files/device_database.h"
+#include "record/operation_steps.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/window_fixture.h"
@@ -306,6 +307,60 @@ TEST_F(StationWindowTest, TheBatchWindowIsPlacedOnTheScreen) {
         switchOn();
         EXPECT_TRUE(area.contains(batchWindow().frameGeometry())) << x;
         click("StationBox");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Escape during one unit's identification stops that unit only; the others of the pass are written.
+// Closing the window during a pass stops the pass: the units not reached are left alone.
+TEST_F(StationWindowTest, EscapeStopsOneUnitAndClosingStopsThePass) {
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing);
+        if (closing) {
+            form.reset();
+            start();
+            form->record().setText(Field::edPassword, "Fleet123");
+            ASSERT_TRUE(checked("StationBox")) << "kept from the first round, and confirmed at start";
+        } else {
+            switchOn();
+        }
+        for (int i = 0; i < driver.deviceCount(); ++i)
+            driver.setPlugged(i, false);
+        const QByteArray base = closing ? "2000" : "1000";
+        const int first = plug(base + "1");
+        plug(base + "2");
+        plug(base + "3");
+        VirtualUnit &unit = driver.unit(first);
+        unit.setFault("FL_READ_VERSION", Fault::NoReply, 1); // a pause in its identification
+        gate.closeWhen([&unit] { return !unit.requests().isEmpty(); });
+        form->deviceChanged();
+        ASSERT_TRUE(gate.waitAtGate());
+        if (closing) {
+            EXPECT_FALSE(form->close());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(form.get(), &press);
+        }
+        gate.open();
+        settle();
+        QCoreApplication::processEvents();
+
+        const QList<BatchRow> batch = form->station().batch().rows();
+        ASSERT_FALSE(batch.isEmpty());
+        EXPECT_EQ(batch[0].result, OperationTexts::cancelled());
+        if (closing) {
+            EXPECT_EQ(batch.size(), 1) << "the pass ended there";
+            EXPECT_FALSE(form->isVisible());
+            for (int i = first + 1; i < driver.deviceCount(); ++i)
+                EXPECT_TRUE(driver.unit(i).requests().isEmpty());
+        } else {
+            ASSERT_EQ(batch.size(), 3);
+            EXPECT_TRUE(batch[1].ok) << batch[1].result.toStdString();
+            EXPECT_TRUE(batch[2].ok) << batch[2].result.toStdString();
+        }
     }
 }
 
