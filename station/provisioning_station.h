@@ -2,6 +2,7 @@
 
 #include "config/session.h"
 #include "device/d2xx.h"
+#include "record/conversion_error.h"
 #include "station/batch.h"
 
 #include <QByteArray>
@@ -30,6 +31,10 @@ public:
     // Asked before each unit of a pass: true ends the pass there, and the units not reached are
     // handled on a later pass. The command line stops so after its count of units or on Ctrl+C.
     void setStopBefore(std::function<bool()> stop) { stopBefore_ = std::move(stop); }
+    // How a unit's row tells a field that is not a whole number: the conversion message and the
+    // field's name by default; the window names it by its caption.
+    using DescribeError = std::function<QString(const ConfigRecord &, const ConversionError &)>;
+    void setDescribeError(DescribeError describe) { describeError_ = std::move(describe); }
 
     ProvisioningBatch &batch() { return batch_; }
     const ProvisioningBatch &batch() const { return batch_; }
@@ -55,4 +60,5 @@ private:
     // Serial numbers of the units handled since they were plugged in.
     QSet<QByteArray> handled_;
     std::function<bool()> stopBefore_;
+    DescribeError describeError_;
 };

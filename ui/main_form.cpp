@@ -18,6 +18,7 @@
 #include "ui/hot_plug_watcher.h"
 #include "ui/key_filters.h"
 #include "ui/main_form_layout.h"
+#include "ui/page_keys.h"
 #include "ui/qt_prompts.h"
 #include "ui/server_database_dialog.h"
 #include "ui/site_settings.h"
@@ -96,6 +97,8 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     keyFilters_->attachAll(this);
     (new TimeTyping(this))->attachAll(this);
     (new WholeValues(this))->attachAll(this);
+    KeepRadioGroupsOneStop(this);
+    new PageKeys(this);
     commandInfo_.setFontSize(CommandInfoPoints);
     statusLine_ = std::make_unique<StatusLine>(commandInfo_, ui_->CommandInfo);
     // The doctor's sentence carries the way to its details.
@@ -143,8 +146,17 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     // Nothing may be written before a unit has been read: the first detection or a read enables it.
     ui_->Button5->setEnabled(false);
     station_ = std::make_unique<ProvisioningStation>(driver);
+    // A field that is no number is named in a unit's row as the window names it.
+    station_->setStopBefore([this] { return stationStopping_.load(); });
+    station_->setDescribeError([](const ConfigRecord &record, const ConversionError &error) {
+        return ConversionErrorText(record, error);
+    });
     scheduler_ =
         std::make_unique<DetectionScheduler>([this] { return stationOn() ? runStation() : runDetection(); });
+    // A notice that comes before the settings are loaded (a unit unplugged while the program
+    // starts) would run detection on a copy of the defaults, which would then be copied over the
+    // loaded values: it waits, like the notice posted below.
+    startHold_ = std::make_unique<DetectionScheduler::Hold>(*scheduler_);
     WindowOperations::Parts parts;
     parts.window = this;
     parts.statusLine = ui_->CommandInfo;
@@ -175,6 +187,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
 TMainForm::~TMainForm() {
     // An operation still running ends first (at its next step), with the link closed, so the
     // settings saved below are the ones it leaves.
+    stationStopping_ = true;
     if (operations_)
         operations_->finish();
     FormDestroy();
@@ -246,9 +259,18 @@ void TMainForm::showEvent(QShowEvent *event) {
 // Detection waits until all of it is done, so an attached unit's values win over the file's.
 void TMainForm::FormShow() {
     DetectionScheduler::Hold hold(*scheduler_);
+    // Whatever happens below, detection may run once this ends.
+    const std::unique_ptr<DetectionScheduler::Hold> startHold = std::move(startHold_);
     record_.ShowDeviceMac(0);
     settings_->LoadProgramSettings(record_, *database_);
+    operations_->setReady();
     PageControl2Change();
+    // A unit plugged in to be looked at must not be overwritten because the mode was left on
+    // yesterday: the engineer says so once.
+    if (stationOn() &&
+        prompts_->message(StationTexts::caption(), StationTexts::stillOnAtStart(), Prompts::Icon::Question,
+                          Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+        record_.setFlag(Field::StationBox, false);
     if (stationOn())
         StationBoxClick();
     binding_->refreshAll();
@@ -260,6 +282,8 @@ void TMainForm::FormDestroy() {
     destroyed_ = true;
     if (!shown_)
         return; // nothing was loaded, so nothing is saved over the file
+    // The station's forced "do not read" is not the engineer's: the file keeps the engineer's.
+    record_.setFlag(Field::UnReadBox, unReadToSave());
     guarded([this] { settings_->SaveProgramSettings(record_, *database_, *prompts_); });
 }
 
@@ -307,9 +331,12 @@ void TMainForm::DigitDefaultClick() {
 
 void TMainForm::ButtonResetClick() {
     record_.ButtonResetClick();
-    // The station writes the window's settings as they stand: it never reads over them.
-    if (stationOn())
+    // The station writes the window's settings as they stand: it never reads over them. The reset
+    // cleared the engineer's own choice, which comes back when the station is switched off.
+    if (stationArmed_) {
+        unReadChoice_ = false;
         record_.setFlag(Field::UnReadBox, true);
+    }
 }
 
 // The period labels and the sending fields' enables follow the record's values at every change,

@@ -146,10 +146,11 @@ TEST_P(CliOnEveryFirmware, StationReportsFailedUnitsAndGoesOn) {
                   "90044\t00 50 25 00 00 2D\t" +
                   v +
                   "\tустройство отключено во время записи\n"
-                  "Готово: 1, ошибок: 2\n");
+                  "Записано: 1, ошибок: 2, всего: 3\n");
     const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
     ASSERT_EQ(report.size(), 5); // header, three rows, the empty rest after the last line end
-    EXPECT_TRUE(report[2].startsWith("90043,90043,00 50 25 00 00 2C,,Ошибка чтения версии устройства,"));
+    EXPECT_TRUE(report[2].startsWith(
+        QString("90043;90043;00 50 25 00 00 2C;;Ошибка чтения версии устройства;").toUtf8()));
     const QByteArray db = readBytes(file("fleet.qvx"));
     EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n1 records\r\n90042:")) << db.left(60).toStdString();
 }
@@ -289,7 +290,7 @@ TEST_F(Cli, StationWritesEveryVirtualUnitOffTheLineAndRecordsEach) {
                                 file("r.csv"), "--count", "2", "--virtual", "--json"});
     EXPECT_EQ(station.exit, 0) << station.err.toStdString();
     const QJsonObject result = json(station);
-    EXPECT_EQ(result["summary"].toString(), "Готово: 2, ошибок: 0");
+    EXPECT_EQ(result["summary"].toString(), "Записано: 2, ошибок: 0, всего: 2");
     const QJsonArray units = result["units"].toArray();
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].toObject()["unit"].toInt(), 90042);
@@ -298,9 +299,12 @@ TEST_F(Cli, StationWritesEveryVirtualUnitOffTheLineAndRecordsEach) {
 
     const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
     ASSERT_EQ(report.size(), 4);
-    EXPECT_EQ(report[0], "unit,serial,mac,firmware,result,time\r");
-    EXPECT_TRUE(report[1].startsWith("90042,90042,00 50 25 00 00 2B,1.02,Записано и проверено,"));
-    EXPECT_TRUE(report[2].startsWith("90043,90043,00 50 25 00 00 2C,1.02,Записано и проверено,"));
+    EXPECT_EQ(report[0],
+              "\xEF\xBB\xBF" + QString("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r").toUtf8());
+    EXPECT_TRUE(
+        report[1].startsWith(QString("90042;90042;00 50 25 00 00 2B;1.02;Записано и проверено;").toUtf8()));
+    EXPECT_TRUE(
+        report[2].startsWith(QString("90043;90043;00 50 25 00 00 2C;1.02;Записано и проверено;").toUtf8()));
     // Each unit in the database and its companion, under its own number.
     const QByteArray db = readBytes(file("fleet.qvx"));
     EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n2 records\r\n90042:")) << db.left(60).toStdString();
@@ -333,7 +337,7 @@ TEST_F(Cli, StationStopsOnCtrlCWithItsReportWritten) {
     const QList<QByteArray> lines = stopped.out.split('\n');
     const qsizetype units = lines.size() - 2; // the summary and the empty rest
     ASSERT_GE(units, 1);
-    EXPECT_EQ(lines[units], QString("Готово: %1, ошибок: 0").arg(units).toUtf8());
+    EXPECT_EQ(lines[units], QString("Записано: %1, ошибок: 0, всего: %1").arg(units).toUtf8());
     EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1);
     EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("%1 records").arg(units).toUtf8()));
 }
