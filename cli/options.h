@@ -30,6 +30,7 @@ struct Options {
     bool yes = false;      // clear-log
     bool full = false;     // dump-log
     bool noVerify = false; // write
+    bool clamp = false;    // write, station, diff: numbers outside their range become their limit
 
     // station
     QString report;

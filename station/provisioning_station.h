@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 // One set of settings written into unit after unit: every unit plugged in is identified (number,
 // firmware, MAC address), written with the session's settings, proved by a read-back and entered
@@ -30,6 +31,12 @@ public:
     // Asked before each unit of a pass: true ends the pass there, and the units not reached are
     // handled on a later pass. The command line stops so after its count of units or on Ctrl+C.
     void setStopBefore(std::function<bool()> stop) { stopBefore_ = std::move(stop); }
+
+    // A profile's way of writing: each unit is read whole first and over() makes the settings to
+    // write from what it holds (a profile's keys over the unit's values); a refusal text ends that
+    // unit unwritten. Without it every unit gets the session's settings as they are.
+    using SettingsOverUnit = std::function<std::optional<QString>(ConfigRecord &)>;
+    void setSettingsOverUnit(SettingsOverUnit over) { over_ = std::move(over); }
 
     ProvisioningBatch &batch() { return batch_; }
     const ProvisioningBatch &batch() const { return batch_; }
@@ -55,4 +62,5 @@ private:
     // Serial numbers of the units handled since they were plugged in.
     QSet<QByteArray> handled_;
     std::function<bool()> stopBefore_;
+    SettingsOverUnit over_;
 };
