@@ -7,6 +7,7 @@
 #include "record/conversion_error.h"
 #include "record/prompts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -83,6 +84,28 @@ void DeviceDatabase::ChooseDatabaseToSave() {
 // A file that cannot be read is never taken as the database in use: the next save would write
 // the previous database's units over it. Only a file that does not exist yet starts a new one.
 void DeviceDatabase::open(const QString &path) {
+    // A name that ends in a folder separator names no file; a folder itself is refused by the read
+    // below, and a file in a folder that is not there could never be saved.
+    const QFileInfo info(path);
+    if (!path.isEmpty() && FileNameOf(path).isEmpty()) {
+        status_.show(QStringLiteral("%1 - это папка, а не файл базы устройств").arg(path),
+                     CommandInfo::Colour::Red);
+        return;
+    }
+    if (!path.isEmpty() && !info.exists() && !info.isSymLink()) {
+        if (!info.absoluteDir().exists()) {
+            status_.show(QStringLiteral("Папка %1 не найдена: база устройств не создана")
+                             .arg(QDir::toNativeSeparators(info.absolutePath())),
+                         CommandInfo::Colour::Red);
+            return;
+        }
+        // Nothing to read yet: the file is made by the first save.
+        use(path);
+        register_.ClearRegister();
+        status_.setStandingNote(QString());
+        status_.show(QStringLiteral("Создан новый файл"));
+        return;
+    }
     const int result = register_.ReadDatabase(path, status_);
     if (result == DatabaseRead) {
         use(path);
