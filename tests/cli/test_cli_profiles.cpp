@@ -190,6 +190,26 @@ TEST_F(CliProfiles, DiffListsWhatWouldChangeWithSecretsHidden) {
         << shown.out.toStdString();
 }
 
+// Each unit off the line keeps what the profile does not name; a profile the unit's own values
+// cannot be written with fails that unit only.
+TEST_F(CliProfiles, TheStationWritesAPartialProfileOverEachUnit) {
+    writeBytes(file("period.ini"), "[DEVICE]\nPeriodDef=45\n");
+    const Outcome station =
+        run({"station", "period.ini", "--database", "fleet.qvx", "--count", "2", "--virtual"});
+    EXPECT_EQ(station.exit, 0) << station.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(station.out).count("\tЗаписано и проверено\n"), 2)
+        << station.out.toStdString();
+
+    writeBytes(file("wep.ini"), "[NET]\nNoCrypt=0\nWiFiKey=abc\n");
+    const Outcome refused =
+        run({"station", "wep.ini", "--database", "fleet2.qvx", "--count", "1", "--virtual"});
+    EXPECT_EQ(refused.exit, 1) << refused.err.toStdString();
+    // The key size is the unit's own (128 bits), which the profile does not name.
+    EXPECT_TRUE(refused.out.contains("Ключ сети должем иметь 13 ASCII или 26 HEX символов"))
+        << refused.out.toStdString();
+    EXPECT_TRUE(refused.out.endsWith("Готово: 0, ошибок: 1\n"));
+}
+
 // A station stopped by a dropped session or by a reader that went away ends as Ctrl+C ends it:
 // the unit in hand finished, the report and the database whole and in step, the summary said.
 TEST_F(CliProfiles, HangUpStopsTheStationCleanly) {
