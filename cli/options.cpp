@@ -21,6 +21,7 @@ const QHash<QString, QSet<QString>> kOwnOptions = {
     {"--fail-unit", {"station"}},
     {"--unplug-unit", {"station"}},
     {"--clamp", {"write", "station", "diff"}},
+    {"--wrong-echo-unit", {"station"}},
 };
 
 // A whole number of at least 1, or nothing.
@@ -112,7 +113,8 @@ std::optional<QString> CommandHelp(const QString &command) {
                "Код 1, если хоть одно устройство не записано.\n\n"
                "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
                "90043, ...); для проверки ошибок: --fail-unit K (K-е устройство не отвечает),\n"
-               "--unplug-unit K (K-е устройство отключается во время записи).\n";
+               "--unplug-unit K (K-е устройство отключается во время записи), --wrong-echo-unit K\n"
+               "(K-е устройство искажает ответ на ключ WiFi; прошивки до 1.02).\n";
     } else if (command == "doctor") {
         // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
         return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
@@ -195,12 +197,16 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.clamp = true;
         } else if (arg == "--report") {
             o.report = value();
-        } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit") {
+        } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit" ||
+                   arg == "--wrong-echo-unit") {
             const QString text = value();
             const std::optional<int> n = positiveNumber(text);
             if (!n)
                 fail(QStringLiteral("Параметру %1 нужно целое число больше нуля: %2").arg(arg, text));
-            (arg == "--count" ? o.count : arg == "--fail-unit" ? o.failUnit : o.unplugUnit) = n.value_or(0);
+            (arg == "--count"         ? o.count
+             : arg == "--fail-unit"   ? o.failUnit
+             : arg == "--unplug-unit" ? o.unplugUnit
+                                      : o.wrongEchoUnit) = n.value_or(0);
         } else {
             fail(QStringLiteral("Неизвестный параметр %1").arg(arg));
         }
@@ -229,8 +235,8 @@ Parsed ParseArguments(const QStringList &arguments) {
             fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
         if (o.database.isEmpty())
             fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
-        if ((o.failUnit || o.unplugUnit) && !o.virtualUnit)
-            fail(QStringLiteral("--fail-unit и --unplug-unit - только с --virtual"));
+        if ((o.failUnit || o.unplugUnit || o.wrongEchoUnit) && !o.virtualUnit)
+            fail(QStringLiteral("--fail-unit, --unplug-unit и --wrong-echo-unit - только с --virtual"));
     }
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));

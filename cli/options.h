@@ -39,6 +39,7 @@ struct Options {
     // answers nothing, or drops off the bus during its write.
     int failUnit = 0;
     int unplugUnit = 0;
+    int wrongEchoUnit = 0; // ... or garbles its echo of the WiFi key (the text commands' "WKEY")
 };
 
 // The command line parsed; the text that says what is wrong with it when it cannot be used.

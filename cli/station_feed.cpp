@@ -122,6 +122,8 @@ void VirtualLine::wait(int) {
     unit.firmwareVersion = firmware_;
     if (plugged_ == faults_.noReply)
         unit.setFault("*", Fault::NoReply);
+    if (plugged_ == faults_.wrongEcho)
+        unit.setFault("WKEY", Fault::WrongEcho);
     if (plugged_ == faults_.unplugs) {
         // The first setting the write sends: a framed record on 1.02, a text command before.
         if (firmware_ >= "1.02")

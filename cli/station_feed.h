@@ -67,8 +67,9 @@ private:
 class VirtualLine final : public UnitFeed {
 public:
     struct Faults {
-        int noReply = 0; // the n-th unit plugged (from 1) answers nothing
-        int unplugs = 0; // the n-th unit drops off the bus at the first setting of its write
+        int noReply = 0;   // the n-th unit plugged (from 1) answers nothing
+        int unplugs = 0;   // the n-th unit drops off the bus at the first setting of its write
+        int wrongEcho = 0; // the n-th unit garbles its echo of the WiFi key (text commands)
     };
     static constexpr int GapMs = 1000;
 

@@ -210,6 +210,20 @@ TEST_F(CliProfiles, TheStationWritesAPartialProfileOverEachUnit) {
     EXPECT_TRUE(refused.out.endsWith("Готово: 0, ошибок: 1\n"));
 }
 
+// A unit that garbles its echo of the key repeats the key: the report hides it as the console does.
+TEST_F(CliProfiles, TheReportMasksWhatTheConsoleMasks) {
+    const Outcome read = run({"read", "--virtual", "--firmware", "1.01"});
+    writeBytes(file("profile.ini"), read.out);
+    const Outcome station =
+        run({"station", "profile.ini", "--database", "fleet.qvx", "--report", "r.csv", "--count", "1",
+             "--virtual", "--firmware", "1.01", "--wrong-echo-unit", "1"});
+    EXPECT_EQ(station.exit, 1) << station.err.toStdString();
+    const QByteArray report = readBytes(file("r.csv"));
+    EXPECT_TRUE(report.contains(",Ошибка настройки шифрованияXKEY=2:***;,")) << report.toStdString();
+    for (const QByteArray &text : {report, station.out, station.err.toUtf8()})
+        EXPECT_FALSE(text.contains(SampleUnit::NetworkKey)) << text.toStdString();
+}
+
 // A station stopped by a dropped session or by a reader that went away ends as Ctrl+C ends it:
 // the unit in hand finished, the report and the database whole and in step, the summary said.
 TEST_F(CliProfiles, HangUpStopsTheStationCleanly) {
