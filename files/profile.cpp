@@ -252,19 +252,24 @@ QString named(Field field) {
     return QStringLiteral("%1 (%2)").arg(info.iniKey, fieldPageCaption(field));
 }
 
+// Control characters, and the one byte of code page 1251 that stands for no character (it comes
+// out of the decoder as a replacement character and could never be written back as it was).
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0) ||
+           c == QChar::ReplacementCharacter;
+}
+
 // Where a character stands, and which one it is unless the value is a secret.
 QString characterText(Field field, const QString &text, qsizetype index) {
     const QChar c = text[index];
     const QString position = QStringLiteral("в позиции %1").arg(index + 1);
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+    if (c == QChar::ReplacementCharacter)
+        return QStringLiteral("байт без символа в кодировке 1251 %1").arg(position);
+    if (isControl(c))
         return QStringLiteral("управляющий символ (код %1) %2").arg(c.unicode()).arg(position);
     if (isCredential(field))
         return QStringLiteral("недопустимый символ %1").arg(position);
     return QStringLiteral("недопустимый символ «%1» %2").arg(c).arg(position);
-}
-
-bool isControl(QChar c) {
-    return c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0);
 }
 
 ValueCheck refuse(Field field, const QString &why) {

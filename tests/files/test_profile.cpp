@@ -141,6 +141,14 @@ TEST(ProfileRead, EachProfileIsTakenOrRefusedByName) {
           "символы от «0» до «z», «-» и «_»"},
          {},
          {}},
+        {"the byte 1251 has no character for",
+         "[POINTS]\np1NS=\x98\n",
+         false,
+         {"p.ini:2: p1NS (Контрольные точки: Контрольная точка 1: широта, полушарие): управляющий символ "
+          "(код 152) в "
+          "позиции 1"},
+         {},
+         {}},
         {"a letter in an address",
          "[NET]\nDevIP=10.0.0.x\n",
          false,
