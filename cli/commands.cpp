@@ -15,18 +15,21 @@
 #include "files/credential_vault.h"
 #include "files/device_database.h"
 #include "files/path_names.h"
+#include "files/profile.h"
 #include "files/program_settings.h"
 #include "files/registry_history.h"
 #include "files/registry_uri.h"
 #include "files/whole_file.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
+#include "record/field_captions.h"
 #include "record/operation_steps.h"
 #include "station/provisioning_station.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
 
@@ -104,6 +107,7 @@ public:
     int list();
     int read();
     int write();
+    int diff();
     int dumpLog();
     int clearLog();
     int station(UnitFeed &feed, StopSignals &stop);
@@ -117,11 +121,14 @@ private:
     // the exit code when there is none.
     int selectUnit();
     QJsonObject unitJson() const;
-    // The version the write chooses its protocol by, asked from the unit as the read asks it.
-    int askFirmware();
-    // Reads a settings file ("-": standard input) into the record and checks it as the write
-    // will, before anything reaches a unit. Returns 0, or the exit code.
-    int loadSettings(const QString &path);
+    // Reads a profile ("-": standard input) and checks every key it holds, before anything
+    // reaches a unit; prints what --clamp corrected. Returns 0, or the exit code.
+    int loadProfile(const QString &path);
+    // Reads the selected unit whole into the record (its firmware too). A read that missed a query
+    // is refused: a profile applied over it would write defaults where the unit's values belong.
+    int readUnit();
+    // The profile's keys over what the unit holds, checked as the write will check them.
+    int applyProfile();
     // Opens --database as the window opens a remembered one; 0, or the exit code.
     int openDatabase(std::unique_ptr<DeviceDatabase> &database);
     // With --database, a history row of an operation that enters no unit; a row that could not
@@ -141,6 +148,7 @@ private:
     SecretMask mask_;
     StatusPrinter printer_;
     Device device_;
+    Profile profile_;
 };
 
 int CommandRun::fail(int code, const QString &text, bool printed) {
@@ -282,56 +290,70 @@ int CommandRun::read() {
     return status_.note().isEmpty() ? Exit::Done : Exit::Failed;
 }
 
-int CommandRun::askFirmware() {
-    ConfigRecord probe;
-    probe.setFlag(Field::UnReadBox, true);
-    CommandInfo probeStatus;
-    Session probeSession{probe, link_, probeStatus, prompts_};
-    const ReadOutcome outcome = Button1ClickOutcome(probeSession);
-    if (outcome == ReadOutcome::LinkNotOpened)
-        return fail(Exit::NoUnit, probeStatus.text());
-    if (outcome == ReadOutcome::Failed)
-        return fail(Exit::Failed, probeStatus.text());
-    const int version = probe.FirmwareVersion();
-    record_.setFirmwareVersion(version / 100, version % 100);
-    return Exit::Done;
-}
-
-int CommandRun::loadSettings(const QString &path) {
+int CommandRun::loadProfile(const QString &path) {
     QByteArray bytes;
+    const QString shown = path == QLatin1String("-") ? QStringLiteral("стандартный ввод") : path;
     if (path == QLatin1String("-")) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly))
             return fail(Exit::Usage, QStringLiteral("Не удалось прочитать стандартный ввод"));
-        bytes = in.readAll();
+        bytes = in.read(kMaxProfileBytes + 1);
     } else {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(Exit::Usage, QStringLiteral("Не удалось открыть файл настроек %1").arg(path));
-        bytes = in.readAll();
+        QString failure;
+        const auto read = ReadProfileBytes(path, failure);
+        if (!read)
+            return fail(Exit::Usage, QStringLiteral("Не удалось открыть файл профиля %1").arg(failure));
+        bytes = *read;
     }
 
     CredentialVault vault(UserConfigFolder());
-    const SettingsFileContent content = ReadSettingsFile(bytes, record_, vault);
-    mask_.setSecrets({record_.text(Field::edPassword), record_.text(Field::WiFiKey)});
-    if (!content.unreadableSecrets.isEmpty()) {
-        const bool password = content.unreadableSecrets.contains(Field::edPassword);
-        return fail(Exit::Usage,
-                    QStringLiteral("%1 в файле настроек зашифрован для другого пользователя или компьютера")
-                        .arg(password ? QStringLiteral("Пароль сервера") : QStringLiteral("Ключ WiFi")));
+    const ProfileRead read = ReadProfile(bytes, shown, vault, o_.clamp);
+    QStringList secrets;
+    for (const ProfileValue &value : read.profile.values())
+        if (isCredential(value.field))
+            secrets.append(value.text);
+    mask_.setSecrets(secrets);
+    if (!read.ok()) {
+        // Every problem on its own line, in the file's order, so one run shows them all.
+        for (qsizetype i = 0; i + 1 < read.refusals.size(); ++i)
+            Console::err(mask_.apply(read.refusals[i]));
+        return fail(Exit::Usage, read.refusals.last());
     }
+    for (const QString &correction : read.corrections)
+        Console::err(mask_.apply(correction));
+    profile_ = read.profile;
+    return Exit::Done;
+}
 
-    // The file is checked before anything reaches the unit, so a refusal is told as a bad file.
-    {
-        ConfigRecord probe;
-        probe.copyValuesFrom(record_);
-        CommandInfo probeStatus;
-        try {
-            if (!ValidateForWrite(probe, probeStatus))
-                return fail(Exit::Usage, probeStatus.text());
-        } catch (const ConversionError &error) {
-            return fail(Exit::Usage, error.message());
-        }
+int CommandRun::readUnit() {
+    record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+    Session readSession = session();
+    const ReadOutcome outcome = Button1ClickOutcome(readSession);
+    if (outcome == ReadOutcome::LinkNotOpened)
+        return fail(Exit::NoUnit, status_.text(), true);
+    if (outcome == ReadOutcome::Failed)
+        return fail(Exit::Failed, status_.text(), true);
+    if (!status_.note().isEmpty())
+        return fail(Exit::Failed,
+                    QStringLiteral("Настройки устройства считаны не полностью: профиль не с чем объединить, "
+                                   "ничего не записано"));
+    return Exit::Done;
+}
+
+int CommandRun::applyProfile() {
+    profile_.applyTo(record_);
+    QStringList secrets = {record_.text(Field::edPassword), record_.text(Field::WiFiKey)};
+    mask_.setSecrets(secrets);
+    // What the profile and the unit make together is checked before anything is sent, so a
+    // refusal is told as a bad profile.
+    ConfigRecord probe;
+    probe.copyValuesFrom(record_);
+    CommandInfo probeStatus;
+    try {
+        if (!ValidateForWrite(probe, probeStatus))
+            return fail(Exit::Usage, probeStatus.text());
+    } catch (const ConversionError &error) {
+        return fail(Exit::Usage, ConversionErrorKeyText(error));
     }
     return Exit::Done;
 }
@@ -410,7 +432,7 @@ void CommandRun::recordOperation(const QString &operation, bool ok, bool withSet
 int CommandRun::write() {
     if (const int code = checkFiles())
         return code;
-    if (const int code = loadSettings(o_.positional.value(0)))
+    if (const int code = loadProfile(o_.positional.value(0)))
         return code;
 
     // The database is opened before the unit is touched: one that cannot be read is told first.
@@ -429,7 +451,9 @@ int CommandRun::write() {
 
     if (const int code = selectUnit())
         return code;
-    if (const int code = askFirmware())
+    if (const int code = readUnit())
+        return code;
+    if (const int code = applyProfile())
         return code;
 
     Session writeSession = session();
@@ -437,7 +461,7 @@ int CommandRun::write() {
     try {
         check = VerifiedWrite(writeSession, recordUnit, !o_.noVerify);
     } catch (const ConversionError &error) {
-        return fail(Exit::Usage, error.message());
+        return fail(Exit::Usage, ConversionErrorKeyText(error));
     }
 
     int code = Exit::Done;
@@ -465,6 +489,10 @@ int CommandRun::write() {
         object.insert("written", check.outcome != WriteCheck::Outcome::NotWritten);
         object.insert("verified", check.outcome == WriteCheck::Outcome::Verified);
         object.insert("differing", QJsonArray::fromStringList(check.differing));
+        QStringList keys;
+        for (const Field field : check.fields)
+            keys.append(ProfileKeyName(field));
+        object.insert("differingKeys", QJsonArray::fromStringList(keys));
         if (database)
             object.insert("database", MaskedUri(database->DatabasePath()));
         if (databaseFailure)
@@ -476,6 +504,70 @@ int CommandRun::write() {
             Console::out(field + u'\n');
     }
     return code;
+}
+
+namespace {
+
+// A value as the window shows it: a choice by its item, a flag as yes or no.
+QString shownValue(const ConfigRecord &record, Field field) {
+    switch (fieldInfo(field).kind) {
+    case FieldKind::Text:
+        return record.text(field);
+    case FieldKind::Choice:
+        return record.choiceText(field);
+    case FieldKind::Flag:
+        return record.flag(field) ? QStringLiteral("да") : QStringLiteral("нет");
+    case FieldKind::Time:
+        return record.time(field).toString(QStringLiteral("HH:mm"));
+    }
+    return {};
+}
+
+} // namespace
+
+int CommandRun::diff() {
+    if (const int code = loadProfile(o_.positional.value(0)))
+        return code;
+    if (const int code = selectUnit())
+        return code;
+    if (const int code = readUnit())
+        return code;
+    ConfigRecord unit;
+    unit.copyValuesFrom(record_);
+    profile_.applyTo(record_);
+    // Compared as the unit would show the profile once written (a key in hexadecimal or as
+    // characters, a number with a leading zero), so a unit that took the profile shows no difference.
+    ConfigRecord expected;
+    expected.copyValuesFrom(record_);
+    try {
+        ExpectReadBack(expected);
+    } catch (const ConversionError &error) {
+        return fail(Exit::Usage, ConversionErrorKeyText(error));
+    }
+    const QList<Field> fields = DifferingFields(unit, expected);
+
+    QJsonArray array;
+    QString lines;
+    for (const Field field : fields) {
+        const bool hidden = isCredential(field) && !o_.showSecrets;
+        if (o_.json) {
+            QJsonObject object{{"key", ProfileKeyName(field)}, {"caption", fieldPageCaption(field)}};
+            object.insert("unit", hidden ? QJsonValue() : fieldJson(unit, fieldInfo(field)));
+            object.insert("profile", hidden ? QJsonValue() : fieldJson(record_, fieldInfo(field)));
+            if (hidden)
+                object.insert("secret", QStringLiteral("changed"));
+            array.append(object);
+        } else {
+            const QString before = hidden ? QStringLiteral("(скрыт)") : shownValue(unit, field);
+            const QString after = hidden ? QStringLiteral("(изменится)") : shownValue(record_, field);
+            lines += QStringList{fieldPageCaption(field), before, after}.join(u'\t') + u'\n';
+        }
+    }
+    if (o_.json)
+        Console::outBytes(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    else
+        Console::out(lines);
+    return fields.isEmpty() ? Exit::Done : Exit::Failed;
 }
 
 int CommandRun::dumpLog() {
@@ -578,7 +670,7 @@ private:
 int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     if (const int code = checkFiles())
         return code;
-    if (const int code = loadSettings(o_.positional.value(0)))
+    if (const int code = loadProfile(o_.positional.value(0)))
         return code;
     std::unique_ptr<DeviceDatabase> database;
     if (const int code = openDatabase(database))
@@ -588,10 +680,32 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     database->setLockTiming({30000, DatabaseLock::Timing{}.staleMs});
 
     ProvisioningStation station(driver_);
+    // Each unit keeps what the profile does not name; a unit whose own values and the profile
+    // together cannot be written is a failed row, and the station goes on.
+    station.setSettingsOverUnit([&](ConfigRecord &record) -> std::optional<QString> {
+        profile_.applyTo(record);
+        mask_.setSecrets({record.text(Field::edPassword), record.text(Field::WiFiKey)});
+        ConfigRecord probe;
+        probe.copyValuesFrom(record);
+        CommandInfo probeStatus;
+        try {
+            if (!ValidateForWrite(probe, probeStatus))
+                return probeStatus.text();
+        } catch (const ConversionError &error) {
+            return ConversionErrorKeyText(error);
+        }
+        return std::nullopt;
+    });
     const auto writeReport = [&]() -> std::optional<QString> {
         if (o_.report.isEmpty())
             return std::nullopt;
-        return WriteBatchReport(station.batch(), o_.report);
+        // The report hides what the console hides: a unit's garbled echo can carry the key.
+        ProvisioningBatch masked;
+        for (BatchRow row : station.batch().rows()) {
+            row.result = mask_.apply(row.result);
+            masked.add(row);
+        }
+        return WriteBatchReport(masked, o_.report);
     };
     // The report is there from the start (a header only), so a place it cannot be written to is
     // told before the first unit; after each unit it is written again, whole.
@@ -680,6 +794,8 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
         if (reportFailure)
             object.insert("reportError", *reportFailure);
         Console::outJson(object);
+    } else if (stop.outputGone()) {
+        Console::err(batch.summary());
     } else {
         Console::out(batch.summary() + u'\n');
     }
@@ -698,6 +814,8 @@ int RunCommand(const Options &options, D2xx &driver, Clock &clock, UnitFeed *fee
         return run.read();
     if (options.command == QLatin1String("write"))
         return run.write();
+    if (options.command == QLatin1String("diff"))
+        return run.diff();
     if (options.command == QLatin1String("dump-log"))
         return run.dumpLog();
     if (options.command == QLatin1String("clear-log"))

@@ -84,7 +84,7 @@ int main(int argc, char **argv) {
         driver.addDevice("Quorvatex", QByteArray::number(options.firstUnit ? options.firstUnit - 1 : 90041));
         driver.setPlugged(0, false);
         VirtualLine line(driver, clock, *stop, options.count == 0, options.firmware.toLatin1(),
-                         {options.failUnit, options.unplugUnit});
+                         {options.failUnit, options.unplugUnit, options.wrongEchoUnit});
         return RunCommand(options, driver, clock, &line, &*stop);
     }
     if (options.virtualUnit) {

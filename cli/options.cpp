@@ -6,8 +6,8 @@
 
 namespace {
 
-const QStringList kCommands = {"help",   "list",    "read",    "write",     "dump-log", "clear-log",
-                               "doctor", "station", "history", "export-db", "import-db"};
+const QStringList kCommands = {"help",    "list",    "read",      "write",     "diff",     "dump-log",
+                               "clear-log", "doctor", "station", "history", "export-db", "import-db"};
 
 // Options that only some commands take; the rest are taken by every command.
 const QHash<QString, QSet<QString>> kOwnOptions = {
@@ -23,6 +23,8 @@ const QHash<QString, QSet<QString>> kOwnOptions = {
     {"--count", {"station"}},
     {"--fail-unit", {"station"}},
     {"--unplug-unit", {"station"}},
+    {"--clamp", {"write", "station", "diff"}},
+    {"--wrong-echo-unit", {"station"}},
 };
 
 // A whole number of at least 1, or nothing.
@@ -51,7 +53,8 @@ QString GeneralHelp() {
                           "Команды:\n"
                           "  list                 подключённые USB-устройства FTDI\n"
                           "  read [-o ФАЙЛ]       считать настройки устройства в файл настроек\n"
-                          "  write ФАЙЛ|-         записать файл настроек в устройство\n"
+                          "  write ПРОФИЛЬ|-      записать ключи профиля в устройство\n"
+                          "  diff ПРОФИЛЬ|-       чем устройство отличается от профиля\n"
                           "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
                           "  clear-log [--yes]    стереть отладочный журнал устройства\n"
                           "  station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv] [--count N]\n"
@@ -87,11 +90,22 @@ std::optional<QString> CommandHelp(const QString &command) {
                "файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся\n"
                "так же, как их хранит окно программы.\n";
     } else if (command == "write") {
-        text = "Использование: lumivane-cli write [--unit N|--serial S] ФАЙЛ|- [--database БАЗА.qvx]\n"
-               "                               [--no-verify]\n\n"
-               "Проверяет файл настроек (\"-\" - стандартный ввод), записывает его в устройство,\n"
-               "считывает устройство обратно и сравнивает с записанным. С --database заносит\n"
-               "устройство в базу устройств (и её файл -srv.qvx).\n";
+        text = "Использование: lumivane-cli write [--unit N|--serial S] ПРОФИЛЬ|- [--database БАЗА.qvx]\n"
+               "                               [--no-verify] [--clamp]\n\n"
+               "Профиль - файл настроек (\"-\" - стандартный ввод) с теми ключами, которые нужно\n"
+               "изменить. Считывает устройство, применяет ключи профиля поверх его настроек (всё,\n"
+               "чего нет в профиле, остаётся как в устройстве), записывает, считывает обратно и\n"
+               "сравнивает с записанным. Неизвестный раздел или ключ, недопустимый символ или\n"
+               "число вне диапазона - отказ (код 2) до записи; с --clamp число вне диапазона\n"
+               "заменяется границей, и каждая замена печатается. С --database заносит устройство\n"
+               "в базу устройств (и её файл -srv.qvx).\n";
+    } else if (command == "diff") {
+        text = "Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]\n\n"
+               "Считывает устройство и печатает настройки, которые запись профиля изменила бы, по\n"
+               "одной в строке: поле (страница окна: подпись), значение в устройстве, значение в\n"
+               "профиле, через табуляцию. Пароль и ключ WiFi - только \"изменится\", значения - с\n"
+               "--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда\n"
+               "различий нет, 1 - когда есть.\n";
     } else if (command == "dump-log") {
         text = "Использование: lumivane-cli dump-log [--unit N|--serial S] [-o ФАЙЛ] [--full]\n\n"
                "Копирует отладочный журнал устройства в файл, без -o - в стандартный вывод. --full\n"
@@ -117,7 +131,8 @@ std::optional<QString> CommandHelp(const QString &command) {
                "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
                "90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K\n"
                "(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во\n"
-               "время записи).\n";
+               "время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;\n"
+               "прошивки до 1.02).\n";
     } else if (command == "doctor") {
         // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
         return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
@@ -211,6 +226,8 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.full = true;
         } else if (arg == "--no-verify") {
             o.noVerify = true;
+        } else if (arg == "--clamp") {
+            o.clamp = true;
         } else if (arg == "--report") {
             o.report = value();
         } else if (arg == "--first-unit") {
@@ -231,12 +248,16 @@ Parsed ParseArguments(const QStringList &arguments) {
             if (since.timeSpec() == Qt::LocalTime)
                 since.setTimeSpec(Qt::UTC);
             o.since = since.toUTC();
-        } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit") {
+        } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit" ||
+                   arg == "--wrong-echo-unit") {
             const QString text = value();
             const std::optional<int> n = positiveNumber(text);
             if (!n)
                 fail(QStringLiteral("Параметру %1 нужно целое число больше нуля: %2").arg(arg, text));
-            (arg == "--count" ? o.count : arg == "--fail-unit" ? o.failUnit : o.unplugUnit) = n.value_or(0);
+            (arg == "--count"         ? o.count
+             : arg == "--fail-unit"   ? o.failUnit
+             : arg == "--unplug-unit" ? o.unplugUnit
+                                      : o.wrongEchoUnit) = n.value_or(0);
         } else {
             fail(QStringLiteral("Неизвестный параметр %1").arg(arg));
         }
@@ -265,8 +286,9 @@ Parsed ParseArguments(const QStringList &arguments) {
             fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
         if (o.database.isEmpty())
             fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
-        if ((o.failUnit || o.unplugUnit || o.firstUnit) && !o.virtualUnit)
-            fail(QStringLiteral("--fail-unit, --unplug-unit и --first-unit - только с --virtual"));
+        if ((o.failUnit || o.unplugUnit || o.wrongEchoUnit || o.firstUnit) && !o.virtualUnit)
+            fail(QStringLiteral(
+                "--fail-unit, --unplug-unit, --wrong-echo-unit и --first-unit - только с --virtual"));
     }
     if (o.command == "export-db" || o.command == "import-db") {
         if (o.database.isEmpty())
@@ -279,10 +301,12 @@ Parsed ParseArguments(const QStringList &arguments) {
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));
     const qsizetype allowed =
-        o.command == "write" || o.command == "help" || o.command == "station" || o.command == "import-db" ? 1
-                                                                                                          : 0;
-    if (o.command == "write" && o.positional.isEmpty())
-        fail(QStringLiteral("Команде write нужен файл настроек (или \"-\" для стандартного ввода)"));
+        o.command == "write" || o.command == "diff" || o.command == "help" || o.command == "station" ||
+                o.command == "import-db"
+            ? 1
+            : 0;
+    if ((o.command == "write" || o.command == "diff") && o.positional.isEmpty())
+        fail(QStringLiteral("Команде %1 нужен профиль (или \"-\" для стандартного ввода)").arg(o.command));
     if (o.positional.size() > allowed)
         fail(QStringLiteral("Лишний аргумент %1").arg(o.positional.value(allowed)));
     return parsed;

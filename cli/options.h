@@ -31,6 +31,7 @@ struct Options {
     bool yes = false;      // clear-log
     bool full = false;     // dump-log
     bool noVerify = false; // write
+    bool clamp = false;    // write, station, diff: numbers outside their range become their limit
 
     // station
     QString report;
@@ -41,6 +42,7 @@ struct Options {
     int unplugUnit = 0;
     // The virtual line's first unit number, so that stations side by side write different units.
     int firstUnit = 0;
+    int wrongEchoUnit = 0; // ... or garbles its echo of the WiFi key (the text commands' "WKEY")
 
     // history
     std::optional<QDateTime> since; // UTC

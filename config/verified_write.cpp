@@ -7,6 +7,7 @@
 #include "protocol/control_point.h"
 #include "protocol/parameter_block.h"
 #include "record/conversion_error.h"
+#include "record/field_captions.h"
 
 #include <cstdint>
 
@@ -14,9 +15,10 @@ namespace VerifyTexts {
 QString differs(const QStringList &fields) {
     // A long list would push the status line out of the window; three names say where to look.
     constexpr int kShown = 3;
-    QString names = fields.mid(0, kShown).join(QStringLiteral(", "));
+    // Captions hold commas themselves ("счётчиков 1,2"), so they are set apart by semicolons.
+    QString names = fields.mid(0, kShown).join(QStringLiteral("; "));
     if (fields.size() > kShown)
-        names += QStringLiteral(", …");
+        names += QStringLiteral("; …");
     return QStringLiteral("Устройство хранит не то, что записано: ") + names;
 }
 QString notVerified(const QString &readText) {
@@ -154,12 +156,19 @@ void ExpectReadBack(ConfigRecord &record) {
         expectTextRead(record);
 }
 
-QStringList DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual) {
-    QStringList names;
+QList<Field> DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual) {
+    QList<Field> fields;
     for (const FieldInfo &info : allFields())
         if (comparedSetting(info) && !sameValue(expected, actual, info))
-            names.append(info.iniKey);
-    return names;
+            fields.append(info.field);
+    return fields;
+}
+
+QStringList FieldCaptions(const QList<Field> &fields) {
+    QStringList captions;
+    for (const Field field : fields)
+        captions.append(fieldCaption(field));
+    return captions;
 }
 
 namespace {
@@ -254,7 +263,8 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
         } catch (const ConversionError &) {
             // The write converted every one of these fields before it sent anything.
         }
-        check.differing = DifferingFields(expected, actual);
+        check.fields = DifferingFields(expected, actual);
+        check.differing = FieldCaptions(check.fields);
         if (check.differing.isEmpty()) {
             check.outcome = WriteCheck::Outcome::Verified;
             // Now the success text, with the write's own note under it.

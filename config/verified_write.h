@@ -30,7 +30,9 @@ struct WriteCheck {
         NotChecked, // written, but the read-back failed
     };
     Outcome outcome = Outcome::NotWritten;
-    QStringList differing; // the settings-file keys of every field that differs, in table order
+    // Every field that differs, in table order, and the same as the window names them.
+    QList<Field> fields;
+    QStringList differing;
 
     // Whether the unit is known to hold what was written (or the caller did not ask).
     bool ok() const { return outcome == Outcome::Written || outcome == Outcome::Verified; }
@@ -50,6 +52,8 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
 // the firmware path of record.FirmwareVersion(). Fields the read does not see stay as they are.
 void ExpectReadBack(ConfigRecord &record);
 
-// The settings-file keys of the unit's settings that differ between the two records, in table
-// order. The program's own preferences (section MISC) and the identity panels are not compared.
-QStringList DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual);
+// The unit's settings that differ between the two records, in table order. The program's own
+// preferences (section MISC) and the identity panels are not compared.
+QList<Field> DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual);
+// The fields by their window captions ("Пароль сервера"), for every text that names them.
+QStringList FieldCaptions(const QList<Field> &fields);

@@ -8,6 +8,7 @@
 #include "record/conversion_error.h"
 #include "record/prompts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -88,6 +89,28 @@ void DeviceDatabase::ChooseDatabaseToSave() {
 void DeviceDatabase::open(const QString &path) {
     if (IsServerDatabase(path)) {
         openServer(path);
+        return;
+    }
+    // A name that ends in a folder separator names no file; a folder itself is refused by the read
+    // below, and a file in a folder that is not there could never be saved.
+    const QFileInfo info(path);
+    if (!path.isEmpty() && FileNameOf(path).isEmpty()) {
+        status_.show(QStringLiteral("%1 - это папка, а не файл базы устройств").arg(path),
+                     CommandInfo::Colour::Red);
+        return;
+    }
+    if (!path.isEmpty() && !info.exists() && !info.isSymLink()) {
+        if (!info.absoluteDir().exists()) {
+            status_.show(QStringLiteral("Папка %1 не найдена: база устройств не создана")
+                             .arg(QDir::toNativeSeparators(info.absolutePath())),
+                         CommandInfo::Colour::Red);
+            return;
+        }
+        // Nothing to read yet: the file is made by the first save.
+        use(path);
+        register_.ClearRegister();
+        status_.setStandingNote(QString());
+        status_.show(QStringLiteral("Создан новый файл"));
         return;
     }
     int result = register_.ReadDatabase(path, status_);

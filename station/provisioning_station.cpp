@@ -84,12 +84,19 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     Progress::begin(session.steps);
 
     ConfigRecord &record = session.record;
+    if (over_) {
+        // Nothing of the unit before stays in the record: what this unit does not report must not
+        // pass for its value.
+        const int utcOffset = record.UtcOffsetMinutes();
+        record.resetToDefaults();
+        record.setUtcOffsetMinutes(utcOffset);
+    }
     // Identified as detection does it; the settings themselves stay as the station holds them.
     record.showUnitNumber(unit.unitNumber);
     record.ShowDeviceMac(unit.unitNumber);
     record.setFirmwareVersion(0, 0);
     record.setText(Field::Panel16, DeviceDetection::NoFirmwareText);
-    record.setFlag(Field::UnReadBox, true);
+    record.setFlag(Field::UnReadBox, !over_);
     session.link.setTargetSerial(unit.serial);
 
     bool ok = false;
@@ -97,9 +104,20 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     bool recorded = false;
     try {
         // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
-        const ReadOutcome identified = Button1ClickOutcome(session);
+        // For a profile the unit is read whole, and a read that missed a query is no base to write
+        // over.
+        ReadOutcome identified = Button1ClickOutcome(session);
         if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
             return false;
+        if (over_ && identified == ReadOutcome::Read) {
+            const std::optional<QString> refusal = session.status.note().isEmpty()
+                                                       ? over_(record)
+                                                       : std::optional<QString>(session.status.wholeText());
+            if (refusal) {
+                session.status.show(*refusal, CommandInfo::Colour::Red);
+                identified = ReadOutcome::Failed;
+            }
+        }
         // The write proves itself by a read-back and enters the unit into the database. A unit the
         // database did not take is not done: the batch would claim a record that is not there.
         std::optional<QString> unrecorded;

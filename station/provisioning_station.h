@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 // One set of settings written into unit after unit: every unit plugged in is identified (number,
 // firmware, MAC address), written with the session's settings, proved by a read-back and entered
@@ -36,6 +37,12 @@ public:
     using DescribeError = std::function<QString(const ConfigRecord &, const ConversionError &)>;
     void setDescribeError(DescribeError describe) { describeError_ = std::move(describe); }
 
+    // A profile's way of writing: each unit is read whole first and over() makes the settings to
+    // write from what it holds (a profile's keys over the unit's values); a refusal text ends that
+    // unit unwritten. Without it every unit gets the session's settings as they are.
+    using SettingsOverUnit = std::function<std::optional<QString>(ConfigRecord &)>;
+    void setSettingsOverUnit(SettingsOverUnit over) { over_ = std::move(over); }
+
     ProvisioningBatch &batch() { return batch_; }
     const ProvisioningBatch &batch() const { return batch_; }
     // A new batch: the rows are dropped. With skipAttached the units attached now count as handled
@@ -61,4 +68,5 @@ private:
     QSet<QByteArray> handled_;
     std::function<bool()> stopBefore_;
     DescribeError describeError_;
+    SettingsOverUnit over_;
 };

@@ -19,6 +19,7 @@
 #include "ui/key_filters.h"
 #include "ui/main_form_layout.h"
 #include "ui/page_keys.h"
+#include "ui/profile_buttons.h"
 #include "ui/qt_prompts.h"
 #include "ui/server_database_dialog.h"
 #include "ui/site_settings.h"
@@ -174,6 +175,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
         connect(hotPlug_.get(), &HotPlugWatcher::devicesChanged, this, &TMainForm::deviceChanged);
     }
     connectHandlers();
+    new ProfileButtons(*this, userFolder);
 
     // 4. Detection at start, once the message loop runs and the settings are in.
     QCoreApplication::postEvent(this, std::make_unique<QEvent>(DeviceChangeEvent).release());

@@ -188,7 +188,8 @@ TEST_F(Cli, ASettingsFileTheWriteRefusesExitsTwoWithTheRefusal) {
         {"no server address", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0\n",
          ValidationTexts::serverAddress()},
         {"period no number", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0.1\n[DEVICE]\nPeriodDef=5x\n",
-         "'5x' is not a valid integer value"},
+         "PeriodDef (Настройки устройства: Период (интервал) записи точек): недопустимый символ «x» в "
+         "позиции 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

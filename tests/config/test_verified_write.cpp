@@ -81,9 +81,9 @@ TEST_P(VerifiedWriteOnEveryPath, NamesTheSettingTheUnitIgnored) {
 
     EXPECT_EQ(check.outcome, WriteCheck::Outcome::Differs);
     EXPECT_FALSE(check.ok());
-    EXPECT_EQ(check.differing, QStringList{"PeriodDef"});
-    EXPECT_EQ(rig.status.text(), VerifyTexts::differs({"PeriodDef"}));
-    EXPECT_TRUE(rig.status.text().contains("PeriodDef"));
+    EXPECT_EQ(check.differing, QStringList{"Период (интервал) записи точек"});
+    EXPECT_EQ(rig.status.text(), VerifyTexts::differs({"Период (интервал) записи точек"}));
+    EXPECT_FALSE(rig.status.text().contains("PeriodDef")) << "the window's caption, not the file's key";
     EXPECT_TRUE(rig.status.isRed());
     EXPECT_EQ(recorded, 1) << "the database entry is made whatever the unit holds";
     EXPECT_EQ(rig.record.text(Field::Edit1), "17");
@@ -103,9 +103,12 @@ TEST(VerifiedWrite, NamesThreeFieldsThenAnEllipsis) {
 
     const WriteCheck check = VerifiedWrite(rig.session, nullptr);
 
-    EXPECT_EQ(check.differing, (QStringList{"PeriodDef", "PeriodSendDef", "CounterTime", "AnalogTime"}));
+    EXPECT_EQ(check.differing, (QStringList{"Период (интервал) записи точек", "Период отсылки данных (сек)",
+                                            "Период записи показаний счётчиков 1,2 (с)",
+                                            "Период опроса аналоговых входов, с"}));
     EXPECT_EQ(rig.status.text(),
-              QString("Устройство хранит не то, что записано: PeriodDef, PeriodSendDef, CounterTime, …"));
+              QString("Устройство хранит не то, что записано: Период (интервал) записи точек; Период "
+                      "отсылки данных (сек); Период записи показаний счётчиков 1,2 (с); …"));
 }
 
 TEST(VerifiedWrite, WithoutTheCheckTheWriteIsAsBefore) {
