@@ -79,20 +79,6 @@ std::optional<QList<Device>> listDevices(D2xx &driver) {
     return devices;
 }
 
-QJsonValue fieldJson(const ConfigRecord &record, const FieldInfo &info) {
-    switch (info.kind) {
-    case FieldKind::Text:
-        return record.text(info.field);
-    case FieldKind::Choice:
-        return record.choice(info.field);
-    case FieldKind::Flag:
-        return record.flag(info.field);
-    case FieldKind::Time:
-        return record.time(info.field).toString(QStringLiteral("HH:mm"));
-    }
-    return {};
-}
-
 bool isCredential(Field field) {
     return field == Field::edPassword || field == Field::WiFiKey;
 }
@@ -275,7 +261,7 @@ int CommandRun::read() {
                 continue;
             QJsonObject section = settings.value(info.iniSection).toObject();
             const bool hidden = isCredential(info.field) && !o_.showSecrets;
-            section.insert(info.iniKey, hidden ? QJsonValue() : fieldJson(record_, info));
+            section.insert(info.iniKey, hidden ? QJsonValue() : SettingJson(record_, info));
             settings.insert(info.iniSection, section);
         }
         QJsonObject object = unitJson();
@@ -506,24 +492,7 @@ int CommandRun::write() {
     return code;
 }
 
-namespace {
-
-// A value as the window shows it: a choice by its item, a flag as yes or no.
-QString shownValue(const ConfigRecord &record, Field field) {
-    switch (fieldInfo(field).kind) {
-    case FieldKind::Text:
-        return record.text(field);
-    case FieldKind::Choice:
-        return record.choiceText(field);
-    case FieldKind::Flag:
-        return record.flag(field) ? QStringLiteral("да") : QStringLiteral("нет");
-    case FieldKind::Time:
-        return record.time(field).toString(QStringLiteral("HH:mm"));
-    }
-    return {};
-}
-
-} // namespace
+namespace {} // namespace
 
 int CommandRun::diff() {
     if (const int code = loadProfile(o_.positional.value(0)))
@@ -552,14 +521,14 @@ int CommandRun::diff() {
         const bool hidden = isCredential(field) && !o_.showSecrets;
         if (o_.json) {
             QJsonObject object{{"key", ProfileKeyName(field)}, {"caption", fieldPageCaption(field)}};
-            object.insert("unit", hidden ? QJsonValue() : fieldJson(unit, fieldInfo(field)));
-            object.insert("profile", hidden ? QJsonValue() : fieldJson(record_, fieldInfo(field)));
+            object.insert("unit", hidden ? QJsonValue() : SettingJson(unit, fieldInfo(field)));
+            object.insert("profile", hidden ? QJsonValue() : SettingJson(record_, fieldInfo(field)));
             if (hidden)
                 object.insert("secret", QStringLiteral("changed"));
             array.append(object);
         } else {
-            const QString before = hidden ? QStringLiteral("(скрыт)") : shownValue(unit, field);
-            const QString after = hidden ? QStringLiteral("(изменится)") : shownValue(record_, field);
+            const QString before = hidden ? QStringLiteral("(скрыт)") : fieldShownValue(unit, field);
+            const QString after = hidden ? QStringLiteral("(изменится)") : fieldShownValue(record_, field);
             lines += QStringList{fieldPageCaption(field), before, after}.join(u'\t') + u'\n';
         }
     }

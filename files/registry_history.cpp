@@ -53,20 +53,6 @@ QString withoutSecrets(const ConfigRecord &record, QString text) {
     return text;
 }
 
-QJsonValue settingValue(const ConfigRecord &record, const FieldInfo &info) {
-    switch (info.kind) {
-    case FieldKind::Text:
-        return record.text(info.field);
-    case FieldKind::Choice:
-        return record.choice(info.field);
-    case FieldKind::Flag:
-        return record.flag(info.field);
-    case FieldKind::Time:
-        return record.time(info.field).toString(QStringLiteral("HH:mm"));
-    }
-    return {};
-}
-
 QByteArray digestOf(const QByteArray &salt, const QString &secret) {
     return QCryptographicHash::hash(salt + secret.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
@@ -80,6 +66,20 @@ QString printable(QString text) {
 }
 
 } // namespace
+
+QJsonValue SettingJson(const ConfigRecord &record, const FieldInfo &info) {
+    switch (info.kind) {
+    case FieldKind::Text:
+        return record.text(info.field);
+    case FieldKind::Choice:
+        return record.choice(info.field);
+    case FieldKind::Flag:
+        return record.flag(info.field);
+    case FieldKind::Time:
+        return record.time(info.field).toString(QStringLiteral("HH:mm"));
+    }
+    return {};
+}
 
 QJsonObject HistoryRow::toJson() const {
     QJsonObject object{{"id", id},
@@ -146,7 +146,7 @@ HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, 
                 continue;
             row.settings.insert(info.name, isSecret(info.field)
                                                ? QJsonValue(SecretDigest(record.text(info.field)))
-                                               : settingValue(record, info));
+                                               : SettingJson(record, info));
         }
     }
     row.osUser = osUser();

@@ -2,11 +2,13 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <optional>
 #include <vector>
 
 class ConfigRecord;
+struct FieldInfo;
 
 // One operation on a unit as the registry's history keeps it: who did what to which unit, when,
 // and how it went. Both stores keep the same rows (the file store as JSON Lines beside the
@@ -47,6 +49,10 @@ inline const QString ClearLog = QStringLiteral("clear-log");
 // holds them.
 HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, bool ok,
                           const QString &status, bool withSettings, const QString &serial = QString());
+
+// A setting's value as the history and the command line's JSON hold it: text, choice index,
+// flag, or time as HH:mm.
+QJsonValue SettingJson(const ConfigRecord &record, const FieldInfo &info);
 
 // "sha256:<salt>:<digest>": a fresh random salt each time, so equal secrets do not give equal
 // digests, while a candidate can still be checked against a row.

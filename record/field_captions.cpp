@@ -1,5 +1,7 @@
 #include "record/field_captions.h"
 
+#include "record/config_record.h"
+
 #include "record/conversion_error.h"
 
 #include <optional>
@@ -177,4 +179,18 @@ QString ConversionErrorKeyText(const ConversionError &error) {
         return QStringLiteral("%1 (поле «%2»)").arg(error.message(), fieldPageCaption(info.field));
     return QStringLiteral("%1 (ключ %2 раздела %3, «%4»)")
         .arg(error.message(), info.iniKey, info.iniSection, fieldPageCaption(info.field));
+}
+
+QString fieldShownValue(const ConfigRecord &record, Field field) {
+    switch (fieldInfo(field).kind) {
+    case FieldKind::Text:
+        return record.text(field);
+    case FieldKind::Choice:
+        return record.choiceText(field);
+    case FieldKind::Flag:
+        return record.flag(field) ? QStringLiteral("да") : QStringLiteral("нет");
+    case FieldKind::Time:
+        return record.time(field).toString(QStringLiteral("HH:mm"));
+    }
+    return {};
 }

@@ -17,6 +17,10 @@ QString fieldCaption(Field field);
 // "page: caption", as a list of differences shows a field.
 QString fieldPageCaption(Field field);
 
+class ConfigRecord;
+// A value as the window shows it: a choice by its item, a flag as "да" or "нет", a time as HH:mm.
+QString fieldShownValue(const ConfigRecord &record, Field field);
+
 class ConversionError;
 // The conversion message as the command line prints it: the original text, then where the value
 // came from in Russian ("ключ PeriodDef раздела DEVICE, «Настройки устройства: ...»").

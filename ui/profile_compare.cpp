@@ -11,17 +11,7 @@
 QString ShownSettingValue(const ConfigRecord &record, Field field) {
     if (field == Field::edPassword || field == Field::WiFiKey)
         return QStringLiteral("(скрыт)");
-    switch (fieldInfo(field).kind) {
-    case FieldKind::Text:
-        return record.text(field);
-    case FieldKind::Choice:
-        return record.choiceText(field);
-    case FieldKind::Flag:
-        return record.flag(field) ? QStringLiteral("да") : QStringLiteral("нет");
-    case FieldKind::Time:
-        return record.time(field).toString(QStringLiteral("HH:mm"));
-    }
-    return {};
+    return fieldShownValue(record, field);
 }
 
 ProfileCompare::ProfileCompare(QWidget *parent)
