@@ -65,9 +65,10 @@ QList<Record> recordsOf(const QString &text, QChar separator, std::optional<int>
     QString cell;
     bool quoted = false;
     bool wasQuoted = false;
+    qsizetype quotedEnd = 0; // blanks after a closing quote are no part of the cell
     int line = 1;
     const auto endCell = [&] {
-        record.cells.append(wasQuoted ? cell : trimmedBlanks(cell));
+        record.cells.append(wasQuoted ? cell.left(quotedEnd) : trimmedBlanks(cell));
         cell.clear();
         wasQuoted = false;
     };
@@ -79,6 +80,7 @@ QList<Record> recordsOf(const QString &text, QChar separator, std::optional<int>
                 ++i;
             } else if (c == u'"') {
                 quoted = false;
+                quotedEnd = cell.size();
             } else {
                 if (c == u'\n')
                     ++line;
@@ -121,9 +123,8 @@ int firstBadLine(const QByteArray &data) {
     int number = 0;
     for (const QByteArray &line : data.split('\n')) {
         ++number;
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        (void)decoder.decode(line);
-        if (decoder.hasError())
+        // Bytes that are not UTF-8 do not come back as they were.
+        if (QString::fromUtf8(line).toUtf8() != line)
             return number;
     }
     return number;
