@@ -6,6 +6,34 @@
 
 #include <algorithm>
 
+namespace {
+
+// The fields the values name, back as the base holds them.
+void restoreFields(ConfigRecord &record, const ConfigRecord &base, const Profile &values) {
+    for (const ProfileValue &value : values.values()) {
+        ProfileValue held{value.field, {}, 0, 0};
+        switch (fieldInfo(value.field).kind) {
+        case FieldKind::Text:
+            held.text = base.text(value.field);
+            break;
+        case FieldKind::Choice:
+            held.number = base.choice(value.field);
+            break;
+        case FieldKind::Flag:
+            held.number = base.flag(value.field) ? 1 : 0;
+            break;
+        case FieldKind::Time: {
+            const QTime time = base.time(value.field);
+            held.number = time.hour() * 256 + time.minute();
+            break;
+        }
+        }
+        ApplyProfileValue(record, held);
+    }
+}
+
+} // namespace
+
 void ProvisioningStation::setManifest(std::optional<Manifest> manifest, bool unlistedTakeSettings) {
     manifest_ = std::move(manifest);
     unlistedTakeSettings_ = unlistedTakeSettings;
@@ -176,6 +204,11 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
                                             : error.message();
         session.status.show(why, CommandInfo::Colour::Red);
     }
+
+    // The window goes on showing the batch's settings where the row put the unit's own: the next
+    // batch must not start from one unit's values.
+    if (listed && !over_)
+        restoreFields(record, *base_, listed->values);
 
     BatchRow row;
     row.unitNumber = unit.unitNumber;
