@@ -55,7 +55,7 @@ ProfileButtons::ProfileButtons(TMainForm &form, QString keyFolder)
                         QRect(181, 93, 170, 21)),
               &ProfileButtons::LoadProfileClick);
     connectTo(addButton(page, QStringLiteral("CompareWithUnit"), QStringLiteral("Сравнить с устройством"),
-                        QRect(8, 116, 170, 21)),
+                        QRect(8, 116, 166, 21)),
               &ProfileButtons::CompareClick);
     compare_ = new ProfileCompare(&form);
 }
