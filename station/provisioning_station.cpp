@@ -174,8 +174,11 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         // For a profile the unit is read whole, and a read that missed a query is no base to write
         // over.
         ReadOutcome identified = Button1ClickOutcome(session);
-        if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
+        if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial)) {
+            if (listed && !over_)
+                restoreFields(record, *base_, listed->values);
             return false;
+        }
         if (over_ && identified == ReadOutcome::Read) {
             const std::optional<QString> refusal = session.status.note().isEmpty()
                                                        ? over_(record, listed)
