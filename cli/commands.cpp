@@ -14,6 +14,7 @@
 #include "device/doctor.h"
 #include "files/credential_vault.h"
 #include "files/device_database.h"
+#include "files/manifest.h"
 #include "files/path_names.h"
 #include "files/profile.h"
 #include "files/program_settings.h"
@@ -110,6 +111,8 @@ private:
     // Reads a profile ("-": standard input) and checks every key it holds, before anything
     // reaches a unit; prints what --clamp corrected. Returns 0, or the exit code.
     int loadProfile(const QString &path);
+    // Reads the station's list of units and checks every key and value in it, before any unit.
+    int loadManifest(const QString &path);
     // Reads the selected unit whole into the record (its firmware too). A read that missed a query
     // is refused: a profile applied over it would write defaults where the unit's values belong.
     int readUnit();
@@ -135,6 +138,7 @@ private:
     StatusPrinter printer_;
     Device device_;
     Profile profile_;
+    std::optional<Manifest> manifest_;
 };
 
 int CommandRun::fail(int code, const QString &text, bool printed) {
@@ -308,6 +312,24 @@ int CommandRun::loadProfile(const QString &path) {
     for (const QString &correction : read.corrections)
         Console::err(mask_.apply(correction));
     profile_ = read.profile;
+    return Exit::Done;
+}
+
+int CommandRun::loadManifest(const QString &path) {
+    QString failure;
+    const auto bytes = ReadProfileBytes(path, failure);
+    if (!bytes)
+        return fail(Exit::Usage, QStringLiteral("Не удалось открыть список устройств %1").arg(failure));
+    CredentialVault vault(UserConfigFolder());
+    const ManifestRead read = ReadManifest(*bytes, path, vault, o_.clamp);
+    if (!read.ok()) {
+        for (qsizetype i = 0; i + 1 < read.refusals.size(); ++i)
+            Console::err(mask_.apply(read.refusals[i]));
+        return fail(Exit::Usage, read.refusals.last());
+    }
+    for (const QString &correction : read.corrections)
+        Console::err(mask_.apply(correction));
+    manifest_ = read.manifest;
     return Exit::Done;
 }
 
@@ -641,6 +663,9 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
         return code;
     if (const int code = loadProfile(o_.positional.value(0)))
         return code;
+    if (!o_.manifest.isEmpty())
+        if (const int code = loadManifest(o_.manifest))
+            return code;
     std::unique_ptr<DeviceDatabase> database;
     if (const int code = openDatabase(database))
         return code;
@@ -649,27 +674,34 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     database->setLockTiming({30000, DatabaseLock::Timing{}.staleMs});
 
     ProvisioningStation station(driver_);
+    if (manifest_)
+        station.setManifest(manifest_, o_.unlistedProfile);
     // Each unit keeps what the profile does not name; a unit whose own values and the profile
     // together cannot be written is a failed row, and the station goes on.
-    station.setSettingsOverUnit([&](ConfigRecord &record) -> std::optional<QString> {
-        profile_.applyTo(record);
-        mask_.setSecrets({record.text(Field::edPassword), record.text(Field::WiFiKey)});
-        ConfigRecord probe;
-        probe.copyValuesFrom(record);
-        CommandInfo probeStatus;
-        try {
-            if (!ValidateForWrite(probe, probeStatus))
-                return probeStatus.text();
-        } catch (const ConversionError &error) {
-            return ConversionErrorKeyText(error);
-        }
-        return std::nullopt;
-    });
+    station.setSettingsOverUnit(
+        [&](ConfigRecord &record, const ManifestRow *listed) -> std::optional<QString> {
+            if (listed)
+                Manifest::valuesFor(profile_, *listed).applyTo(record);
+            else
+                profile_.applyTo(record);
+            mask_.setSecrets({record.text(Field::edPassword), record.text(Field::WiFiKey)});
+            ConfigRecord probe;
+            probe.copyValuesFrom(record);
+            CommandInfo probeStatus;
+            try {
+                if (!ValidateForWrite(probe, probeStatus))
+                    return probeStatus.text();
+            } catch (const ConversionError &error) {
+                return ConversionErrorKeyText(error);
+            }
+            return std::nullopt;
+        });
     const auto writeReport = [&]() -> std::optional<QString> {
         if (o_.report.isEmpty())
             return std::nullopt;
         // The report hides what the console hides: a unit's garbled echo can carry the key.
         ProvisioningBatch masked;
+        masked.setListed(station.batch().listed());
         for (BatchRow row : station.batch().rows()) {
             row.result = mask_.apply(row.result);
             masked.add(row);
@@ -692,34 +724,46 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
         entered = true;
         return enter();
     };
-    const auto counted = [&] { return o_.count > 0 && station.batch().rows().size() >= o_.count; };
+    // With a list the station ends when every listed unit is done (or at its count, if sooner).
+    const auto counted = [&] {
+        return (o_.count > 0 && station.batch().rows().size() >= o_.count) ||
+               (manifest_ && station.batch().listedLeft().isEmpty());
+    };
     station.setStopBefore([&] { return stop.requested() || counted(); });
 
     QJsonArray units;
     std::optional<QString> reportFailure;
     const auto unitEnded = [&](const BatchRow &row) {
         steps.nextUnit();
-        if (const auto failure =
-                database->recordOperation(entered ? HistoryOperation::Verify : HistoryOperation::Station,
-                                          row.ok, mask_.apply(row.result)))
+        // The history names the list's row the unit got, beside the result.
+        const QString told = row.listRow.isEmpty() ? mask_.apply(row.result)
+                                                   : mask_.apply(row.result) +
+                                                         QStringLiteral("\nСписок партии: ") + row.listRow;
+        if (const auto failure = database->recordOperation(
+                entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told))
             Console::err(*failure);
         entered = false;
         // One line per unit: number, MAC, firmware and the result; a red second line of the
         // status text goes after a semicolon.
         const QString result = mask_.apply(row.result).replace(u'\n', QStringLiteral("; "));
-        if (o_.json)
-            units.append(QJsonObject{{"unit", row.unitNumber},
-                                     {"serial", row.serial},
-                                     {"mac", row.mac},
-                                     {"firmware", row.firmware},
-                                     {"ok", row.ok},
-                                     {"result", result},
-                                     {"time", row.time.toString(Qt::ISODate)}});
-        else
-            Console::out(QStringList{numberText(row.unitNumber), row.mac,
-                                     row.firmware.isEmpty() ? QStringLiteral("-") : row.firmware, result}
-                             .join(u'\t') +
-                         u'\n');
+        if (o_.json) {
+            QJsonObject object{{"unit", row.unitNumber},
+                               {"serial", row.serial},
+                               {"mac", row.mac},
+                               {"firmware", row.firmware},
+                               {"ok", row.ok},
+                               {"result", result},
+                               {"time", row.time.toString(Qt::ISODate)}};
+            if (manifest_)
+                object.insert("listRow", row.listRow.isEmpty() ? QJsonValue() : QJsonValue(row.listRow));
+            units.append(object);
+        } else {
+            QStringList fields{numberText(row.unitNumber), row.mac,
+                               row.firmware.isEmpty() ? QStringLiteral("-") : row.firmware, result};
+            if (!row.listRow.isEmpty())
+                fields.append(row.listRow);
+            Console::out(fields.join(u'\t') + u'\n');
+        }
         reportFailure = writeReport();
         if (reportFailure)
             Console::err(*reportFailure);
@@ -750,7 +794,16 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     if (const auto failure = writeReport())
         reportFailure = failure;
     const ProvisioningBatch &batch = station.batch();
-    const int code = batch.failedCount() > 0 || reportFailure ? Exit::Failed : Exit::Done;
+    // A listed unit that never came leaves the batch short of what the list asked for.
+    QStringList notCome;
+    for (const ListedUnit &unit : batch.listed())
+        if (!batch.hasRow(unit.unitNumber))
+            notCome.append(numberText(unit.unitNumber));
+    if (!notCome.isEmpty())
+        Console::err(
+            QStringLiteral("Не подключены устройства из списка: %1").arg(notCome.join(QStringLiteral(", "))));
+    const int code =
+        batch.failedCount() > 0 || reportFailure || !notCome.isEmpty() ? Exit::Failed : Exit::Done;
     if (o_.json) {
         QJsonObject object{{"ok", code == Exit::Done},
                            {"exit", code},
@@ -760,6 +813,8 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
                            {"units", units},
                            {"database", MaskedUri(database->DatabasePath())}};
         object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
+        if (manifest_)
+            object.insert("notConnected", QJsonArray::fromStringList(notCome));
         if (reportFailure)
             object.insert("reportError", *reportFailure);
         Console::outJson(object);

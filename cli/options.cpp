@@ -21,6 +21,8 @@ const QHash<QString, QSet<QString>> kOwnOptions = {
     {"--full", {"dump-log"}},
     {"--report", {"station"}},
     {"--count", {"station"}},
+    {"--manifest", {"station"}},
+    {"--unlisted", {"station"}},
     {"--fail-unit", {"station"}},
     {"--unplug-unit", {"station"}},
     {"--clamp", {"write", "station", "diff"}},
@@ -58,6 +60,7 @@ QString GeneralHelp() {
                           "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
                           "  clear-log [--yes]    стереть отладочный журнал устройства\n"
                           "  station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv] [--count N]\n"
+                          "          [--manifest СПИСОК.csv [--unlisted=profile]]\n"
                           "                       записывать каждое подключённое устройство\n"
                           "  history [--database БАЗА] [--unit N] [--since ДАТА]\n"
                           "                       история операций с устройствами\n"
@@ -115,24 +118,34 @@ std::optional<QString> CommandHelp(const QString &command) {
                "Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в\n"
                "терминале).\n";
     } else if (command == "station") {
-        text = "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]\n"
-               "                                 [--count N] [--virtual [--first-unit N]]\n\n"
-               "Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает\n"
-               "настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным\n"
-               "чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна\n"
-               "строка: номер, MAC-адрес, прошивка, результат; в конце - \"Записано: N, ошибок: M,\n"
-               "всего: K\".\n"
-               "Останавливается после N устройств или по Ctrl+C (текущее устройство, если его\n"
-               "запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).\n"
-               "Код 1, если хоть одно устройство не записано.\n\n"
-               "БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.\n"
-               "Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при\n"
-               "следующем соединении; строка устройства говорит об этом, код 1.\n\n"
-               "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
-               "90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K\n"
-               "(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во\n"
-               "время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;\n"
-               "прошивки до 1.02).\n";
+        text =
+            "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]\n"
+            "                                 [--count N] [--manifest СПИСОК.csv [--unlisted=profile]]\n"
+            "                                 [--virtual [--first-unit N]]\n\n"
+            "Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает\n"
+            "настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным\n"
+            "чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна\n"
+            "строка: номер, MAC-адрес, прошивка, результат; в конце - \"Записано: N, ошибок: M,\n"
+            "всего: K\".\n"
+            "Останавливается после N устройств или по Ctrl+C (текущее устройство, если его\n"
+            "запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).\n"
+            "Код 1, если хоть одно устройство не записано.\n\n"
+            "--manifest: список партии, таблица CSV (UTF-8, разделитель \";\" или \",\"): первая строка -\n"
+            "заголовок, первый столбец - номер устройства, остальные - ключи РАЗДЕЛ.Ключ (SERVER.Port,\n"
+            "NET.IPAddress, NET.WiFiName...) со своими значениями устройства поверх профиля; пустая\n"
+            "ячейка - значение профиля. Всё проверяется до первого устройства (ошибка - код 2, с\n"
+            "номером строки и столбца). Устройство не из списка не записывается (\"нет в списке\n"
+            "партии\", ему ничего не отправляется), с --unlisted=profile - получает один профиль.\n"
+            "Без --count станция останавливается, когда записаны все устройства списка; не\n"
+            "подключённые к концу - в отчёте \"не подключено\" (код 1).\n\n"
+            "БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.\n"
+            "Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при\n"
+            "следующем соединении; строка устройства говорит об этом, код 1.\n\n"
+            "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
+            "90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K\n"
+            "(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во\n"
+            "время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;\n"
+            "прошивки до 1.02).\n";
     } else if (command == "doctor") {
         // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
         return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
@@ -230,6 +243,14 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.clamp = true;
         } else if (arg == "--report") {
             o.report = value();
+        } else if (arg == "--manifest") {
+            o.manifest = value();
+        } else if (arg == "--unlisted" || arg.startsWith("--unlisted=")) {
+            used.last() = QStringLiteral("--unlisted");
+            const QString text = arg == "--unlisted" ? value() : arg.mid(arg.indexOf('=') + 1);
+            if (text != "profile")
+                fail(QStringLiteral("--unlisted: единственное значение - profile: %1").arg(text));
+            o.unlistedProfile = true;
         } else if (arg == "--first-unit") {
             const QString text = value();
             bool ok = false;
@@ -286,6 +307,8 @@ Parsed ParseArguments(const QStringList &arguments) {
             fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
         if (o.database.isEmpty())
             fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
+        if (o.unlistedProfile && o.manifest.isEmpty())
+            fail(QStringLiteral("--unlisted - только с --manifest"));
         if ((o.failUnit || o.unplugUnit || o.wrongEchoUnit || o.firstUnit) && !o.virtualUnit)
             fail(QStringLiteral(
                 "--fail-unit, --unplug-unit, --wrong-echo-unit и --first-unit - только с --virtual"));

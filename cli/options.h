@@ -35,7 +35,11 @@ struct Options {
 
     // station
     QString report;
-    int count = 0; // units to handle; 0: until Ctrl+C
+    int count = 0; // units to handle; 0: until Ctrl+C, or with a list until every listed unit is done
+    // A list of units with each one's own values over the profile, and whether a unit it does not
+    // hold gets the profile alone (else it is not written).
+    QString manifest;
+    bool unlistedProfile = false;
     // For trying the station's failures on the virtual line: the n-th unit plugged (from 1)
     // answers nothing, or drops off the bus during its write.
     int failUnit = 0;

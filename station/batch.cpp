@@ -44,6 +44,15 @@ QString dropUnsavedBatch(int units) {
                           "него?")
         .arg(units);
 }
+QString notListed() {
+    return QStringLiteral("нет в списке партии");
+}
+QString notConnected() {
+    return QStringLiteral("не подключено");
+}
+QString notWritten() {
+    return QStringLiteral("не записано");
+}
 } // namespace StationTexts
 
 void ProvisioningBatch::add(BatchRow row) {
@@ -63,6 +72,19 @@ bool ProvisioningBatch::isDone(int unitNumber) const {
                        [&](const BatchRow &r) { return r.ok && r.unitNumber == unitNumber; });
 }
 
+bool ProvisioningBatch::hasRow(int unitNumber) const {
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [&](const BatchRow &r) { return r.unitNumber == unitNumber; });
+}
+
+QList<ListedUnit> ProvisioningBatch::listedLeft() const {
+    QList<ListedUnit> left;
+    for (const ListedUnit &unit : listed_)
+        if (!isDone(unit.unitNumber))
+            left.append(unit);
+    return left;
+}
+
 namespace {
 
 constexpr char Separator = ';';
@@ -80,18 +102,28 @@ QByteArray csvField(const QString &text) {
 } // namespace
 
 QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
+    // A batch without a list keeps the columns it always had.
+    const bool listed = !batch.listed().isEmpty();
     QByteArray csv = "\xEF\xBB\xBF" +
-                     QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r\n").toUtf8();
-    for (const BatchRow &row : batch.rows()) {
-        const QStringList fields = {
-            QString::number(row.unitNumber), row.serial, row.mac, row.firmware, row.result,
-            // The form a spreadsheet takes for a date and time whatever its regional settings.
-            row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+                     QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время").toUtf8() +
+                     (listed ? QStringLiteral(";Строка списка").toUtf8() : QByteArray()) + "\r\n";
+    const auto line = [&](QStringList fields, const QString &listRow) {
+        if (listed)
+            fields.append(listRow);
         QByteArrayList encoded;
         for (const QString &field : fields)
             encoded.append(csvField(field));
         csv += encoded.join(Separator) + "\r\n";
-    }
+    };
+    for (const BatchRow &row : batch.rows())
+        line({QString::number(row.unitNumber), row.serial, row.mac, row.firmware, row.result,
+              // The form a spreadsheet takes for a date and time whatever its regional settings.
+              row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+             row.listRow);
+    for (const ListedUnit &unit : batch.listed())
+        if (!batch.hasRow(unit.unitNumber))
+            line({QString::number(unit.unitNumber), {}, {}, {}, StationTexts::notConnected(), {}},
+                 unit.listRow);
     return csv;
 }
 

@@ -25,6 +25,12 @@ QString notANumber(const QString &field, const QString &text);
 QString dropUnsavedBatch(int units);
 // Question at start when the settings file left the mode on.
 QString stillOnAtStart();
+// A unit the batch's list of units does not hold: refused before a byte is sent.
+QString notListed(); // "нет в списке партии"
+// A listed unit that has not come (yet).
+QString notConnected(); // "не подключено"
+// A listed unit that came but was not written.
+QString notWritten();
 } // namespace StationTexts
 
 // One write of a unit in the batch and how it went.
@@ -36,6 +42,13 @@ struct BatchRow {
     bool ok = false;
     QString result; // StationTexts::written(), or the status text that says why not
     QDateTime time;
+    QString listRow; // the list's row applied ("units.csv, строка 3"); empty without one
+};
+
+// A unit the batch's list of units holds, and its row there ("units.csv, строка 3").
+struct ListedUnit {
+    int unitNumber = 0;
+    QString listRow;
 };
 
 // The units written since the station was switched on, one row per write, in order. A unit written
@@ -43,10 +56,18 @@ struct BatchRow {
 class ProvisioningBatch {
 public:
     void add(BatchRow row);
+    // The rows go; the list of units stays with the station that was given it.
     void clear() {
         rows_.clear();
         reported_ = 0;
     }
+    // The units the batch's list holds, in its order; empty when the batch has no list.
+    void setListed(QList<ListedUnit> units) { listed_ = std::move(units); }
+    const QList<ListedUnit> &listed() const { return listed_; }
+    // The listed units not written with success yet, in the list's order.
+    QList<ListedUnit> listedLeft() const;
+    // Whether the unit has any row, done or failed.
+    bool hasRow(int unitNumber) const;
     const QList<BatchRow> &rows() const { return rows_; }
     int doneCount() const;
     int failedCount() const;
@@ -61,13 +82,15 @@ public:
 
 private:
     QList<BatchRow> rows_;
+    QList<ListedUnit> listed_;
     qsizetype reported_ = 0;
 };
 
 // The batch as CSV for a spreadsheet with Russian regional settings: UTF-8 with a byte order mark
 // (else the file is taken for windows-1251), ";" between fields (the list separator where the
 // decimal separator is a comma), a header row of Russian captions, CR LF line ends. Columns: unit
-// number, serial, MAC, firmware, result, time. Written whole or not at all; returns the failure text when it
-// could not be written.
+// number, serial, MAC, firmware, result, time; with a list of units, the list's row applied, and
+// after the rows every listed unit that never came, "не подключено". Written whole or not at all; returns the
+// failure text when it could not be written.
 QByteArray BatchReportCsv(const ProvisioningBatch &batch);
 std::optional<QString> WriteBatchReport(const ProvisioningBatch &batch, const QString &path);

@@ -6,9 +6,49 @@
 
 #include <algorithm>
 
+namespace {
+
+// The fields the values name, back as the base holds them.
+void restoreFields(ConfigRecord &record, const ConfigRecord &base, const Profile &values) {
+    for (const ProfileValue &value : values.values()) {
+        ProfileValue held{value.field, {}, 0, 0};
+        switch (fieldInfo(value.field).kind) {
+        case FieldKind::Text:
+            held.text = base.text(value.field);
+            break;
+        case FieldKind::Choice:
+            held.number = base.choice(value.field);
+            break;
+        case FieldKind::Flag:
+            held.number = base.flag(value.field) ? 1 : 0;
+            break;
+        case FieldKind::Time: {
+            const QTime time = base.time(value.field);
+            held.number = time.hour() * 256 + time.minute();
+            break;
+        }
+        }
+        ApplyProfileValue(record, held);
+    }
+}
+
+} // namespace
+
+void ProvisioningStation::setManifest(std::optional<Manifest> manifest, bool unlistedTakeSettings) {
+    manifest_ = std::move(manifest);
+    unlistedTakeSettings_ = unlistedTakeSettings;
+    base_.reset();
+    QList<ListedUnit> listed;
+    if (manifest_)
+        for (const ManifestRow &row : manifest_->rows())
+            listed.append({row.unitNumber, manifest_->rowName(row)});
+    batch_.setListed(listed);
+}
+
 void ProvisioningStation::startBatch(bool skipAttached) {
     batch_.clear();
     handled_.clear();
+    base_.reset();
     if (!skipAttached)
         return;
     bool incomplete = false;
@@ -84,6 +124,15 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     Progress::begin(session.steps);
 
     ConfigRecord &record = session.record;
+    const ManifestRow *listed = manifest_ ? manifest_->row(unit.unitNumber) : nullptr;
+    if (manifest_ && !over_) {
+        if (!base_) {
+            base_ = std::make_unique<ConfigRecord>();
+            base_->copyValuesFrom(record);
+        } else {
+            record.copyValuesFrom(*base_);
+        }
+    }
     if (over_) {
         // Nothing of the unit before stays in the record: what this unit does not report must not
         // pass for its value.
@@ -99,6 +148,24 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     record.setFlag(Field::UnReadBox, !over_);
     session.link.setTargetSerial(unit.serial);
 
+    if (manifest_ && !listed && !unlistedTakeSettings_) {
+        // Nothing is sent to a unit the batch has no values for: its row says so, and the
+        // engineer puts it aside.
+        session.status.show(StationTexts::notListed(), CommandInfo::Colour::Red);
+        BatchRow row;
+        row.unitNumber = unit.unitNumber;
+        row.serial = QString::fromLatin1(unit.serial);
+        row.mac = record.text(Field::MacView);
+        row.time = QDateTime::currentDateTime();
+        row.result = StationTexts::notListed();
+        batch_.add(row);
+        if (unitEnded)
+            unitEnded(row);
+        return true;
+    }
+    if (listed && !over_)
+        listed->values.applyTo(record);
+
     bool ok = false;
     // Entered into the database: the unit holds the new password there, proved or not.
     bool recorded = false;
@@ -107,11 +174,14 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         // For a profile the unit is read whole, and a read that missed a query is no base to write
         // over.
         ReadOutcome identified = Button1ClickOutcome(session);
-        if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
+        if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial)) {
+            if (listed && !over_)
+                restoreFields(record, *base_, listed->values);
             return false;
+        }
         if (over_ && identified == ReadOutcome::Read) {
             const std::optional<QString> refusal = session.status.note().isEmpty()
-                                                       ? over_(record)
+                                                       ? over_(record, listed)
                                                        : std::optional<QString>(session.status.wholeText());
             if (refusal) {
                 session.status.show(*refusal, CommandInfo::Colour::Red);
@@ -138,6 +208,11 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         session.status.show(why, CommandInfo::Colour::Red);
     }
 
+    // The window goes on showing the batch's settings where the row put the unit's own: the next
+    // batch must not start from one unit's values.
+    if (listed && !over_)
+        restoreFields(record, *base_, listed->values);
+
     BatchRow row;
     row.unitNumber = unit.unitNumber;
     row.serial = QString::fromLatin1(unit.serial);
@@ -146,6 +221,8 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         row.firmware = QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
     row.time = QDateTime::currentDateTime();
     row.ok = ok;
+    if (listed)
+        row.listRow = manifest_->rowName(*listed);
     if (ok)
         row.result = StationTexts::written();
     else

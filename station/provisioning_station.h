@@ -2,12 +2,14 @@
 
 #include "config/session.h"
 #include "device/d2xx.h"
+#include "files/manifest.h"
 #include "record/conversion_error.h"
 #include "station/batch.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One set of settings written into unit after unit: every unit plugged in is identified (number,
@@ -39,9 +41,17 @@ public:
 
     // A profile's way of writing: each unit is read whole first and over() makes the settings to
     // write from what it holds (a profile's keys over the unit's values); a refusal text ends that
-    // unit unwritten. Without it every unit gets the session's settings as they are.
-    using SettingsOverUnit = std::function<std::optional<QString>(ConfigRecord &)>;
+    // unit unwritten. Without it every unit gets the session's settings as they are. listed is the
+    // unit's row of the batch's list of units, to go over the profile; nothing without one.
+    using SettingsOverUnit = std::function<std::optional<QString>(ConfigRecord &, const ManifestRow *listed)>;
     void setSettingsOverUnit(SettingsOverUnit over) { over_ = std::move(over); }
+
+    // A batch with a list of units: each listed unit gets its own row of values over the settings
+    // (over the profile with a profile's way of writing, else over the session's settings as they
+    // were at the batch's first unit). A unit the list does not hold is a failed row, with not a
+    // byte sent to it, unless unlisted units take the settings alone. Kept across batches.
+    void setManifest(std::optional<Manifest> manifest, bool unlistedTakeSettings = false);
+    const std::optional<Manifest> &manifest() const { return manifest_; }
 
     ProvisioningBatch &batch() { return batch_; }
     const ProvisioningBatch &batch() const { return batch_; }
@@ -69,4 +79,9 @@ private:
     std::function<bool()> stopBefore_;
     DescribeError describeError_;
     SettingsOverUnit over_;
+    std::optional<Manifest> manifest_;
+    bool unlistedTakeSettings_ = false;
+    // The session's settings at the batch's first unit, which every unit's own values go over:
+    // a unit's row must not carry over to the next unit.
+    std::unique_ptr<ConfigRecord> base_;
 };

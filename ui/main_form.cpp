@@ -89,6 +89,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     const QString userFolder =
         options.userConfigFolder.isEmpty() ? UserConfigFolder() : options.userConfigFolder;
     iniFileName_ = ::IniFileName(options.executablePath, userFolder);
+    keyFolder_ = userFolder;
     settings_ = std::make_unique<ProgramSettings>(iniFileName_, userFolder);
     // 3. The device database, empty until the settings name one.
     database_ = std::make_unique<DeviceDatabase>(record_, commandInfo_, *prompts_);
@@ -216,6 +217,7 @@ void TMainForm::connectHandlers() {
     on(ui_->Open, &TMainForm::OpenClick);
     on(ui_->SaveAs, &TMainForm::SaveAsClick);
     on(ui_->ServerDatabase, &TMainForm::ServerDatabaseClick);
+    on(ui_->StationList, &TMainForm::StationListClick);
     connect(ui_->StationBox, &QCheckBox::clicked, this, [this] { guarded([&] { StationBoxClick(); }); });
     on(ui_->AnalogDefault, &TMainForm::AnalogDefaultClick);
     on(ui_->DigitDefault, &TMainForm::DigitDefaultClick);

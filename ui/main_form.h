@@ -131,6 +131,8 @@ private:
     // place.
     bool stationOn() const;
     void StationBoxClick();
+    // "Список устройств...": the batch's list of units, each with its own values over the window's.
+    void StationListClick();
     std::optional<bool> runStation();
     void stationUnitEnded(const BatchRow &row);
     void placeStationWindow();
@@ -152,6 +154,7 @@ private:
     std::unique_ptr<Ui::MainForm> ui_;
     ProgramVersion version_;
     QString iniFileName_;
+    QString keyFolder_; // where the key that seals secrets in files is kept
     Clock &clock_;
     ConfigRecord record_;
     CommandInfo commandInfo_;

@@ -2,7 +2,10 @@
 // every unit plugged in is written with the window's settings, proved and recorded without a click,
 // and the batch is listed in a tool window beside the form.
 
+#include "files/credential_vault.h"
 #include "files/device_database.h"
+#include "files/manifest.h"
+#include "files/path_names.h"
 #include "station/provisioning_station.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/main_form.h"
@@ -84,6 +87,48 @@ void TMainForm::StationBoxClick() {
     placeStationWindow();
     stationWindow_->show();
     commandInfo_.show(StationTexts::modeOn(), CommandInfo::Colour::Black);
+}
+
+// The list is taken whole or not at all, and only while no batch runs: a batch keeps the list it
+// started with.
+void TMainForm::StationListClick() {
+    if (stationOn()) {
+        commandInfo_.show(QStringLiteral("Список устройств меняется, когда запись каждого подключённого "
+                                         "устройства выключена"),
+                          CommandInfo::Colour::Red);
+        return;
+    }
+    Prompts::FileDialog dialog;
+    dialog.title = QStringLiteral("Список устройств партии");
+    dialog.filter = QStringLiteral("Таблица CSV (*.csv);;Все файлы (*)");
+    dialog.defaultExtension = QStringLiteral("csv");
+    if (const auto &held = station_->manifest())
+        dialog.fileName = held->name();
+    const std::optional<QString> path = prompts_->openFile(dialog);
+    if (!path)
+        return;
+    QString failure;
+    const auto bytes = ReadProfileBytes(*path, failure);
+    if (!bytes) {
+        commandInfo_.show(QStringLiteral("Не удалось открыть список устройств %1").arg(failure),
+                          CommandInfo::Colour::Red);
+        return;
+    }
+    CredentialVault vault(keyFolder_);
+    const ManifestRead read = ReadManifest(*bytes, FileNameOf(*path), vault, false);
+    if (!read.ok()) {
+        // The first problem in the status line, all of them in the box.
+        commandInfo_.show(read.refusals.first(), CommandInfo::Colour::Red);
+        prompts_->message(StationTexts::caption(),
+                          QStringLiteral("Список устройств не принят:\n") + read.refusals.join(u'\n'),
+                          Prompts::Icon::Error, Prompts::Buttons::Ok);
+        return;
+    }
+    Manifest manifest = read.manifest;
+    const int units = int(manifest.rows().size());
+    station_->setManifest(std::move(manifest));
+    commandInfo_.show(QStringLiteral("Список устройств: %1, устройств: %2").arg(FileNameOf(*path)).arg(units),
+                      CommandInfo::Colour::Black);
 }
 
 // What the settings file keeps of "do not read" is the engineer's own choice, not the station's.

@@ -103,11 +103,22 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
             for (int column = 0; column < ColumnCount; ++column)
                 item->setForeground(column, QColor(0xFF, 0x00, 0x00));
     }
+    // What the list still waits for, in grey under the rows: the engineer sees what is left.
+    for (const ListedUnit &left : batch_.listedLeft()) {
+        const QString result =
+            batch_.hasRow(left.unitNumber) ? StationTexts::notWritten() : StationTexts::notConnected();
+        auto *item = new QTreeWidgetItem(
+            list_, {QStringLiteral("%1").arg(left.unitNumber, 5, 10, QLatin1Char('0')), {}, {}, result});
+        item->setToolTip(ResultColumn, left.listRow);
+        for (int column = 0; column < ColumnCount; ++column)
+            item->setForeground(column, QColor(0x80, 0x80, 0x80));
+    }
     for (int column = NumberColumn; column < ResultColumn; ++column)
         list_->resizeColumnToContents(column);
     fitRowHeights();
-    if (list_->topLevelItemCount() > 0)
-        list_->scrollToItem(list_->topLevelItem(list_->topLevelItemCount() - 1));
+    // The last unit written stays in view, the units still to come below it.
+    if (!batch_.rows().isEmpty())
+        list_->scrollToItem(list_->topLevelItem(int(batch_.rows().size()) - 1));
     count_->setText(batch_.summary());
     enableReport();
 }

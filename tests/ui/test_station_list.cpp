@@ -1,0 +1,130 @@
+// The station's list of units in the window: the button on "Дополнительно", each listed unit its own
+// values, and the units still to come in grey in the batch window.
+#include "station/provisioning_station.h"
+#include "tests/support/file_bytes.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/station_window.h"
+#include "ui/tab_rows.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+class StationListTest : public WindowTest {
+protected:
+    void SetUp() override {
+        start();
+        form->record().setText(Field::edPassword, "Fleet123");
+        form->record().setText(Field::ip, "10.0.0.1");
+    }
+    void loadList(const QByteArray &bytes) {
+        writeBytes(dir.filePath("units.csv"), bytes);
+        prompts->openAnswers = {dir.filePath("units.csv")};
+        click("StationList");
+    }
+    void switchOn() {
+        prompts->openAnswers = {dir.filePath("fleet")};
+        click("Open");
+        click("StationBox");
+        ASSERT_TRUE(checked("StationBox"));
+    }
+    int plug(const QByteArray &number) {
+        driver.addDevice("Quorvatex", number);
+        return driver.deviceCount() - 1;
+    }
+    void notice() {
+        form->deviceChanged();
+        settle();
+    }
+    // Each listed row: number, result, and its colour when it has one.
+    QStringList rows() const {
+        QStringList texts;
+        QTreeWidget *list = form->stationWindow()->list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = list->topLevelItem(i);
+            const QColor colour = item->foreground(3).color();
+            const QString mark = colour == QColor(255, 0, 0)       ? " (red)"
+                                 : colour == QColor(128, 128, 128) ? " (grey)"
+                                                                   : "";
+            texts.append(item->text(0) + " " + item->text(3) + mark);
+        }
+        return texts;
+    }
+};
+
+// The button fits the page beside the check boxes: inside it, over nothing any other control shows
+// (a check box shows its box and text, not the rest of its width), its text whole.
+TEST_F(StationListTest, TheButtonFitsThePageWithoutMovingAnything) {
+    auto *pages = form->findChild<TabRows *>("PageControl1");
+    QWidget *page = w("TabSheet5");
+    pages->setCurrentIndex(pages->indexOf(page));
+    QApplication::processEvents();
+    auto *button = w<QPushButton>("StationList");
+    EXPECT_EQ(button->parentWidget(), page);
+    EXPECT_TRUE(button->isVisible());
+    const QRect g = button->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(g)) << page->width() << "x" << page->height();
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, g.width());
+    for (QWidget *other : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == button || !other->isVisible())
+            continue;
+        QRect shown = other->geometry();
+        if (auto *box = qobject_cast<QCheckBox *>(other))
+            shown.setWidth(box->sizeHint().width());
+        EXPECT_FALSE(shown.intersects(g)) << other->objectName().toStdString();
+    }
+    EXPECT_EQ(w("VerifyBox")->geometry(), QRect(31, 186, 310, 17));
+    EXPECT_EQ(w("StationBox")->geometry(), QRect(22, 232, 327, 17));
+    form->grab().save(dir.filePath("page-more.png"));
+}
+
+TEST_F(StationListTest, ListedUnitsGetTheirOwnValuesAndTheRestWaitInGrey) {
+    loadList("\xEF\xBB\xBFНомер;SERVER.Port;NET.AutoIP;NET.DevIP\r\n"
+             "12345;7001;0;10.1.1.5\r\n"
+             "12347;7003;;\r\n"
+             "12349;7009;;\r\n");
+    EXPECT_FALSE(form->commandInfo().isRed()) << form->commandInfo().text().toStdString();
+    EXPECT_EQ(form->commandInfo().text(), "Список устройств: units.csv, устройств: 3");
+    const QString port = form->record().text(Field::port);
+    switchOn();
+    EXPECT_EQ(rows(), QStringList({"12345 не подключено (grey)", "12347 не подключено (grey)",
+                                   "12349 не подключено (grey)"}));
+
+    const int first = plug("12345");
+    const int stranger = plug("12346");
+    notice();
+    EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено", "12346 нет в списке партии (red)",
+                                   "12347 не подключено (grey)", "12349 не подключено (grey)"}));
+    EXPECT_TRUE(driver.unit(stranger).requests().isEmpty()) << "not a word to a unit the list does not hold";
+    const int third = plug("12347");
+    notice();
+    EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено", "12346 нет в списке партии (red)",
+                                   "12347 Записано и проверено", "12349 не подключено (grey)"}));
+
+    EXPECT_EQ(driver.unit(first).settings.network.value("SERPORT"), "7001");
+    EXPECT_EQ(driver.unit(first).settings.network.value("DEVIP"), "10.1.1.5");
+    EXPECT_EQ(driver.unit(third).settings.network.value("SERPORT"), "7003");
+    EXPECT_EQ(driver.unit(third).settings.network.value("DHCP"), "1");
+    // The window keeps the batch's own settings, not the last unit's row.
+    EXPECT_EQ(form->record().text(Field::port), port);
+    EXPECT_TRUE(form->record().flag(Field::AutoIP));
+
+    // The list does not change under a batch.
+    loadList("n;SERVER.Port\n1;2\n");
+    EXPECT_TRUE(form->commandInfo().isRed());
+    EXPECT_EQ(form->station().manifest()->rows().size(), 3);
+}
+
+TEST_F(StationListTest, ABadListIsRefusedWhole) {
+    loadList("Номер;SERVER.Port\n12345;7001\n12345;7002\n");
+    EXPECT_TRUE(form->commandInfo().isRed());
+    EXPECT_EQ(form->commandInfo().text(),
+              "units.csv: строка 3, столбец 1 (Номер): устройство 12345 уже есть в строке 2");
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_TRUE(prompts->messages[0].text.contains("строка 3, столбец 1"));
+    EXPECT_FALSE(form->station().manifest().has_value());
+}
+
+} // namespace
