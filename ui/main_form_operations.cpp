@@ -45,8 +45,11 @@ private:
 
 void TMainForm::recordHistory(const QString &operation, bool ok, const QString &status, bool withSettings) {
     const QString text = status.isNull() ? commandInfo_.wholeText() : status;
-    // A history that cannot be written is told below the operation's own text, which stays.
-    if (const auto failure = database_->recordOperation(operation, ok, text, withSettings))
+    // A history that cannot be written is told below the operation's own text, which stays; a note
+    // the operation left (the database's own failure, most often the same cause) is not replaced.
+    // The rows wait for the next append, so none is lost.
+    if (const auto failure = database_->recordOperation(operation, ok, text, withSettings);
+        failure && commandInfo_.note().isEmpty())
         commandInfo_.showNote(*failure);
 }
 
