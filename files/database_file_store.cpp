@@ -38,6 +38,19 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
     if (const auto refusal = lock.acquire())
         return fail(*refusal);
 
+    // A failure names the file as the window shows it (the status line has no room for a folder)
+    // and the system's reason.
+    const auto named = [](const QString &failure, const QString &path, const QString &name) {
+        return name + failure.mid(path.size());
+    };
+    // A link or a pipe planted at either name is neither read (a pipe would hang the save) nor
+    // written through.
+    for (const QString &target : {path_, CompanionPath(path_)}) {
+        if (const auto refused = RefusedTarget(target))
+            return fail(QStringLiteral("Ошибка сохранения файла %1")
+                            .arg(named(*refused, target, FileNameOf(target))));
+    }
+
     // The file as the other writers left it. One that is gone is made again from what this program
     // read (a database named with "Сохранить как..." starts as a copy of the one in use).
     QFile file(path_);
@@ -73,11 +86,6 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
     DeviceRegister saved;
     saved.take(std::move(merged.text), path_);
 
-    // A failure names the file as the window shows it (the status line has no room for a folder)
-    // and the system's reason.
-    const auto named = [](const QString &failure, const QString &path, const QString &name) {
-        return name + failure.mid(path.size());
-    };
     DatabaseFilesSave save(path_, saved.readText(), saved.CompanionBytes());
     if (!save.databaseStaged() || !save.commitDatabase())
         return fail(QStringLiteral("Ошибка сохранения файла %1")

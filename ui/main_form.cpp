@@ -244,6 +244,10 @@ void TMainForm::FormShow() {
     DetectionScheduler::Hold hold(*scheduler_);
     record_.ShowDeviceMac(0);
     settings_->LoadProgramSettings(record_, *database_);
+    // Told once, before anything else happens: the fields stand empty, and the engineer must know
+    // that the stored values are kept, not lost, until he types new ones.
+    if (const QString unopened = settings_->UnopenedSecretsMessage(); !unopened.isEmpty())
+        prompts_->message(QStringLiteral("Lumivane"), unopened, Prompts::Icon::Warning, Prompts::Buttons::Ok);
     PageControl2Change();
     if (stationOn())
         StationBoxClick();
