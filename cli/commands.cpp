@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/station_feed.h"
 #include "config/read_settings.h"
+#include "config/secret_mask.h"
 #include "config/service_commands.h"
 #include "config/session.h"
 #include "config/validation.h"
@@ -218,9 +219,11 @@ int CommandRun::list() {
                                  {"unit", device.unit()},
                                  {"number", device.unit() ? QJsonValue(device.number) : QJsonValue()},
                                  {"mac", device.unit() ? QJsonValue(mac) : QJsonValue()}});
+        // USB strings are whatever the device says: a tab or an escape sequence in one must not
+        // reach the terminal as such.
         table += QStringList{QString::number(device.index),
-                             device.description,
-                             device.serial,
+                             TerminalSafe(device.description),
+                             TerminalSafe(device.serial),
                              device.unit() ? QStringLiteral("прибор") : QStringLiteral("-"),
                              device.unit() ? numberText(device.number) : QStringLiteral("-"),
                              device.unit() ? mac : QStringLiteral("-")}
@@ -306,12 +309,17 @@ int CommandRun::loadSettings(const QString &path) {
 
     CredentialVault vault(UserConfigFolder());
     const SettingsFileContent content = ReadSettingsFile(bytes, record_, vault);
-    mask_.setSecrets({record_.text(Field::edPassword), record_.text(Field::WiFiKey)});
+    // Masked by what the write will send, the key's raw bytes included, not only by what was typed.
+    mask_.setSecrets(SentSecretTexts(record_));
     if (!content.unreadableSecrets.isEmpty()) {
         const bool password = content.unreadableSecrets.contains(Field::edPassword);
-        return fail(Exit::Usage,
-                    QStringLiteral("%1 в файле настроек зашифрован для другого пользователя или компьютера")
-                        .arg(password ? QStringLiteral("Пароль сервера") : QStringLiteral("Ключ WiFi")));
+        const QString problem = vault.keyProblem().isEmpty()
+                                    ? QStringLiteral("зашифрован для другого пользователя или компьютера")
+                                    : vault.keyProblem();
+        return fail(
+            Exit::Usage,
+            QStringLiteral("Пароль сервера и ключ сети не открыты: %1 в файле настроек - %2")
+                .arg(password ? QStringLiteral("пароль сервера") : QStringLiteral("ключ WiFi"), problem));
     }
 
     // The file is checked before anything reaches the unit, so a refusal is told as a bad file.

@@ -1,6 +1,7 @@
 #include "station/batch.h"
 
 #include "files/whole_file.h"
+#include "station/report_cell.h"
 
 #include <algorithm>
 
@@ -51,7 +52,7 @@ namespace {
 // RFC 4180 quoting: only where a field needs it, inner quotes doubled. A status text may hold a
 // comma or a line break (the red second line).
 QByteArray csvField(const QString &text) {
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes = SpreadsheetSafeCell(text).toUtf8();
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
         return bytes;
     bytes.replace('"', "\"\"");

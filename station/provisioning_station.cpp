@@ -1,6 +1,7 @@
 #include "station/provisioning_station.h"
 
 #include "config/read_settings.h"
+#include "config/secret_mask.h"
 #include "config/verified_write.h"
 #include "device/detection.h"
 
@@ -114,7 +115,9 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     if (ok)
         row.result = StationTexts::written();
     else
-        row.result = attached(unit.serial) ? session.status.wholeText() : StationTexts::unplugged();
+        // The report leaves the window: the key command's texts are masked by what was sent.
+        row.result = attached(unit.serial) ? MaskSecrets(session.status.wholeText(), SentSecretTexts(record))
+                                           : StationTexts::unplugged();
     batch_.add(row);
     if (unitEnded)
         unitEnded(row);
