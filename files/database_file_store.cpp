@@ -43,13 +43,10 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
     const auto named = [](const QString &failure, const QString &path, const QString &name) {
         return name + failure.mid(path.size());
     };
-    // A link or a pipe planted at either name is neither read (a pipe would hang the save) nor
-    // written through.
-    for (const QString &target : {path_, CompanionPath(path_)}) {
-        if (const auto refused = RefusedTarget(target))
-            return fail(QStringLiteral("Ошибка сохранения файла %1")
-                            .arg(named(*refused, target, FileNameOf(target))));
-    }
+    // A link or a pipe planted at the database's name is neither read (a pipe would hang the save)
+    // nor written through. The companion's name is refused by its own save.
+    if (const auto refused = RefusedTarget(path_))
+        return fail(QStringLiteral("Ошибка сохранения файла %1").arg(named(*refused, path_, shownName)));
 
     // The file as the other writers left it. One that is gone is made again from what this program
     // read (a database named with "Сохранить как..." starts as a copy of the one in use).

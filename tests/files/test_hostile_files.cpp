@@ -154,6 +154,27 @@ TEST_F(HostileFiles, EveryWrittenFileRefusesALinkOrAnythingButARegularFile) {
     }
 }
 
+// The companion file holds every unit's password too: a link at its name is refused as well, and
+// the database itself is saved.
+TEST_F(HostileFiles, ALinkAtTheCompanionsNameIsRefused) {
+    writeBytes(path("users-own.txt"), "the user's own bytes\n");
+    link(path("users-own.txt"), "fleet-srv.qvx");
+    ConfigRecord record;
+    CommandInfo status;
+    ScriptedPrompts prompts;
+    DeviceDatabase database(record, status, prompts);
+    database.setRememberedDatabase(path("fleet.qvx"));
+    database.OpenLastClick();
+    record.showUnitNumber(42);
+    record.setText(Field::edPassword, "Secret01");
+    const QString failure = database.recordUnitCallback()().value_or(QString());
+    EXPECT_TRUE(failure.contains("fleet-srv.qvx")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(WholeFileTexts::symbolicLink())) << failure.toStdString();
+    EXPECT_EQ(readBytes(path("users-own.txt")), "the user's own bytes\n");
+    EXPECT_TRUE(isLink(path("fleet-srv.qvx")));
+    EXPECT_TRUE(readBytes(path("fleet.qvx")).contains("00042:\tPASSWORD=Secret01;"));
+}
+
 // The settings file may be the user's own link to a file of his own kept elsewhere: it is written
 // through, whole, and the link stays. A link that points nowhere is still refused.
 TEST_F(HostileFiles, TheSettingsFileIsWrittenThroughTheUsersOwnLink) {
