@@ -133,12 +133,12 @@ TEST_F(WholeValuesTest, LongDatabaseNameIsElidedWithTheWholeInTheTooltip) {
 TEST_F(WholeValuesTest, FileNamesAndRepliesAreShownAsPlainText) {
     start();
     auto *label = w<QLabel>("DbFileName");
-    const QString name = QStringLiteral("<img src=x><b>парк</b><a href=x>открыть</a>-очень-длинное-имя.qvx");
+    const QString name = QStringLiteral("<img src=x><b>парк<br><a href=x>открыть<h1>-очень-длинное-имя.qvx");
     prompts->openAnswers.push_back(dir.filePath(name));
     click("Open");
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("<img src=x>")));
-    // The tooltip is HTML that shows the name literally.
+    // The tooltip is HTML that shows the name literally (a name holds no "/").
     QTextDocument tip;
     tip.setHtml(label->toolTip());
     EXPECT_EQ(tip.toPlainText(), name);
