@@ -482,4 +482,52 @@ TEST_F(Cli, ListOnABusWithoutBridgesSaysSo) {
 #endif
 }
 
+// Texts from outside reach the terminal with their control characters escaped: an escape sequence
+// cannot clear the screen or retitle the terminal, a carriage return cannot overwrite a line.
+TEST_F(Cli, ControlCharactersNeverReachTheTerminal) {
+    const QString serial = QStringLiteral("\x1b]0;pwned\x07\x1b[2J\rOK");
+    const Result bySerial = run({"read", "--virtual", "--serial", serial});
+    EXPECT_NE(bySerial.exit, 0);
+    EXPECT_FALSE(bySerial.err.contains(QChar(0x1b))) << bySerial.err.toStdString();
+    EXPECT_FALSE(bySerial.err.contains(QChar(0x07)));
+    EXPECT_FALSE(bySerial.err.contains(u'\r'));
+    EXPECT_TRUE(bySerial.err.contains(QStringLiteral("\\x1B]0;pwned\\x07\\x1B[2J\\x0DOK")))
+        << bySerial.err.toStdString();
+
+    const QString settings = file(QStringLiteral("a\x1b[2Jb\nc.ini"));
+    const Result byName = run({"write", settings, "--virtual"});
+    EXPECT_EQ(byName.exit, 2);
+    EXPECT_FALSE(byName.err.contains(QChar(0x1b))) << byName.err.toStdString();
+}
+
+// A profile whose texts would end their commands early, or carry control characters, is refused
+// by the field's caption before any unit is touched, on every firmware.
+TEST_P(CliOnEveryFirmware, AProfileWithCommandEndsOrControlCharactersIsRefusedByName) {
+    const Result read = run(QStringList{"read"} + virtualUnit());
+    ASSERT_EQ(read.exit, 0);
+    const struct {
+        QByteArray key, value;
+        const char *caption;
+    } cases[] = {
+        {"WiFiName", "x$GSM_SET_PASSWORD,Attackr1$", "Имя сети (SSID)"},
+        {"WiFiName", "x\x1b[2J", "Имя сети (SSID)"},
+        {"ServPassDef", "Pass$wd1", "Пароль"},
+        {"ServPassDef", "Pass\twd1", "Пароль"},
+        {"IP", "10.0.0.1$", "IP"},
+        {"Port", "22\x7f" "4", "Порт"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key.toStdString() + "=" + c.value.toStdString());
+        QByteArray ini;
+        for (const QByteArray &line : read.out.split('\n'))
+            ini += (line.startsWith(c.key + "=") ? c.key + "=" + c.value : line) + '\n';
+        writeBytes(file("hostile.ini"), ini);
+        const Result write = run(QStringList{"write", file("hostile.ini"), "--json"} + virtualUnit());
+        EXPECT_EQ(write.exit, 2) << write.err.toStdString();
+        EXPECT_TRUE(
+            json(write)["error"].toString().startsWith(QString::fromUtf8(c.caption) + ": недопустимый"))
+            << write.out.toStdString();
+    }
+}
+
 } // namespace
