@@ -1,6 +1,7 @@
 // The settings read and write on both firmware paths (1.01: text commands, 1.02: parameter block)
 // and the full debug-log dump, against the virtual unit behind a model of the wire (10 µs a byte,
-// 64-byte USB packets after the 1 ms latency timer, 2 ms for the unit to think).
+// 64-byte USB packets after the 1 ms latency timer, 2 ms for the unit to think), and the reads and the
+// dump once more with every reply broken in two at a random byte after a pause of up to 20 ms.
 //
 // Every run does the operation the prescribed way (every reply shorter than the size asked for
 // sits out the 500 ms read time-out) and the program's way (a read ends when its reply is whole),
@@ -142,7 +143,18 @@ double modelledMs(const VirtualClock &clock, std::int64_t startMicros) {
     return static_cast<double>(clock.nowMicros() - startMicros) / 1000.0;
 }
 
-void BM_Operation(benchmark::State &state, Operation operation, const char *firmware, const char *name) {
+// Replies broken in two at a random byte, with a random pause of up to 20 ms before the rest: the
+// same breaks, from the same seed, for the prescribed run and the program's.
+constexpr std::uint32_t BreakSeed = 1;
+constexpr std::int64_t LongestBreakMicros = 20000;
+
+void breakReplies(Rig &rig, bool broken) {
+    if (broken)
+        rig.driver.splits().splitAtRandom(BreakSeed, LongestBreakMicros);
+}
+
+void BM_Operation(benchmark::State &state, Operation operation, const char *firmware, const char *name,
+                  bool broken = false) {
     Row &row = rows()[name];
     row.name = name;
     row.operation = operation;
@@ -156,18 +168,21 @@ void BM_Operation(benchmark::State &state, Operation operation, const char *firm
     real.driver.setWire(WireModel{});
     for (auto _ : state) {
         rig.link.setReadMode(ReadMode::Prescribed);
+        breakReplies(rig, broken);
         std::int64_t start = clock.nowMicros();
         const bool prescribedDone = rig.run(operation);
         const double prescribedMs = modelledMs(clock, start);
 
         rig.link.setReadMode(ReadMode::Whole);
         rig.driver.resetWireMicros();
+        breakReplies(rig, broken);
         const double cpuStart = threadCpuMs();
         start = clock.nowMicros();
         const bool done = rig.run(operation);
         const double cpuMs = threadCpuMs() - cpuStart;
         const double newMs = modelledMs(clock, start);
 
+        breakReplies(real, broken);
         const auto wallStart = std::chrono::steady_clock::now();
         const bool realDone = real.run(operation);
         const double wallMs = msSince(wallStart);
@@ -199,7 +214,12 @@ double median(std::vector<double> values) {
 // The goals for each operation: a bound on the new time, and on the CPU time.
 std::string target(const Row &row, double newMs, double wireMs, bool &met) {
     char text[160];
-    if (row.name.rfind("read 1.01", 0) == 0) {
+    if (row.name.find("broken") != std::string::npos) {
+        // The pauses inside the replies are the wire's own time; the program may only add its
+        // quiet waits to them.
+        met = newMs <= 3 * wireMs;
+        std::snprintf(text, sizeof text, "≤ 3 × wire (%.0f ms)", 3 * wireMs);
+    } else if (row.name.rfind("read 1.01", 0) == 0) {
         met = newMs <= 300 && newMs <= 3 * wireMs;
         std::snprintf(text, sizeof text, "≤ 300 ms and ≤ 3 × wire (%.0f ms)", 3 * wireMs);
     } else if (row.operation == Operation::Dump) {
@@ -224,8 +244,10 @@ void printTable() {
         "| Operation | Prescribed | New | Ratio | Wire lower bound | New / wire | CPU per operation | "
         "Wall, real clock | Target for the new time | Met |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
-    const char *order[] = {"read 1.01 (text)", "read 1.02 (framed)", "write 1.01 (text)",
-                           "write 1.02 (framed)", "debug-log dump, 3999 bytes"};
+    const char *order[] = {"read 1.01 (text)",           "read 1.01 (text), replies broken at random",
+                           "read 1.02 (framed)",         "read 1.02 (framed), replies broken at random",
+                           "write 1.01 (text)",          "write 1.02 (framed)",
+                           "debug-log dump, 3999 bytes", "debug-log dump, replies broken at random"};
     for (const char *name : order) {
         const auto it = rows().find(name);
         if (it == rows().end() || it->second.samples.empty())
@@ -272,8 +294,8 @@ public:
 
 constexpr int Runs = 5;
 
-#define LUMIVANE_CASE(id, operation, firmware, name)                                                         \
-    BENCHMARK_CAPTURE(BM_Operation, id, operation, firmware, name)                                           \
+#define LUMIVANE_CASE(id, operation, firmware, name, ...)                                                    \
+    BENCHMARK_CAPTURE(BM_Operation, id, operation, firmware, name, ##__VA_ARGS__)                            \
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->Iterations(1)                                                                                      \
         ->Repetitions(Runs)                                                                                  \
@@ -281,10 +303,14 @@ constexpr int Runs = 5;
         ->UseManualTime()
 
 LUMIVANE_CASE(read_1_01, Operation::Read, "1.01", "read 1.01 (text)");
+LUMIVANE_CASE(read_1_01_broken, Operation::Read, "1.01", "read 1.01 (text), replies broken at random", true);
 LUMIVANE_CASE(read_1_02, Operation::Read, "1.02", "read 1.02 (framed)");
+LUMIVANE_CASE(read_1_02_broken, Operation::Read, "1.02", "read 1.02 (framed), replies broken at random",
+              true);
 LUMIVANE_CASE(write_1_01, Operation::Write, "1.01", "write 1.01 (text)");
 LUMIVANE_CASE(write_1_02, Operation::Write, "1.02", "write 1.02 (framed)");
 LUMIVANE_CASE(dump_full, Operation::Dump, "1.01", "debug-log dump, 3999 bytes");
+LUMIVANE_CASE(dump_full_broken, Operation::Dump, "1.01", "debug-log dump, replies broken at random", true);
 
 } // namespace
 

@@ -317,7 +317,7 @@ bool SettingsReader::run() {
     const std::vector<Query> wifi = {
         {"GWKEY$", ReplyShape::keyNumber("WKEY", 22), "Ошибка чтения WKEY", true,
          [this](const StepResult &r) { decodeKey(r); }},
-        {"GWFPOINT$", ReplyShape::keyValue("WFPOINT", 44), "Ошибка чтения WFPOINT", true,
+        {"GWFPOINT$", ReplyShape::keyText("WFPOINT", 44), "Ошибка чтения WFPOINT", true,
          [this](const StepResult &r) { record_.setText(Field::WiFiName, unitText(r.value)); }},
     };
     for (const Query &query : wifi)

@@ -96,7 +96,8 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEn
 
     auto *bytes = static_cast<std::uint8_t *>(destination);
     std::uint32_t received = 0;
-    const std::int64_t deadline = clock_.now() + ReadTimeoutMs;
+    // The plain read's time-out, to the microsecond, so this read never takes a byte it would not.
+    const std::int64_t deadline = clock_.nowMicros() + std::int64_t{ReadTimeoutMs} * 1000;
     // Nothing is whole before `least` bytes are in: the driver's own read waits for them. When it
     // comes back short, the time-out has passed and it took all there was.
     const std::uint32_t least = std::min(end.least(), n);
@@ -109,6 +110,8 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEn
             return received;
         }
     }
+    std::int64_t lastArrival = clock_.nowMicros();
+    const std::int64_t quiet = std::int64_t{end.quietMs()} * 1000;
     for (;;) {
         if (driver_.FT_GetQueueStatus(handle_, &queued) != FT_OK)
             break;
@@ -116,14 +119,21 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEn
             DWORD got = 0;
             const DWORD take = std::min<DWORD>(queued, n - received);
             const FT_STATUS status = driver_.FT_Read(handle_, bytes + received, take, &got);
-            received += std::min<DWORD>(got, take);
+            const DWORD taken = std::min<DWORD>(got, take);
+            received += taken;
+            if (taken > 0)
+                lastArrival = clock_.nowMicros();
             if (status != FT_OK)
                 break;
         }
-        if (received >= n || end.whole(bytes, received) || clock_.now() >= deadline)
+        const std::int64_t now = clock_.nowMicros();
+        if (received >= n || now >= deadline)
+            break;
+        // A reply that looks whole may still grow: the rest of it after a pause, or stray bytes.
+        if (end.whole(bytes, received) && now - lastArrival >= quiet)
             break;
         // The bridge hands data over at its 1 ms latency timer; looking more often finds nothing.
-        clock_.sleep(1);
+        clock_.sleepMicros(std::min<std::int64_t>(1000, deadline - now));
     }
     TransferCount = received;
     return received;
@@ -174,6 +184,12 @@ ReplyEnd ReplyEnd::when(std::uint32_t least, Rule rule) {
     ReplyEnd end;
     end.least_ = least;
     end.rule_ = std::move(rule);
+    return end;
+}
+
+ReplyEnd ReplyEnd::openEnded() const {
+    ReplyEnd end = *this;
+    end.quietMs_ = ReplyPauseMs + HandOverMs;
     return end;
 }
 

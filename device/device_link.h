@@ -25,9 +25,25 @@ struct CommandBuffer {
 // command is and on when one is too long.
 std::optional<QByteArray> FormatCommandText(const char *format, va_list args);
 
+// Bytes may still come after a reply looks whole: the rest of a reply the unit handed over in two
+// pieces, or stray bytes behind it. The plain read, which sits out its time-out, takes them all; a
+// read that ends early must end with the same bytes, so it ends only once the line has stayed quiet
+// for a while behind a reply that looks whole.
+//
+// The longest pause inside one reply the program allows for: a unit may stop for this long between
+// two pieces of a reply.
+constexpr int ReplyPauseMs = 20;
+// How long stray bytes are looked for behind a reply whose form closes it (a count, a closing byte
+// that its value cannot hold). Looking as long as for a pause inside a reply would cost that much
+// on every chunk of the debug log.
+constexpr int StrayPauseMs = 5;
+// What a pause on the line looks like at the host: the bridge hands bytes over within its 1 ms
+// latency timer, and the read looks once a millisecond.
+constexpr int HandOverMs = 2;
+
 // When a reply is whole, judged on the bytes received so far. The unit marks no end of its replies,
 // but the reader knows from the command what a whole one looks like: a count of bytes, or a
-// closing byte. A read that knows this can return the moment the reply is whole instead of waiting
+// closing byte. A read that knows this can return soon after the reply is whole instead of waiting
 // for bytes that will never come; a reply that is not whole still waits for the read time-out.
 class ReplyEnd {
 public:
@@ -42,6 +58,9 @@ public:
     static ReplyEnd closedBy(char closing, std::uint32_t least);
     // Whole when `rule` says so, never before `least` bytes are in.
     static ReplyEnd when(std::uint32_t least, Rule rule);
+    // The same end for a reply whose value may hold the closing byte itself: it looks whole early
+    // and only a pause longer than any inside a reply tells it is.
+    ReplyEnd openEnded() const;
 
     bool known() const { return static_cast<bool>(rule_); }
     // Whole when exactly `bytes` are in (a count rule), so a read of that many needs no other test.
@@ -51,11 +70,14 @@ public:
     bool whole(const std::uint8_t *bytes, std::uint32_t received) const {
         return rule_ && rule_(bytes, received);
     }
+    // How long the line must stay quiet behind a reply that looks whole before the read ends.
+    int quietMs() const { return quietMs_; }
 
 private:
     Rule rule_;
     std::uint32_t exactCount_ = 0;
     std::uint32_t least_ = 0;
+    int quietMs_ = StrayPauseMs + HandOverMs;
 };
 
 // How reads end. Whole is the program's way. Prescribed is the reference procedure, which sits out
@@ -85,10 +107,10 @@ public:
     FT_STATUS WriteRaw(const void *bytes, std::uint32_t count);
     // Reads up to n bytes into destination, which must have room for n.
     std::uint32_t Read(void *destination, std::uint32_t n);
-    // The same read, returning as soon as the reply is whole by `end`. It then takes everything
-    // the driver already holds (up to n), exactly what the plain read would have had at that
-    // moment; bytes that come later are left for the next purge. A reply that is not whole ends
-    // at the read time-out like the plain read.
+    // The same read, returning once the reply is whole by `end` and the line has stayed quiet
+    // behind it for end.quietMs(), with everything that came meanwhile (up to n): what the plain
+    // read would have had at its time-out. A reply that is not whole ends at the read time-out
+    // like the plain read.
     std::uint32_t Read(void *destination, std::uint32_t n, const ReplyEnd &end);
     FT_STATUS Close();
     bool isOpen() const { return handle_ != nullptr; }

@@ -103,14 +103,14 @@ QString FrameTexts::errorText(std::uint32_t index) {
 
 namespace {
 
-// A reply frame is whole once as many bytes are in as its header announces: an error reply to a
-// read is shorter than the record asked for and need not wait for the rest.
-ReplyEnd wholeFrame() {
-    return ReplyEnd::when(FrameHeaderSize, [](const std::uint8_t *bytes, std::uint32_t received) {
-        if (received < FrameHeaderSize || std::memcmp(bytes, "HDRV1.0", 8) != 0)
-            return false;
-        const std::uint32_t total = get16(bytes + 8);
-        return total >= FrameHeaderSize && received >= total;
+// A reply of the expected size ends the read by its count. The only other reply judged at once is
+// a whole error reply, shorter than a record asked for: its header says 20 bytes and 20 are in.
+// A header's length field alone proves nothing: one that understates its frame would cut the
+// reply short, where the plain read takes the whole expected size and judges it.
+ReplyEnd wholeErrorReply() {
+    return ReplyEnd::when(ErrorReplySize, [](const std::uint8_t *bytes, std::uint32_t received) {
+        return received == ErrorReplySize && get16(bytes + 8) == ErrorReplySize &&
+               get16(bytes + 12) == ErrorReplyCode;
     });
 }
 
@@ -142,7 +142,7 @@ bool ExchangeFrame(DeviceLink &link, CommandInfo &status, FrameBuffer &frame, st
         link.WriteRaw(frame + offset, requestSize - offset);
 
         std::memset(frame, 0, expected);
-        received = link.Read(frame, expected, wholeFrame());
+        received = link.Read(frame, expected, wholeErrorReply());
         if (received == expected || (received == ErrorReplySize && get16(frame + 12) == ErrorReplyCode)) {
             judged = true;
         } else {

@@ -26,6 +26,12 @@ QString fromUnit(const std::uint8_t *bytes, int width) {
     return decoder.decode(QByteArrayView(bytes, length));
 }
 
+// The bytes of a text field up to its first zero byte, never more than its width.
+QByteArray fromUnitBytes(const std::uint8_t *bytes, int width) {
+    const auto *end = static_cast<const std::uint8_t *>(std::memchr(bytes, 0, width));
+    return QByteArray(reinterpret_cast<const char *>(bytes), end ? static_cast<int>(end - bytes) : width);
+}
+
 void put16(QByteArray &bytes, int offset, std::uint32_t value) {
     bytes[offset] = char(value & 0xFF);
     bytes[offset + 1] = char((value >> 8) & 0xFF);
@@ -126,14 +132,27 @@ QByteArray keyBytes(const QString &key, int encryption) {
     return toUnit(key);
 }
 
-// The key as the window shows it. A 64-bit key typed as ten hexadecimal digits travels as typed
-// and comes back as them. Any other key is the 5 or 13 bytes of its size, taken whole as the text
-// read takes them: a hex key's bytes may hold zeros, and stopping at the first would cut it.
+// The key as the window shows it: the field's text up to its first zero byte, the key exactly as
+// it was typed and as the write sends it back. Two records this cannot show: a zero byte inside
+// the key's 5 or 13 bytes with more key behind it, and key bytes the edit cannot carry as text
+// (control characters, or a byte the code page has no character for), as the unit keeps a key
+// given as hexadecimal digits. Both are shown as the hexadecimal digits of the key's bytes: the
+// write then sends the same key, or refuses the "00" pair a zero byte makes, rather than send
+// something else without a word.
 QString keyText(const std::uint8_t *field, int encryption) {
-    const QByteArray bytes(reinterpret_cast<const char *>(field), 15);
-    if (encryption == 1 && bytes[10] == '\0' && isHexKey(QString::fromLatin1(bytes.left(10)), 10))
-        return QString::fromLatin1(bytes.left(10));
-    return WepKeyText(bytes.left(encryption == 1 ? 5 : 13));
+    constexpr int FieldWidth = 15;
+    const QByteArray key(reinterpret_cast<const char *>(field), encryption == 1 ? 5 : 13);
+    const QString text = fromUnit(field, FieldWidth);
+    const QByteArray stored = fromUnitBytes(field, FieldWidth);
+    const bool carriedAsText =
+        toUnit(text) == stored &&
+        std::none_of(stored.begin(), stored.end(), [](char c) { return std::uint8_t(c) < 32 || c == 127; });
+    const bool keyBehindZero =
+        stored.size() < key.size() &&
+        std::any_of(key.begin() + stored.size(), key.end(), [](char c) { return c != '\0'; });
+    if (keyBehindZero || (stored.size() >= key.size() && !carriedAsText))
+        return QString::fromLatin1(key.toHex().toUpper());
+    return text;
 }
 
 QTime timeOr0(QTime time) {
@@ -215,7 +234,9 @@ QByteArray EncodeRecord1(ConfigRecord &record, CommandInfo &status) {
     }
     bytes[105] = char(sendMethod);
     for (int k = 1; k <= 3; ++k) {
-        // The unit keeps its times in UTC.
+        // The unit keeps its times in UTC. They are shifted by the whole offset from UTC, minutes
+        // included: in a half-hour or quarter-hour zone (India, Nepal, Newfoundland) a shift by
+        // whole hours only would send at a time the engineer never typed.
         const QTime utc =
             shiftTimeOfDay(timeOr0(record.time(sendFields(k).SendTime)), -record.UtcOffsetMinutes());
         put16(bytes, 106 + 2 * (k - 1), std::uint32_t(utc.hour()) << 8 | std::uint32_t(utc.minute()));
@@ -263,6 +284,7 @@ void DecodeRecord1(ConfigRecord &record, const std::uint8_t *bytes) {
         const std::uint16_t stored = get16(bytes + 106 + 2 * (k - 1));
         const int hour = stored >> 8;
         const int minute = stored & 0xFF;
+        // Back by the same whole offset, minutes included, as the write shifted them.
         const QTime local = hour < 24 && minute < 60
                                 ? shiftTimeOfDay(QTime(hour, minute), record.UtcOffsetMinutes())
                                 : QTime(0, 0);

@@ -17,8 +17,10 @@ ReplyEnd ReplyShape::end(std::uint32_t size) const {
         return ReplyEnd::count(size);
     // The shortest whole reply is the key, "=" and ";".
     const auto least = static_cast<std::uint32_t>(key.size()) + 2;
-    if (key != "WKEY")
-        return ReplyEnd::closedBy(';', least);
+    if (key != "WKEY") {
+        const ReplyEnd closed = ReplyEnd::closedBy(';', least);
+        return openValue ? closed.openEnded() : closed;
+    }
     // "WKEY=", the type, ":", the key bytes of that type and ";". Until the type and its colon are
     // in, the reply's length is not known and the read waits as it always did.
     return ReplyEnd::when(8, [](const std::uint8_t *bytes, std::uint32_t received) {
@@ -107,15 +109,15 @@ StepOutcome judge(const ReplyShape &shape, const QByteArray &expectedEcho, const
         return StepOutcome::Accepted;
     case ReplyForm::KeyValue:
     case ReplyForm::KeyNumber: {
-        // A reply cut short ("SERIP=10.0.0.1" or a bare "SERIP=") must not yield a clipped value:
-        // only a reply that ends with its closing ";" is whole.
+        // The reply closes with one byte, mostly ";", which the value leaves out whatever it is:
+        // a unit that closes with a carriage return is read all the same.
         const QByteArray prefix = shape.key + '=';
-        if (!reply.startsWith(prefix) || reply.size() <= prefix.size() || !reply.endsWith(';'))
+        if (!reply.startsWith(prefix) || reply.size() <= prefix.size())
             return StepOutcome::Failed;
         const QByteArray value = reply.mid(prefix.size(), reply.size() - prefix.size() - 1);
         if (shape.form == ReplyForm::KeyNumber) {
-            // The integer the unit put behind "key=", read as "%d" reads it.
-            const QByteArray text(value.constData(), value.size()); // zero-terminated copy
+            // The integer the unit put behind "key=", read as "%d" reads it, closing byte or not.
+            const QByteArray text = reply.mid(prefix.size()); // zero-terminated copy
             char *end = nullptr;
             const long number = std::strtol(text.constData(), &end, 10);
             if (end == text.constData())

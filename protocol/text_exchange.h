@@ -16,7 +16,7 @@ constexpr int TextStepPauseMs = 100;
 
 // One attempt: purge, send the command buffer, read up to n bytes into reply (room for n bytes).
 // Returns the number of bytes received. The read ends when n bytes are in, when the reply is whole
-// by `end` (see ReplyEnd), or at the read time-out.
+// by `end` and nothing more has come for a while (see ReplyEnd), or at the read time-out.
 std::uint32_t ExchangeText(DeviceLink &link, std::uint8_t *reply, std::uint32_t n,
                            const ReplyEnd &end = ReplyEnd());
 
@@ -62,12 +62,18 @@ struct ReplyShape {
     ReplyForm form;
     std::uint32_t size; // bytes asked for; for Echo taken from the command
     QByteArray key;     // KeyValue, KeyNumber: the key before "="
+    // KeyValue: the value may hold the closing ";" itself (a network name), so a ";" does not
+    // show that the reply is whole.
+    bool openValue = false;
 
     static ReplyShape number(std::uint32_t size) { return {ReplyForm::Number, size, {}}; }
     static ReplyShape record(std::uint32_t size) { return {ReplyForm::Record, size, {}}; }
     static ReplyShape fixedText(std::uint32_t size) { return {ReplyForm::FixedText, size, {}}; }
     static ReplyShape keyValue(const char *key, std::uint32_t size) {
         return {ReplyForm::KeyValue, size, key};
+    }
+    static ReplyShape keyText(const char *key, std::uint32_t size) {
+        return {ReplyForm::KeyValue, size, key, true};
     }
     static ReplyShape keyNumber(const char *key, std::uint32_t size) {
         return {ReplyForm::KeyNumber, size, key};
@@ -77,7 +83,8 @@ struct ReplyShape {
 
     // When a reply of this shape is whole: counted forms at their size, key-value replies at their
     // closing ";" once the key and "=" are in (for "WKEY" only behind as many key bytes as its
-    // type has, since a key may hold a ";" itself).
+    // type has, since a key may hold a ";" itself; for an open value only after a pause longer
+    // than any inside a reply).
     ReplyEnd end(std::uint32_t size) const;
 };
 
@@ -97,7 +104,8 @@ struct StepResult {
     bool noValue = false;
     // Number: the unsigned little-endian value; KeyNumber: the integer behind "key=".
     std::int64_t number = 0;
-    // KeyValue, KeyNumber: the bytes behind "key=" up to, not including, the closing ";".
+    // KeyValue, KeyNumber: the bytes behind "key=" up to, not including, the last byte received,
+    // which closes the reply whatever it is.
     QByteArray value;
     // Attempts made; 0 when the command was refused before anything was sent.
     int attempts = 0;
@@ -106,6 +114,7 @@ struct StepResult {
 };
 
 // Runs one step: up to five attempts with 100 ms pauses (through the link's clock) after each
-// rejected one. Key-value replies are accepted only when they begin with the key and "=" and end
-// with ";"; everything else only at its exact size. The link must be open.
+// rejected one. Key-value replies are accepted when they begin with the key and "=" and something
+// follows it (a number: when an integer follows it); everything else only at its exact size. The
+// link must be open.
 StepResult RunTextStep(DeviceLink &link, const TextCommand &command, const ReplyShape &shape);

@@ -234,8 +234,28 @@ FT_STATUS VirtualD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD leng
     if (wire_)
         carry(*d, length, replies, static_cast<int>(d->unit.requests().size() - before));
     else
-        d->toHost += replies;
+        handOver(*d, replies);
     return FT_OK;
+}
+
+void VirtualD2xx::handOver(Device &d, const QByteArray &replies) {
+    if (replies.isEmpty())
+        return;
+    const std::int64_t now = clock_.nowMicros();
+    const std::optional<ReplySplit> split = splits_.next(replies);
+    const QByteArray first = split ? replies.left(split->at) : replies;
+    // Bytes keep their order on the line: nothing overtakes the rest of an earlier reply.
+    if (d.inFlight.empty()) {
+        d.toHost += first;
+    } else {
+        const std::int64_t at = std::max(now, d.inFlight.back().deliveredAt);
+        d.inFlight.push_back({at, at, first});
+    }
+    if (split) {
+        const std::int64_t at =
+            std::max(now, d.inFlight.empty() ? now : d.inFlight.back().deliveredAt) + split->pauseMicros;
+        d.inFlight.push_back({at, at, replies.mid(split->at)});
+    }
 }
 
 void VirtualD2xx::carry(Device &d, DWORD length, const QByteArray &replies, int requests) {
@@ -252,13 +272,17 @@ void VirtualD2xx::carry(Device &d, DWORD length, const QByteArray &replies, int 
         return;
 
     // The reply's bytes reach the bridge 10 µs apart; it sends a packet when it is full or when
-    // the latency timer has run since the packet's first byte.
+    // the latency timer has run since the packet's first byte. A reply that breaks in two sends
+    // its rest after the pause, never in the packet before it.
     const std::int64_t start = std::max(sent + w.thinkMicros * requests, d.toHostFreeAt);
+    const std::optional<ReplySplit> split = splits_.next(replies);
     Device::Packet packet{0, 0, {}};
     std::int64_t last = start;
     for (int i = 0; i < replies.size(); ++i) {
-        const std::int64_t arrives = start + w.byteMicros * (i + 1);
-        if (!packet.bytes.isEmpty() && arrives > packet.firstByteAt + w.latencyMicros) {
+        const bool behindBreak = split && i >= split->at;
+        const std::int64_t arrives = start + w.byteMicros * (i + 1) + (behindBreak ? split->pauseMicros : 0);
+        if (!packet.bytes.isEmpty() &&
+            (arrives > packet.firstByteAt + w.latencyMicros || (split && i == split->at))) {
             packet.deliveredAt = packet.firstByteAt + w.latencyMicros;
             d.inFlight.push_back(packet);
             packet.bytes.clear();
@@ -299,28 +323,21 @@ FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWO
         return status;
     if (const FT_STATUS failure = injected("FT_Read"); failure != FT_OK)
         return failure;
-    if (wire_) {
-        // Waits, like the driver, until `length` bytes are in or the time-out has passed.
-        deliver(*d);
-        const std::int64_t now = clock_.nowMicros();
+    // Waits, like the driver, until `length` bytes are in or the time-out has passed.
+    deliver(*d);
+    const std::int64_t now = clock_.nowMicros();
+    if (d->toHost.size() < static_cast<qsizetype>(length)) {
         std::int64_t until = now + static_cast<std::int64_t>(d->readTimeoutMs) * 1000;
         qsizetype coming = d->toHost.size();
         for (const Device::Packet &packet : d->inFlight) {
-            if (coming >= static_cast<qsizetype>(length))
-                break;
             coming += packet.bytes.size();
-            if (coming >= static_cast<qsizetype>(length))
+            if (coming >= static_cast<qsizetype>(length)) {
                 until = std::min(until, packet.deliveredAt);
+                break;
+            }
         }
-        if (d->toHost.size() < static_cast<qsizetype>(length))
-            clock_.sleepMicros(until - now);
+        clock_.sleepMicros(until - now);
         deliver(*d);
-        const DWORD count = std::min<DWORD>(length, static_cast<DWORD>(d->toHost.size()));
-        std::memcpy(buffer, d->toHost.constData(), count);
-        d->toHost.remove(0, count);
-        if (received)
-            *received = count;
-        return FT_OK;
     }
     const DWORD count = std::min<DWORD>(length, static_cast<DWORD>(d->toHost.size()));
     std::memcpy(buffer, d->toHost.constData(), count);
@@ -328,8 +345,6 @@ FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWO
     d->toHost.remove(0, count);
     if (received)
         *received = count;
-    if (count < length)
-        clock_.sleep(static_cast<int>(d->readTimeoutMs));
     return FT_OK;
 }
 
@@ -343,8 +358,7 @@ FT_STATUS VirtualD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
         return status;
     if (const FT_STATUS failure = injected("FT_GetQueueStatus"); failure != FT_OK)
         return failure;
-    if (wire_)
-        deliver(*d);
+    deliver(*d);
     if (rxBytes)
         *rxBytes = static_cast<DWORD>(d->toHost.size());
     return FT_OK;

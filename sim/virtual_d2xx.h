@@ -2,6 +2,7 @@
 
 #include "device/clock.h"
 #include "device/d2xx.h"
+#include "sim/reply_splits.h"
 #include "sim/virtual_unit.h"
 
 #include <QByteArray>
@@ -63,6 +64,10 @@ public:
     // the unit's think time and the bridge's latency, as if the program never waited on its own.
     std::int64_t wireMicros() const { return wireMicros_; }
     void resetWireMicros() { wireMicros_ = 0; }
+    // Where the units' replies break in two on their way to the host, with or without the wire
+    // model: the bytes behind the break come after its pause, and a read waits for them as it would
+    // on a real bridge.
+    ReplySplits &splits() { return splits_; }
 
     // D2xx
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, DWORD flags) override;
@@ -91,7 +96,8 @@ private:
         DWORD readTimeoutMs = 500;
         QByteArray toHost; // the unit's replies not yet read
         VirtualUnit unit;
-        // With a wire model: USB packets on their way, and when each line is free again.
+        // Bytes on their way (with a wire model, its USB packets; without, the rest of a reply
+        // that broke in two), and, with a wire model, when each line is free again.
         struct Packet {
             std::int64_t firstByteAt; // the first byte reached the bridge
             std::int64_t deliveredAt; // the packet reaches the host
@@ -118,7 +124,9 @@ private:
     void log(const QByteArray &entry) { calls_.append(entry); }
     // Wire model: the host's bytes reach the unit and its replies go out in packets.
     void carry(Device &d, DWORD length, const QByteArray &replies, int requests);
-    // Wire model: hands over the packets that have reached the host by now.
+    // Without the wire model: the replies are there at once, up to a break, whose rest follows.
+    void handOver(Device &d, const QByteArray &replies);
+    // Hands over the packets that have reached the host by now.
     void deliver(Device &d);
 
     Clock &clock_;
@@ -127,4 +135,5 @@ private:
     QList<QByteArray> calls_;
     std::optional<WireModel> wire_;
     std::int64_t wireMicros_ = 0;
+    ReplySplits splits_;
 };

@@ -262,6 +262,8 @@ QByteArray VirtualUnit::answerFrame(const QByteArray &request, Rule *rule) {
     }
     case Fault::WrongLength:
         return buildFrame(code, payload, HeaderSize, 1);
+    case Fault::UnderstatedLength:
+        return buildFrame(code, payload, HeaderSize, -static_cast<int>(payload.size()));
     case Fault::WrongHeaderSize:
         return buildFrame(code, payload, 12);
     case Fault::WrongCode:

@@ -22,6 +22,7 @@
 //   ErrorReply   a 20-byte error reply (code 192) with the rule's error index
 //   BadChecksum  one payload bit (or, without payload, one checksum bit) flipped
 //   WrongLength  total-length field one too large
+//   UnderstatedLength total-length field 16, as if the frame were its header alone
 //   WrongHeaderSize header-size field 12
 //   WrongCode    code field one higher than the request's
 //   Truncated    only the first half of the reply frame
@@ -36,6 +37,7 @@ enum class Fault {
     ErrorReply,
     BadChecksum,
     WrongLength,
+    UnderstatedLength,
     WrongHeaderSize,
     WrongCode,
     Truncated,

@@ -151,6 +151,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     parts.guarded = [this](const std::function<void()> &handler) { guarded(handler); };
     operations_ =
         std::make_unique<WindowOperations>(record_, link_, commandInfo_, *prompts_, std::move(parts));
+    connect(operations_.get(), &WindowOperations::ended, this, &TMainForm::operationEnded);
     hotKeys_ =
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
     qApp->installEventFilter(hotKeys_.get());
@@ -384,10 +385,21 @@ void TMainForm::setLinkHovered(bool hovered) {
 }
 
 // A refused open ends its operation with a red text; the doctor says why under it. The status line
-// shows itself (StatusLine).
+// shows itself (StatusLine). The doctor opens and claims the bridge itself, so it never runs while
+// an operation holds the link (a red text in the middle of a write is no refused open), and only
+// for an operation whose open the driver refused.
 void TMainForm::showCommandInfo() {
-    if (doctor_ && commandInfo_.isRed() && link_.openFailures() != diagnosedOpenFailures_) {
+    if (!doctor_ || !operations_ || operations_->isRunning() || !commandInfo_.isRed())
+        return;
+    if (link_.openFailures() != diagnosedOpenFailures_) {
         diagnosedOpenFailures_ = link_.openFailures();
         showDiagnosis(doctor_()); // shows the status line again, with the note
     }
+}
+
+void TMainForm::operationEnded() {
+    showCommandInfo();
+    // A refusal the operation got past (detection tries the next unit) is not diagnosed later,
+    // under another operation's red text.
+    diagnosedOpenFailures_ = link_.openFailures();
 }

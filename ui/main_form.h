@@ -122,6 +122,7 @@ protected:
 private:
     void connectHandlers();
     void showCommandInfo();
+    void operationEnded();
     std::optional<bool> runDetection();
     // The provisioning station: while it is on, a pass over the attached units takes detection's
     // place.

@@ -126,8 +126,9 @@ TEST_F(ServiceFixture, FullReadAsksFor3999BytesIn16Chunks) {
     const QByteArray file = readBytes(dump);
     EXPECT_EQ(file.size(), 3999);
     EXPECT_TRUE(file.startsWith(unit.debugLog));
-    // Every chunk is read against 1024 bytes but ends as soon as its own length is in.
-    EXPECT_EQ(clock.now(), 0);
+    // Every chunk is read against 1024 bytes but ends soon after its own length is in: once the line
+    // has stayed quiet for stray bytes behind it.
+    EXPECT_EQ(clock.now(), 16 * (StrayPauseMs + HandOverMs));
 }
 
 TEST_F(ServiceFixture, CancelledDialogLeavesNoFileAndNoMessage) {

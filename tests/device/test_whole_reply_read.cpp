@@ -35,8 +35,11 @@ struct WholeReplyRead : ::testing::Test {
     std::int64_t start = 0;
 };
 
-// Replies that are there at once: a whole one is taken without waiting, with whatever came with
-// it; one that is not whole waits for the read time-out exactly as the plain read does.
+// Replies that are there at once: a whole one is taken once the line has stayed quiet behind it,
+// with whatever came with it; one that is not whole waits for the read time-out exactly as the
+// plain read does.
+constexpr std::int64_t Quiet = StrayPauseMs + HandOverMs;
+
 TEST_F(WholeReplyRead, EndsWhenWholeAndOtherwiseAtTheTimeOut) {
     const struct {
         const char *name;
@@ -48,13 +51,15 @@ TEST_F(WholeReplyRead, EndsWhenWholeAndOtherwiseAtTheTimeOut) {
         std::int64_t ms;
     } cases[] = {
         {"count met, the bytes behind it come along", "ABCDEFxy", 1024, ReplyEnd::count(6), ReadMode::Whole,
-         "ABCDEFxy", 0},
+         "ABCDEFxy", Quiet},
         {"count not met", "ABCDE", 1024, ReplyEnd::count(6), ReadMode::Whole, "ABCDE", 500},
         {"nothing at all", "", 1024, ReplyEnd::count(4), ReadMode::Whole, "", 500},
         {"no bytes asked for cannot be told from silence", "", 1024, ReplyEnd::count(0), ReadMode::Whole, "",
          500},
         {"closing byte", "SERPORT=2224;", 15, ReplyEnd::closedBy(';', 9), ReadMode::Whole, "SERPORT=2224;",
-         0},
+         Quiet},
+        {"closing byte that the value may hold", "WFPOINT=a;b;", 44, ReplyEnd::closedBy(';', 9).openEnded(),
+         ReadMode::Whole, "WFPOINT=a;b;", ReplyPauseMs + HandOverMs},
         {"no closing byte", "SERIP=10.0.0.1", 23, ReplyEnd::closedBy(';', 7), ReadMode::Whole,
          "SERIP=10.0.0.1", 500},
         {"bytes behind the closing byte", "SERPORT=22;xy", 15, ReplyEnd::closedBy(';', 9), ReadMode::Whole,
@@ -79,23 +84,64 @@ TEST_F(WholeReplyRead, ACountOfTheWholeSizeIsThePlainRead) {
     EXPECT_EQ(driver.calls(), (QList<QByteArray>{"FT_Purge 3", "FT_Write 14", "FT_Read 5"}));
 }
 
-// On the wire a reply comes in packets: the read ends with the packet that makes it whole.
+// On the wire a reply comes in packets: the read ends a quiet while after the packet that makes it
+// whole.
 TEST_F(WholeReplyRead, OnTheWireTheReadEndsWithThePacketThatCompletesTheReply) {
     driver.setWire(WireModel{});
     // "GSERPORT$": 9 bytes (90 µs), 2 ms to think, 13 reply bytes sent in one packet 1 ms after
     // its first byte reached the bridge (100 µs after the unit began).
     EXPECT_EQ(exchange("GSERPORT$", "SERPORT=2224;", 15, ReplyEnd::closedBy(';', 9)), "SERPORT=2224;");
-    EXPECT_EQ(elapsedMicros(), 90 + 2000 + 10 + 1000);
+    EXPECT_EQ(elapsedMicros(), 90 + 2000 + 10 + 1000 + Quiet * 1000);
 
     // A 250-byte chunk read against 1024: four packets, the last one short.
     const QByteArray chunk(250, 'c');
     const QByteArray command = "DEBUG_READ_LOG,0,250$"; // 21 bytes
     EXPECT_EQ(exchange(command, chunk, 1024, ReplyEnd::count(250)), chunk);
-    EXPECT_EQ(elapsedMicros(), 210 + 2000 + 192 * 10 + 10 + 1000);
+    EXPECT_EQ(elapsedMicros(), 210 + 2000 + 192 * 10 + 10 + 1000 + Quiet * 1000);
 
     link.setReadMode(ReadMode::Prescribed);
     EXPECT_EQ(exchange(command, chunk, 1024, ReplyEnd::count(250)), chunk);
     EXPECT_EQ(elapsedMicros(), 500 * 1000);
+}
+
+// A reply that breaks in two, at every byte and after pauses up to the longest one inside a reply,
+// is read exactly as the plain read that sits out its time-out reads it; stray bytes behind a
+// whole reply too, as long as they come within the pause looked for behind such a reply.
+TEST_F(WholeReplyRead, EveryBreakInAReplyGivesThePlainReadsBytes) {
+    const struct {
+        const char *name;
+        QByteArray reply;
+        std::uint32_t n;
+        ReplyEnd end;
+        int longestPauseMs; // the longest pause between the two pieces this end must see through
+    } cases[] = {
+        {"name holding the closing byte", "WFPOINT=ab;cd;", 44, ReplyEnd::closedBy(';', 9).openEnded(),
+         ReplyPauseMs},
+        {"closed value with stray bytes", "SERPORT=2224;\r\n", 15, ReplyEnd::closedBy(';', 9), StrayPauseMs},
+        {"counted chunk with stray bytes", QByteArray(250, 'c') + "xy", 1024, ReplyEnd::count(250),
+         StrayPauseMs},
+    };
+    for (const auto &c : cases) {
+        for (const bool wire : {false, true}) {
+            driver.setWire(wire ? std::optional<WireModel>(WireModel{}) : std::nullopt);
+            for (int at = 1; at < c.reply.size(); ++at) {
+                for (const int pauseMs : {0, 1, c.longestPauseMs}) {
+                    SCOPED_TRACE(QStringLiteral("%1, %2, break at %3, pause %4 ms")
+                                     .arg(c.name, wire ? "wire" : "at once")
+                                     .arg(at)
+                                     .arg(pauseMs)
+                                     .toStdString());
+                    link.setReadMode(ReadMode::Prescribed);
+                    driver.splits().splitReply(0, at, pauseMs * 1000);
+                    const QByteArray plain = exchange("GSERPORT$", c.reply, c.n, c.end);
+                    link.setReadMode(ReadMode::Whole);
+                    driver.splits().splitReply(0, at, pauseMs * 1000);
+                    EXPECT_EQ(exchange("GSERPORT$", c.reply, c.n, c.end), plain);
+                    EXPECT_EQ(plain, c.reply.left(static_cast<qsizetype>(c.n)));
+                }
+            }
+        }
+    }
 }
 
 // A driver that cannot say what it holds is read the plain way.

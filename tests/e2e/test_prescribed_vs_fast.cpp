@@ -8,6 +8,7 @@
 #include "config/read_settings.h"
 #include "config/service_commands.h"
 #include "config/write_settings.h"
+#include "protocol/frame_exchange.h"
 #include "sim/sample_unit.h"
 #include "tests/support/field_values.h"
 #include "tests/support/unit_rig.h"
@@ -75,9 +76,9 @@ QByteArray memoryOf(const VirtualUnit &unit) {
     return m;
 }
 
-class Run : public UnitRig {
+class OperationRun : public UnitRig {
 public:
-    Run(const Scenario &setup, ReadMode mode) : setup_(setup) {
+    OperationRun(const Scenario &setup, ReadMode mode) : setup_(setup) {
         link.setReadMode(mode);
         useFirmware(setup.firmware);
         LoadSampleConfiguration(unit);
@@ -176,8 +177,11 @@ std::uint16_t frameCode(const QByteArray &request) {
                                       (static_cast<std::uint8_t>(request[13]) << 8));
 }
 
-Outcome runWith(const Scenario &setup, ReadMode mode, const std::optional<StepFault> &fault) {
-    Run run(setup, mode);
+Outcome runWith(const Scenario &setup, ReadMode mode, const std::optional<StepFault> &fault,
+                const std::function<void(OperationRun &)> &prepare = {}) {
+    OperationRun run(setup, mode);
+    if (prepare)
+        prepare(run);
     if (fault) {
         if (fault->request.startsWith("HDRV"))
             run.unit.setFrameFault(frameCode(fault->request), fault->fault, fault->times, 1);
@@ -202,8 +206,9 @@ void expectSame(const Outcome &prescribed, const Outcome &fast) {
 
 const Fault TextFaults[] = {Fault::NoReply, Fault::ShortReply, Fault::ExtraBytes, Fault::WrongEcho,
                             Fault::Empty,   Fault::AllOnes,    Fault::Unplugged};
-const Fault FrameOnlyFaults[] = {Fault::ErrorReply,      Fault::BadChecksum, Fault::WrongLength,
-                                 Fault::WrongHeaderSize, Fault::WrongCode,   Fault::Truncated};
+const Fault FrameOnlyFaults[] = {Fault::ErrorReply,       Fault::BadChecksum, Fault::WrongLength,
+                                 Fault::WrongHeaderSize,  Fault::WrongCode,   Fault::Truncated,
+                                 Fault::UnderstatedLength};
 
 class PrescribedVsFast : public ::testing::TestWithParam<Scenario> {};
 
@@ -261,20 +266,120 @@ INSTANTIATE_TEST_SUITE_P(Operations, PrescribedVsFast,
                                            Scenario{"ClearLog", Operation::ClearLog, "1.01"}),
                          [](const ::testing::TestParamInfo<Scenario> &info) { return info.param.name; });
 
-// The waits that are gone: what the healthy operations cost in virtual time either way.
+// The reply that starts with `head` breaks at `at` and the rest comes `pauseMs` later.
+void splitReplyStartingWith(OperationRun &run, const QByteArray &head, int at, int pauseMs) {
+    run.driver.splits().splitBy(
+        [head, at, pauseMs](int, const QByteArray &reply) -> std::optional<ReplySplit> {
+            if (!reply.startsWith(head))
+                return std::nullopt;
+            return ReplySplit{at, std::int64_t{pauseMs} * 1000};
+        });
+}
+
+// Replies that the fast read once judged whole too early, or not at all, each as the unit and the
+// bridge hand it over: the program's way ends exactly as the prescribed way, and as the unit
+// holds it.
+TEST(PrescribedVsFastSplit, RepliesThatLookWholeTooEarlyEndAsPrescribed) {
+    const struct {
+        const char *name;
+        Scenario setup;
+        std::function<void(OperationRun &)> prepare;
+        std::function<void(const Outcome &)> check;
+    } cases[] = {
+        {"a network name holding \";\", its reply broken behind that \";\"",
+         {"ReadText", Operation::Read, "1.01"},
+         [](OperationRun &run) {
+             run.unit.settings.network["WFPOINT"] = "ab;cd";
+             splitReplyStartingWith(run, "WFPOINT=", 11, 1);
+         },
+         [](const Outcome &o) {
+             EXPECT_TRUE(o.result);
+             EXPECT_TRUE(o.fields.contains("WiFiName=ab;cd"));
+         }},
+        {"a frame whose length field says 16, broken behind 20 bytes",
+         {"ReadFramed", Operation::Read, "1.02"},
+         [](OperationRun &run) {
+             run.unit.setFrameFault(1, Fault::UnderstatedLength);
+             splitReplyStartingWith(run, QByteArray("HDRV1.0\0\x10\0\x10\0\x01\0", 14), 20, 1);
+         },
+         [](const Outcome &o) {
+             EXPECT_FALSE(o.result);
+             EXPECT_TRUE(o.statusShown.last().startsWith(FrameTexts::badReply() + "|red"));
+             int recordOneRequests = 0;
+             for (const QByteArray &request : o.requests)
+                 recordOneRequests += request.startsWith("HDRV") && frameCode(request) == 1;
+             EXPECT_EQ(recordOneRequests, 1) << "no further attempt once the reply is of its size";
+         }},
+        {"two stray bytes 1 ms behind a 250-byte chunk",
+         {"DumpSized", Operation::DumpSized, "1.01"},
+         [](OperationRun &run) {
+             run.unit.setFault("DEBUG_READ_LOG,0,250", Fault::ExtraBytes);
+             splitReplyStartingWith(run, OperationRun::logOf(250), 250, 1);
+         },
+         [](const Outcome &o) {
+             ASSERT_FALSE(o.messages.isEmpty());
+             EXPECT_TRUE(o.messages.last().contains(ServiceTexts::readFailed()));
+             EXPECT_TRUE(o.file.isEmpty());
+         }},
+        // Stray bytes are looked for this long behind a reply its form closes.
+        {"two stray bytes behind a key-value reply, as late as they are looked for",
+         {"ReadText", Operation::Read, "1.01"},
+         [](OperationRun &run) {
+             run.unit.setFault("GSERIP$", Fault::ExtraBytes);
+             splitReplyStartingWith(run, "SERIP=", 6 + run.unit.settings.network["SERIP"].size() + 1,
+                                    StrayPauseMs);
+         },
+         [](const Outcome &o) {
+             EXPECT_TRUE(o.fields.contains("ip=" + QString(SampleUnit::ServerAddress) +
+                                           ";Z")); // 0x5A, the first stray byte
+         }},
+        {"a key-value reply closed by a carriage return",
+         {"ReadText", Operation::Read, "1.01"},
+         [](OperationRun &run) { run.unit.setReply("GSERPORT$", "SERPORT=2224\r"); },
+         [](const Outcome &o) {
+             EXPECT_TRUE(o.result);
+             EXPECT_TRUE(o.fields.contains("port=2224"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome prescribed = runWith(c.setup, ReadMode::Prescribed, std::nullopt, c.prepare);
+        const Outcome fast = runWith(c.setup, ReadMode::Whole, std::nullopt, c.prepare);
+        c.check(fast);
+        expectSame(prescribed, fast);
+    }
+}
+
+// A name read whole is written back whole: the unit keeps the network it holds.
+TEST(PrescribedVsFastSplit, ANameHoldingItsClosingByteSurvivesAReadAndAWrite) {
+    OperationRun run({"ReadText", Operation::Read, "1.01"}, ReadMode::Whole);
+    run.unit.settings.network["WFPOINT"] = "ab;cd";
+    splitReplyStartingWith(run, "WFPOINT=", 11, 1);
+    ASSERT_TRUE(Button1Click(run.session));
+    EXPECT_EQ(run.record.text(Field::WiFiName), "ab;cd");
+    ASSERT_TRUE(WriteSettings(run.session, nullptr)) << run.status.text().toStdString();
+    EXPECT_EQ(run.unit.countOf("WFPOINT=ab;cd;$"), 1);
+    EXPECT_EQ(run.unit.settings.network["WFPOINT"], "ab;cd");
+}
+
+// The waits that are gone: what the healthy operations cost in virtual time either way. A reply
+// shorter than the size asked for is taken once the line has stayed quiet behind it: briefly
+// behind a reply its form closes, longer behind the network name, which may hold its closing ";".
 TEST(PrescribedVsFastTime, HealthyOperationsNoLongerSitOutTheTimeOut) {
+    constexpr std::int64_t closed = StrayPauseMs + HandOverMs;
+    constexpr std::int64_t open = ReplyPauseMs + HandOverMs;
     const struct {
         Scenario setup;
         std::int64_t prescribedMs;
         std::int64_t fastMs;
     } cases[] = {
-        // Nine key-value replies shorter than asked for.
-        {{"ReadText", Operation::Read, "1.01"}, 9 * 500, 0},
+        // Nine key-value replies shorter than asked for, the last of them the network name.
+        {{"ReadText", Operation::Read, "1.01"}, 9 * 500, 8 * closed + open},
         // Three chunks and the size, each read against 1024 bytes.
-        {{"DumpSized", Operation::DumpSized, "1.01"}, 4 * 500, 0},
+        {{"DumpSized", Operation::DumpSized, "1.01"}, 4 * 500, 4 * closed},
         // Sixteen chunks.
-        {{"DumpFull", Operation::DumpFull, "1.01"}, 16 * 500, 0},
-        {{"ClearLog", Operation::ClearLog, "1.01"}, 500, 0},
+        {{"DumpFull", Operation::DumpFull, "1.01"}, 16 * 500, 16 * closed},
+        {{"ClearLog", Operation::ClearLog, "1.01"}, 500, closed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setup.name);

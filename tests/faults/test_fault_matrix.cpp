@@ -266,6 +266,11 @@ std::vector<Step> stepsOf(const Outcome &clean) {
     return steps;
 }
 
+// The network module's queries ("GDHCP$", "GWFPOINT$"), answered "key=value;".
+bool keyValueQuery(const QByteArray &request) {
+    return request.startsWith('G') && !request.contains('_') && request.endsWith('$');
+}
+
 bool mentions(const Outcome &r, const std::vector<QString> &texts) {
     for (const QString &text : texts)
         if (r.text.contains(text) || r.note.contains(text))
@@ -301,8 +306,11 @@ TEST(FaultMatrix, EveryStepTimesEveryFaultClosesTheLinkAndSaysWhichStep) {
                     // Everything after the step fails too; the first failure that ends the
                     // operation speaks, which need not be this step's when its own is not fatal.
                     EXPECT_FALSE(r.succeeded) << r.text.toStdString();
-                } else if (column == Column::Silent || column == Column::Short) {
-                    // The step cannot have gone through: it says so, in the line or below it.
+                } else if (column == Column::Silent ||
+                           (column == Column::Short && !keyValueQuery(step.request))) {
+                    // The step cannot have gone through: it says so, in the line or below it. A
+                    // key-value reply has no size of its own: its last byte closes it, whatever it
+                    // is, so one byte short it is still taken (and the value is one byte shorter).
                     EXPECT_TRUE(mentions(r, own)) << r.text.toStdString() << " / " << r.note.toStdString();
                 } else {
                     // A reply the step tolerates ends like a clean run; any other says so.

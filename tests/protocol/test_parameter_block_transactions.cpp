@@ -51,6 +51,44 @@ TEST_F(ParameterBlockTest, WriteThenReadIntoAFreshRecordGivesBackEveryField) {
     EXPECT_TRUE(unit.unexpected().isEmpty());
 }
 
+// Whatever key an engineer can type, a framed read shows it so that writing the window back leaves
+// the unit's key bytes as they were: typed keys come back as typed, spaces and "~" included; a
+// key given as hexadecimal digits comes back as the text its bytes make or, where the edit cannot
+// hold those, as the digits again.
+TEST_F(ParameterBlockTest, AReadKeyWrittenBackLeavesTheUnitsKeyBytesAlone) {
+    const struct {
+        const char *key;
+        bool bit64;
+        const char *shown; // null: as typed
+    } keys[] = {
+        {"ab de", true, nullptr},
+        {"~ ~ ~", true, nullptr},
+        {"a=$b ", true, nullptr},
+        {"my key~ 12345", false, nullptr},
+        {"0A1B2C3D4E", true, nullptr},
+        {"4142434445", true, "ABCDE"},
+        {"0123456789abcdef0123456789", false, "0123456789ABCDEF0123456789"},
+        {"4142434445464748494A4B4C4D", false, "ABCDEFGHIJKLM"},
+        {"7E20412042204320442045207E", false, "~ A B C D E ~"},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        record.setFlag(Field::WEP, true);
+        record.setFlag(k.bit64 ? Field::bit64 : Field::bit128, true);
+        record.setText(Field::WiFiKey, k.key);
+        ASSERT_TRUE(WriteParameterBlock(record, link, status));
+        const QByteArray stored = unit.record(1).mid(51, 16);
+
+        ConfigRecord fresh;
+        ASSERT_TRUE(ReadParameterBlock(fresh, link, status));
+        EXPECT_EQ(fresh.text(Field::WiFiKey), k.shown ? QString(k.shown) : QString(k.key));
+        fresh.showUnitNumber(90000);
+        fresh.ShowDeviceMac(90000);
+        ASSERT_TRUE(WriteParameterBlock(fresh, link, status));
+        EXPECT_EQ(unit.record(1).mid(51, 16).toHex(' '), stored.toHex(' '));
+    }
+}
+
 TEST_F(ParameterBlockTest, FailedRecordOneLeavesRecordZeroApplied) {
     ASSERT_TRUE(WriteParameterBlock(record, link, status));
     unit.clearLog();

@@ -25,8 +25,8 @@ private:
 };
 
 // Accepted at the first attempt, one case per reply form: the exact bytes sent, what the step
-// yields, and how long it took (a whole reply ends the read at once, even when it is shorter than
-// the size asked for; the prescribed read sits out the time-out then).
+// yields, and how long it took (a whole reply shorter than the size asked for ends the read once
+// the line has stayed quiet behind it; the prescribed read sits out the time-out then).
 struct AcceptedCase {
     const char *name;
     TextCommand command;
@@ -37,7 +37,11 @@ struct AcceptedCase {
     QByteArray value;
     bool noValue;
     std::int64_t prescribedMs;
+    std::int64_t fastMs = 0;
 };
+
+// Stray bytes are looked for that long behind a reply that ends before the size asked for.
+constexpr std::int64_t QuietMs = StrayPauseMs + HandOverMs;
 
 TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
     const QByteArray key("ab$;\0", 5);
@@ -106,7 +110,19 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
          true,
          0},
         {"key-value", TextCommand::format("GSERPORT$"), ReplyShape::keyValue("SERPORT", 15), "SERPORT=2224;",
-         "GSERPORT$", 0, "2224", false, 500},
+         "GSERPORT$", 0, "2224", false, 500, QuietMs},
+        // The last byte closes the reply whatever it is; a reply without a ";" waits the time-out.
+        {"key-value closed by a carriage return", TextCommand::format("GSERPORT$"),
+         ReplyShape::keyValue("SERPORT", 15), "SERPORT=2224\r", "GSERPORT$", 0, "2224", false, 500, 500},
+        {"key-value cut short", TextCommand::format("GSERIP$"), ReplyShape::keyValue("SERIP", 23),
+         "SERIP=10.0.0.1", "GSERIP$", 0, "10.0.0.", false, 500, 500},
+        {"key-value with bytes behind its closing byte", TextCommand::format("GSERPORT$"),
+         ReplyShape::keyValue("SERPORT", 15), "SERPORT=22;xy", "GSERPORT$", 0, "22;x", false, 500, 500},
+        {"network name holding the closing byte", TextCommand::format("GWFPOINT$"),
+         ReplyShape::keyText("WFPOINT", 44), "WFPOINT=ab;cd;", "GWFPOINT$", 0, "ab;cd", false, 500,
+         ReplyPauseMs + HandOverMs},
+        {"key number closed by a carriage return", TextCommand::format("GDHCP$"),
+         ReplyShape::keyNumber("DHCP", 8), "DHCP=0\r", "GDHCP$", 0, "0", false, 500, 500},
         {"key-value of full size",
          TextCommand::format("GSERIP$"),
          ReplyShape::keyValue("SERIP", 14),
@@ -117,9 +133,9 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
          false,
          0},
         {"key number", TextCommand::format("GDHCP$"), ReplyShape::keyNumber("DHCP", 8), "DHCP=1;", "GDHCP$",
-         1, "1", false, 500},
+         1, "1", false, 500, QuietMs},
         {"key number with key bytes", TextCommand::format("GWKEY$"), ReplyShape::keyNumber("WKEY", 22),
-         "WKEY=1:" + key + ";", "GWKEY$", 1, "1:" + key, false, 500},
+         "WKEY=1:" + key + ";", "GWKEY$", 1, "1:" + key, false, 500, QuietMs},
         {"echo", TextCommand::format("DHCP=%d;$", 1), ReplyShape::echo(), {}, "DHCP=1;$", 0, {}, false, 0},
         {"echo with raw bytes",
          TextCommand::format("WKEY=%d:", 1).append(key).append(";$"),
@@ -157,7 +173,7 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
         if (!c.value.isNull()) {
             EXPECT_EQ(result.value, c.value);
         }
-        EXPECT_EQ(elapsed(), 0);
+        EXPECT_EQ(elapsed(), c.fastMs);
         // Every attempt purges before it sends, then reads.
         ASSERT_GE(driver.calls().size(), 3);
         EXPECT_EQ(driver.calls()[0], "FT_Purge 3");
@@ -179,7 +195,8 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
 }
 
 // When a reply of each shape counts as whole, byte by byte as it could arrive: never before all of
-// it is in, since the rest would then be purged and the reply judged cut short.
+// it is in, since the rest would then be purged and the reply judged cut short. A network name may
+// hold its closing byte, so it looks whole early; it is then taken only after a longer quiet.
 TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
     const QByteArray key64("ab;d;", 5);
     const QByteArray key128("a;c;e;g;i;k;m", 13);
@@ -188,6 +205,7 @@ TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
         ReplyShape shape;
         QByteArray reply;
         int wholeAt; // the shortest leading part that is whole; -1: none
+        int quietMs = StrayPauseMs + HandOverMs;
     } cases[] = {
         {"number", ReplyShape::number(4), QByteArray("\x01\x02\x03\x04", 4), 4},
         {"record", ReplyShape::record(20), QByteArray(20, ';'), 20},
@@ -201,6 +219,8 @@ TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
          21},
         {"no key", ReplyShape::keyNumber("WKEY", 22), "WKEY=0:;", 8},
         {"key type not yet told", ReplyShape::keyNumber("WKEY", 22), "WKEY=;", -1},
+        // A name may hold the closing byte: only a pause longer than any inside a reply ends it.
+        {"network name", ReplyShape::keyText("WFPOINT", 44), "WFPOINT=ab;cd;", 11, ReplyPauseMs + HandOverMs},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +231,7 @@ TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
             if (end.whole(bytes, static_cast<std::uint32_t>(length)))
                 wholeAt = length;
         EXPECT_EQ(wholeAt, c.wholeAt);
+        EXPECT_EQ(end.quietMs(), c.quietMs);
     }
 }
 
@@ -221,7 +242,8 @@ TEST_F(TextExchange, EchoIsReadAgainstTheCommandLessItsDollar) {
 
 // Short, missing or unacceptable replies: five attempts, each a purge and a complete resend, a
 // 100 ms pause after each, then the step fails after about 3 s. A reply that is whole but wrong
-// (another key, no number) is rejected at once, without sitting out the time-out first.
+// (another key, no number) is rejected once the line is quiet behind it, without sitting out the
+// time-out first.
 struct RetryCase {
     const char *name;
     TextCommand command;
@@ -238,13 +260,9 @@ TEST_F(TextExchange, RejectedRepliesAreRetriedFiveTimesThenFail) {
          "NDIST="},
         {"record, short", TextCommand::format("GSM_GET_CPOINT1$"), ReplyShape::record(20),
          QByteArray(19, 'x')},
-        {"key-value without its closing byte", TextCommand::format("GSERIP$"),
-         ReplyShape::keyValue("SERIP", 23), "SERIP=10.0.0.1"},
         {"key-value, bare key", TextCommand::format("GSERIP$"), ReplyShape::keyValue("SERIP", 23), "SERIP="},
         {"key-value, other key", TextCommand::format("GDEVIP$"), ReplyShape::keyValue("DEVIP", 23),
          "SERIP=10.0.0.1;", true},
-        {"key-value with bytes behind", TextCommand::format("GSERPORT$"), ReplyShape::keyValue("SERPORT", 15),
-         "SERPORT=22;xy"},
         {"key number, no number", TextCommand::format("GDHCP$"), ReplyShape::keyNumber("DHCP", 8), "DHCP=x;",
          true},
         {"echo, short", TextCommand::format("AUTH=%d;$", 0), ReplyShape::echo(), "AUTH=0"},
@@ -262,7 +280,7 @@ TEST_F(TextExchange, RejectedRepliesAreRetriedFiveTimesThenFail) {
         EXPECT_EQ(result.attempts, 5);
         EXPECT_EQ(unit.requests(), QList<QByteArray>(5, c.command.bytes()));
         EXPECT_EQ(driver.calls().count("FT_Purge 3"), 5);
-        EXPECT_EQ(elapsed(), 5 * ((c.wholeButWrong ? 0 : 500) + 100));
+        EXPECT_EQ(elapsed(), 5 * ((c.wholeButWrong ? QuietMs : 500) + 100));
 
         link.setReadMode(ReadMode::Prescribed);
         const StepResult prescribed = run(c.command, c.shape);

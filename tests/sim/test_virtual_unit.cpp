@@ -364,6 +364,7 @@ TEST(VirtualUnitFrames, NamedFaults) {
         {Fault::WrongHeaderSize, 140, 1, 12, 140, true},   {Fault::WrongCode, 140, 2, 16, 140, true},
         {Fault::ErrorReply, 20, 192, 16, 20, true},        {Fault::Truncated, 70, 1, 16, 140, false},
         {Fault::ExtraBytes, 142, 1, 16, 140, false},       {Fault::NoReply, 0, 0, 0, 0, false},
+        {Fault::UnderstatedLength, 140, 1, 16, 16, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));

@@ -93,4 +93,71 @@ TEST_F(Wire, TheCommandsBytesAndTheThinkTimeCountEvenWithoutAReply) {
     EXPECT_EQ(driver.wireMicros(), 60 + 2000 + 30) << "half a command: no think time yet";
 }
 
+// A reply that breaks in two: the bytes behind the break come after the pause, in a packet of their
+// own, and a read that asks for all of them waits for them.
+TEST_F(Wire, ABrokenReplyHandsItsRestOverAfterThePause) {
+    driver.splits().splitReply(0, 4, 5000);
+    write("FL_READ_VERSION$"); // the first byte at the bridge at 2170 µs
+    clock.sleepMicros(3170 - clock.nowMicros());
+    EXPECT_EQ(queued(), 4u);
+    // "-1.01" reaches the bridge 5 ms late: from 2210 + 5000 µs, handed over 1 ms after.
+    clock.sleepMicros(8209 - clock.nowMicros());
+    EXPECT_EQ(queued(), 4u);
+    clock.sleepMicros(1);
+    EXPECT_EQ(queued(), 9u);
+    EXPECT_EQ(read(9), "WIFI-1.01");
+}
+
+// Without the wire model the first piece is there at once and the rest after the pause.
+TEST(ReplySplitsAtOnce, TheRestComesAfterThePauseAndAReadWaitsForIt) {
+    VirtualClock clock;
+    VirtualD2xx driver{clock};
+    VirtualUnit &unit = driver.addDevice();
+    unit.firmwareVersion = "1.01";
+    FT_HANDLE handle = nullptr;
+    ASSERT_EQ(driver.FT_Open(0, &handle), FT_OK);
+    driver.splits().splitReply(1, 7, 3000); // the second reply from now
+    DWORD written = 0;
+    char buffer[16] = {};
+    DWORD received = 0;
+    for (int reply = 0; reply < 2; ++reply) {
+        const std::int64_t start = clock.nowMicros();
+        ASSERT_EQ(driver.FT_Write(handle, "FL_READ_VERSION$", 16, &written), FT_OK);
+        DWORD queued = 0;
+        ASSERT_EQ(driver.FT_GetQueueStatus(handle, &queued), FT_OK);
+        EXPECT_EQ(queued, reply == 0 ? 9u : 7u);
+        ASSERT_EQ(driver.FT_Read(handle, buffer, 9, &received), FT_OK);
+        EXPECT_EQ(QByteArray(buffer, static_cast<int>(received)), "WIFI-1.01");
+        EXPECT_EQ(clock.nowMicros() - start, reply == 0 ? 0 : 3000);
+    }
+    EXPECT_EQ(driver.splits().repliesSeen(), 2);
+}
+
+// Random breaks are the same for the same seed, fall inside the reply and keep to the pause.
+TEST(ReplySplitsAtRandom, TheSameSeedGivesTheSameBreaks) {
+    const QByteArray reply = "WFPOINT=depot;";
+    const auto breaks = [&](std::uint32_t seed) {
+        ReplySplits splits;
+        splits.splitAtRandom(seed, 20000);
+        QList<QPair<int, qint64>> made;
+        for (int i = 0; i < 50; ++i) {
+            const std::optional<ReplySplit> split = splits.next(reply);
+            EXPECT_TRUE(split.has_value());
+            if (!split)
+                return made;
+            EXPECT_GE(split->at, 1);
+            EXPECT_LT(split->at, reply.size());
+            EXPECT_GE(split->pauseMicros, 0);
+            EXPECT_LE(split->pauseMicros, 20000);
+            made.append({split->at, split->pauseMicros});
+        }
+        return made;
+    };
+    EXPECT_EQ(breaks(7), breaks(7));
+    EXPECT_NE(breaks(7), breaks(8));
+    ReplySplits splits;
+    splits.splitAtRandom(7, 20000);
+    EXPECT_FALSE(splits.next("x").has_value()) << "one byte cannot break";
+}
+
 } // namespace

@@ -281,6 +281,7 @@ void EmulatedFt232r::attach() {
         driverBound_ = true;
         claimedBy_ = nullptr;
         toHost_.clear();
+        held_.clear();
         unplugAfter_ = -1;
         attachments_.push_back(std::move(attachment));
     }
@@ -307,8 +308,26 @@ void EmulatedFt232r::attach() {
     announced_ = true;
 }
 
+void EmulatedFt232r::takeRepliesLocked(const QByteArray &replies) {
+    if (replies.isEmpty())
+        return;
+    const std::int64_t now = clock_ ? clock_->nowMicros() : 0;
+    const std::optional<ReplySplit> split = splits_.next(replies);
+    const QByteArray first = split ? replies.left(split->at) : replies;
+    // Bytes keep their order on the line: nothing overtakes the rest of an earlier reply.
+    if (held_.empty())
+        toHost_ += first;
+    else
+        held_.push_back({std::max(now, held_.back().releaseAt), first});
+    if (split) {
+        const std::int64_t after = held_.empty() ? now : std::max(now, held_.back().releaseAt);
+        held_.push_back({after + split->pauseMicros, replies.mid(split->at)});
+    }
+}
+
 void EmulatedFt232r::dropOffBus() {
     onBus_ = false;
+    held_.clear();
     toHost_.clear();
     unit_.discardPending();
 }
@@ -430,6 +449,11 @@ bool EmulatedFt232r::setNodeOwner(uid_t owner, gid_t group) {
 // two modem-status bytes; a packet short of 64 ends the transfer. With nothing to send, one
 // status-only packet (the latency timer's).
 QByteArray EmulatedFt232r::inPacketsLocked(int room) {
+    const std::int64_t now = clock_ ? clock_->nowMicros() : 0;
+    while (!held_.empty() && (!clock_ || held_.front().releaseAt <= now)) {
+        toHost_ += held_.front().bytes;
+        held_.pop_front();
+    }
     QByteArray out;
     int packets = 0;
     while (room - out.size() >= 2) {
@@ -686,7 +710,7 @@ bool EmulatedFt232r::handleIoctl(Attachment &attachment, void *clientPointer) {
         sentToUnit_ += sent;
         const QByteArray replies = unit_.receive(sent);
         if (onBus_)
-            toHost_ += replies;
+            takeRepliesLocked(replies);
         urb->actual_length = urb->buffer_length;
     } else if (urb->type == USBDEVFS_URB_TYPE_BULK && urb->endpoint == 0x81) {
         ++bulkIn_;

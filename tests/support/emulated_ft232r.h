@@ -27,11 +27,14 @@
 // Threads: umockdev answers the bridge's ioctls on a thread of its own while the caller's driver
 // call waits. Read and change unit() and the switches only between driver calls.
 
+#include "device/clock.h"
+#include "sim/reply_splits.h"
 #include "sim/virtual_unit.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <sys/types.h>
@@ -119,6 +122,11 @@ public:
     // After `packets` more packets that carry data, the bridge drops off the bus (no uevent until
     // unplug() is called): an unplug in the middle of a reply.
     void unplugAfterPackets(int packets);
+    // Where the unit's replies break in two: the bytes before the break go to the bridge at once,
+    // the rest only once `clock` has moved on by the break's pause, so a read meets a real packet
+    // boundary there. Without a clock the rest follows at once.
+    ReplySplits &splits() { return splits_; }
+    void setClock(const Clock *clock) { clock_ = clock; }
 
     void refuseOpen(int error = 13 /* EACCES */);
     void refuseClaim(int error = 16 /* EBUSY */);
@@ -137,6 +145,7 @@ private:
     void attach();
     void dropOffBus();
     QByteArray inPacketsLocked(int room);
+    void takeRepliesLocked(const QByteArray &replies);
 
     UsbTestBed &bed_;
     const int port_;
@@ -157,6 +166,14 @@ private:
     int bulkIn_ = 0;
     int packetsPerTransfer_ = 0;
     int unplugAfter_ = -1;
+    ReplySplits splits_;
+    const Clock *clock_ = nullptr;
+    // The rest of replies that broke in two, with the time (µs on clock_) each may go to the host.
+    struct Held {
+        std::int64_t releaseAt;
+        QByteArray bytes;
+    };
+    std::deque<Held> held_;
     int refuseClaim_ = 0;
     int refuseDetach_ = 0;
 };

@@ -1,4 +1,6 @@
 #include "config/read_settings.h"
+#include "protocol/parameter_block.h"
+#include "sim/sample_unit.h"
 #include "tests/ui/window_fixture.h"
 
 #include <QLabel>
@@ -11,6 +13,9 @@ public:
     DoctorWindowTest() {
         doctor = [this] {
             ++asked;
+            // The doctor opens and claims the bridge itself: never under a running operation.
+            if (form && form->operations().isRunning())
+                ++askedWhileRunning;
             return answer;
         };
         answer.finding = Finding::NotAccessible;
@@ -26,6 +31,7 @@ public:
 
     Diagnosis answer;
     int asked = 0;
+    int askedWhileRunning = 0;
 };
 
 TEST_F(DoctorWindowTest, RefusedOpenGetsTheSentenceAndItsDetails) {
@@ -62,6 +68,32 @@ TEST_F(DoctorWindowTest, EveryRefusalIsDiagnosedAfresh) {
     settle();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(form->commandInfo().note(), answer.sentence);
+}
+
+// A refusal that detection got past (the next unit read well) is not diagnosed, neither at once,
+// while detection goes on, nor later under the red text of a write that holds the bridge.
+TEST_F(DoctorWindowTest, NeverUnderARunningOperationAndOnlyForARefusedOpen) {
+    for (const char *serial : {"12345", "12346"}) {
+        LoadSampleConfiguration(driver.addDevice("Quorvatex", serial));
+        driver.unit(driver.deviceCount() - 1).firmwareVersion = "1.02";
+    }
+    driver.failCall("FT_OpenEx", FT_DEVICE_NOT_OPENED, 1);
+    start();
+    EXPECT_EQ(form->commandInfo().text(), ReadTexts::success());
+    EXPECT_EQ(asked, 0);
+
+    // The framed write shows a refused address in red and goes on with the bridge open.
+    form->record().setFlag(Field::RadioButton6, true);
+    form->record().setText(Field::DevIP, QStringLiteral("300.1.1.1"));
+    bool refusedAddressShown = false;
+    QObject::connect(&form->commandInfo(), &CommandInfo::changed, form.get(), [&] {
+        refusedAddressShown |= form->commandInfo().text() == ParameterTexts::badDeviceIp();
+    });
+    click("Button5");
+    EXPECT_TRUE(refusedAddressShown);
+    EXPECT_EQ(askedWhileRunning, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(form->commandInfo().note().isEmpty());
 }
 
 TEST_F(DoctorWindowTest, NoDoctorWhenTheLinkOpens) {
