@@ -400,6 +400,39 @@ TEST_F(Cli, AFileNamedTwiceOrNotWritableIsRefusedBeforeAnyUnit) {
     }
 }
 
+// A link planted where the command line writes a file (a shared folder): refused, naming the file
+// and why (the database and the report before any unit is touched); the file it points at stays as
+// it was, and none appears where it points.
+TEST_F(Cli, NoFileIsWrittenThroughALink) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    writeBytes(file("own.txt"), "the user's own bytes\n");
+    ASSERT_TRUE(QFile::link(file("own.txt"), file("to-own.qvx")));
+    ASSERT_TRUE(QFile::link(file("nowhere/loot"), file("to-nowhere.qvx")));
+    for (const QString &link : {file("to-own.qvx"), file("to-nowhere.qvx")}) {
+        const struct {
+            QStringList args;
+            int exit;
+        } cases[] = {
+            {{"read", "--virtual", "-o", link}, 1},
+            {{"dump-log", "--virtual", "-o", link}, 1},
+            {{"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report", link, "--virtual",
+              "--count", "1"},
+             2},
+            {{"write", file("profile.ini"), "--database", link, "--virtual"}, 2},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.args.join(' ').toStdString());
+            const Result result = run(c.args);
+            EXPECT_EQ(result.exit, c.exit) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(link)) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains("символическая ссылка")) << result.err.toStdString();
+            EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+            EXPECT_EQ(readBytes(file("own.txt")), "the user's own bytes\n");
+            EXPECT_FALSE(QFileInfo::exists(file("nowhere")));
+        }
+    }
+}
+
 // A disk that is full (here: the file size limit of the process) while a file is written: the
 // command names the file and the reason, does not exit 0, and the previous file stays whole.
 TEST_F(Cli, AFullDiskLeavesThePreviousFileWholeAndIsNoSuccess) {
@@ -514,7 +547,10 @@ TEST_P(CliOnEveryFirmware, AProfileWithCommandEndsOrControlCharactersIsRefusedBy
         {"ServPassDef", "Pass$wd1", "Пароль"},
         {"ServPassDef", "Pass\twd1", "Пароль"},
         {"IP", "10.0.0.1$", "IP"},
-        {"Port", "22\x7f" "4", "Порт"},
+        {"Port",
+         "22\x7f"
+         "4",
+         "Порт"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key.toStdString() + "=" + c.value.toStdString());
