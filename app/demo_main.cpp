@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QProgressBar>
@@ -39,6 +40,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -60,17 +63,25 @@ public:
 
 void saveScreenshots(TMainForm &form, const QString &path) {
     QTextStream out(stdout);
-    if (!form.grab().save(path)) {
-        out << "Could not save " << path << Qt::endl;
-        QCoreApplication::exit(1);
-        return;
-    }
     const QFileInfo info(path);
     const QString simplePath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-simple.png"));
     auto *views = form.control<TabRows>(QStringLiteral("PageControl2"));
+    const QImage extended = form.grab().toImage();
     views->setCurrentIndex(0);
-    form.grab().save(simplePath);
+    const QImage simple = form.grab().toImage();
     views->setCurrentIndex(1);
+    // Encoding a picture takes longer than taking it: the two are encoded side by side.
+    bool simpleSaved = false;
+    std::thread second([&] { simpleSaved = simple.save(simplePath); });
+    const bool extendedSaved = extended.save(path);
+    second.join();
+    for (const auto &[saved, file] : {std::pair{extendedSaved, path}, std::pair{simpleSaved, simplePath}}) {
+        if (!saved) {
+            out << "Could not save " << file << Qt::endl;
+            QCoreApplication::exit(1);
+            return;
+        }
+    }
     out << "Screenshot (extended view): " << QFileInfo(path).absoluteFilePath() << Qt::endl;
     out << "Screenshot (simple view):   " << QFileInfo(simplePath).absoluteFilePath() << Qt::endl;
     out << "Status line: " << form.commandInfo().wholeText() << Qt::endl;
@@ -80,17 +91,19 @@ void saveScreenshots(TMainForm &form, const QString &path) {
 // Waits until the start-up detection and its read have run, then takes the pictures.
 void screenshotWhenRead(TMainForm &form, const QString &path) {
     auto *poll = new QTimer(&form);
-    auto waited = std::make_shared<int>(0);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
     QObject::connect(poll, &QTimer::timeout, &form, [&form, path, poll, waited] {
-        *waited += 100;
         const bool read = !form.commandInfo().text().isEmpty() && !form.detection().isHeld() &&
-                          !form.detection().isPending();
-        if (!read && *waited < 20000)
+                          !form.detection().isPending() && !form.operations().isRunning();
+        if (!read && waited->elapsed() < 20000)
             return;
         poll->stop();
         saveScreenshots(form, path);
     });
-    poll->start(100);
+    // Looked at often: the pictures are taken as soon as the read is done, not up to a tenth of a
+    // second later (a whole empty Qt window starts in less).
+    poll->start(5);
 }
 
 // Pictures of the screen as the X server holds it, taken from the window's own event loop while the

@@ -80,10 +80,16 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
     state_ = new QLabel(this);
     silent_ = new QCheckBox(QStringLiteral("Не отвечает на часть команд"), this);
     connect(silent_, &QCheckBox::toggled, this, [this](bool on) { setSilent(on); });
+    ignoring_ = new QCheckBox(QStringLiteral("Не принимает период записи"), this);
+    ignoring_->setObjectName(QStringLiteral("IgnoresASetting"));
+    ignoring_->setToolTip(QStringLiteral("Отвечает, что принял период записи точек, но оставляет прежний: "
+                                         "измените период и нажмите «Установить»"));
+    connect(ignoring_, &QCheckBox::toggled, this, [this](bool on) { setIgnoring(on); });
 
     auto *form = new QFormLayout(this);
     form->addRow(QStringLiteral("Прошивка:"), firmware_);
     form->addRow(silent_);
+    form->addRow(ignoring_);
     form->addRow(state_);
     form->addRow(plug_);
     form->addRow(next_);
@@ -114,8 +120,8 @@ void DemoPanel::whenIdle(std::function<void()> change) {
                        [this, change = std::move(change)]() mutable { whenIdle(std::move(change)); });
 }
 
+// Each of these adds its faults to the unit's; the panel clears them first (applyFaults).
 void DemoPanel::makeSilent(VirtualUnit &unit, bool silent) {
-    unit.clearFaults();
     if (!silent)
         return;
     for (const char *command : {"GSM_GET_SMS", "GSM_GET_CPOINT"})
@@ -123,9 +129,28 @@ void DemoPanel::makeSilent(VirtualUnit &unit, bool silent) {
     unit.setFrameFault(static_cast<int>(ParameterRecordSizes.size()) - 1, Fault::NoReply);
 }
 
+void DemoPanel::makeIgnoring(VirtualUnit &unit, bool ignoring) {
+    if (!ignoring)
+        return;
+    unit.setFault("FL_SET_RATE", Fault::Ignored);
+    unit.setFrameFault(128, Fault::Ignored); // record 0, which carries the recording period
+}
+
+void DemoPanel::applyFaults() {
+    VirtualUnit &unit = driver_.unit(0);
+    unit.clearFaults();
+    makeSilent(unit, silent_->isChecked());
+    makeIgnoring(unit, ignoring_->isChecked());
+}
+
 void DemoPanel::setSilent(bool silent) {
-    makeSilent(driver_.unit(0), silent);
     silent_->setChecked(silent);
+    whenIdle([this] { applyFaults(); });
+}
+
+void DemoPanel::setIgnoring(bool ignoring) {
+    ignoring_->setChecked(ignoring);
+    whenIdle([this] { applyFaults(); });
 }
 
 bool DemoPanel::eventFilter(QObject *watched, QEvent *event) {
@@ -162,9 +187,9 @@ void DemoPanel::setFirmware(const QByteArray &version) {
 }
 
 void DemoPanel::plugNextUnit() {
-    // The line's units speak the firmware chosen in the panel and keep its "silent" choice.
+    // The line's units speak the firmware chosen in the panel and keep its faults.
     PlugNextSampleUnit(driver_, 0);
-    makeSilent(driver_.unit(0), silent_->isChecked());
+    applyFaults();
     refresh();
 }
 

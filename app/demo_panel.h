@@ -50,6 +50,10 @@ public:
     // exchange's records), so a read takes long enough to watch it, and to cancel it.
     void setSilent(bool silent);
     static void makeSilent(VirtualUnit &unit, bool silent);
+    // The unit answers the recording period's setting as taken but keeps the period it had, so the
+    // check after a write that changed the period shows its red text.
+    void setIgnoring(bool ignoring);
+    static void makeIgnoring(VirtualUnit &unit, bool ignoring);
 
 protected:
     // Shows the panel beside the main window once that is on screen.
@@ -57,6 +61,8 @@ protected:
 
 private:
     void refresh();
+    // The unit's faults as the boxes say.
+    void applyFaults();
     // Changes of the unit wait while the window's operation talks to it on the worker thread.
     void whenIdle(std::function<void()> change);
 
@@ -68,6 +74,7 @@ private:
     QComboBox *firmware_ = nullptr;
     QLabel *state_ = nullptr;
     class QCheckBox *silent_ = nullptr;
+    class QCheckBox *ignoring_ = nullptr;
     // Whether the window's operation is talking to the unit; never, without a window.
     std::function<bool()> busy_ = [] { return false; };
 };

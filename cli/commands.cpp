@@ -16,16 +16,21 @@
 #include "files/credential_vault.h"
 #include "files/device_database.h"
 #include "files/path_names.h"
+#include "files/profile.h"
 #include "files/program_settings.h"
+#include "files/registry_history.h"
+#include "files/registry_uri.h"
 #include "files/whole_file.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
+#include "record/field_captions.h"
 #include "record/operation_steps.h"
 #include "station/provisioning_station.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
 
@@ -103,6 +108,7 @@ public:
     int list();
     int read();
     int write();
+    int diff();
     int dumpLog();
     int clearLog();
     int station(UnitFeed &feed, StopSignals &stop);
@@ -116,13 +122,19 @@ private:
     // the exit code when there is none.
     int selectUnit();
     QJsonObject unitJson() const;
-    // The version the write chooses its protocol by, asked from the unit as the read asks it.
-    int askFirmware();
-    // Reads a settings file ("-": standard input) into the record and checks it as the write
-    // will, before anything reaches a unit. Returns 0, or the exit code.
-    int loadSettings(const QString &path);
+    // Reads a profile ("-": standard input) and checks every key it holds, before anything
+    // reaches a unit; prints what --clamp corrected. Returns 0, or the exit code.
+    int loadProfile(const QString &path);
+    // Reads the selected unit whole into the record (its firmware too). A read that missed a query
+    // is refused: a profile applied over it would write defaults where the unit's values belong.
+    int readUnit();
+    // The profile's keys over what the unit holds, checked as the write will check them.
+    int applyProfile();
     // Opens --database as the window opens a remembered one; 0, or the exit code.
     int openDatabase(std::unique_ptr<DeviceDatabase> &database);
+    // With --database, a history row of an operation that enters no unit; a row that could not
+    // be kept is said on standard error.
+    void recordOperation(const QString &operation, bool ok, bool withSettings = false);
     // The files a command reads and writes, checked before any unit is touched: no file written is
     // one that is read or written for another purpose, and every file written can be. 0, or the
     // exit code.
@@ -137,6 +149,7 @@ private:
     SecretMask mask_;
     StatusPrinter printer_;
     Device device_;
+    Profile profile_;
 };
 
 int CommandRun::fail(int code, const QString &text, bool printed) {
@@ -243,6 +256,8 @@ int CommandRun::read() {
     record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
     Session readSession = session();
     const ReadOutcome outcome = Button1ClickOutcome(readSession);
+    if (outcome != ReadOutcome::LinkNotOpened)
+        recordOperation(HistoryOperation::Read, outcome == ReadOutcome::Read && status_.note().isEmpty());
     if (outcome == ReadOutcome::LinkNotOpened)
         return fail(Exit::NoUnit, status_.text(), true);
     if (outcome == ReadOutcome::Failed)
@@ -278,61 +293,70 @@ int CommandRun::read() {
     return status_.note().isEmpty() ? Exit::Done : Exit::Failed;
 }
 
-int CommandRun::askFirmware() {
-    ConfigRecord probe;
-    probe.setFlag(Field::UnReadBox, true);
-    CommandInfo probeStatus;
-    Session probeSession{probe, link_, probeStatus, prompts_};
-    const ReadOutcome outcome = Button1ClickOutcome(probeSession);
-    if (outcome == ReadOutcome::LinkNotOpened)
-        return fail(Exit::NoUnit, probeStatus.text());
-    if (outcome == ReadOutcome::Failed)
-        return fail(Exit::Failed, probeStatus.text());
-    const int version = probe.FirmwareVersion();
-    record_.setFirmwareVersion(version / 100, version % 100);
-    return Exit::Done;
-}
-
-int CommandRun::loadSettings(const QString &path) {
+int CommandRun::loadProfile(const QString &path) {
     QByteArray bytes;
+    const QString shown = path == QLatin1String("-") ? QStringLiteral("стандартный ввод") : path;
     if (path == QLatin1String("-")) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly))
             return fail(Exit::Usage, QStringLiteral("Не удалось прочитать стандартный ввод"));
-        bytes = in.readAll();
+        bytes = in.read(kMaxProfileBytes + 1);
     } else {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(Exit::Usage, QStringLiteral("Не удалось открыть файл настроек %1").arg(path));
-        bytes = in.readAll();
+        QString failure;
+        const auto read = ReadProfileBytes(path, failure);
+        if (!read)
+            return fail(Exit::Usage, QStringLiteral("Не удалось открыть файл профиля %1").arg(failure));
+        bytes = *read;
     }
 
     CredentialVault vault(UserConfigFolder());
-    const SettingsFileContent content = ReadSettingsFile(bytes, record_, vault);
+    const ProfileRead read = ReadProfile(bytes, shown, vault, o_.clamp);
+    QStringList secrets;
+    for (const ProfileValue &value : read.profile.values())
+        if (isCredential(value.field))
+            secrets.append(value.text);
+    mask_.setSecrets(secrets);
+    if (!read.ok()) {
+        // Every problem on its own line, in the file's order, so one run shows them all.
+        for (qsizetype i = 0; i + 1 < read.refusals.size(); ++i)
+            Console::err(mask_.apply(read.refusals[i]));
+        return fail(Exit::Usage, read.refusals.last());
+    }
+    for (const QString &correction : read.corrections)
+        Console::err(mask_.apply(correction));
+    profile_ = read.profile;
+    return Exit::Done;
+}
+
+int CommandRun::readUnit() {
+    record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
+    Session readSession = session();
+    const ReadOutcome outcome = Button1ClickOutcome(readSession);
+    if (outcome == ReadOutcome::LinkNotOpened)
+        return fail(Exit::NoUnit, status_.text(), true);
+    if (outcome == ReadOutcome::Failed)
+        return fail(Exit::Failed, status_.text(), true);
+    if (!status_.note().isEmpty())
+        return fail(Exit::Failed,
+                    QStringLiteral("Настройки устройства считаны не полностью: профиль не с чем объединить, "
+                                   "ничего не записано"));
+    return Exit::Done;
+}
+
+int CommandRun::applyProfile() {
+    profile_.applyTo(record_);
     // Masked by what the write will send, the key's raw bytes included, not only by what was typed.
     mask_.setSecrets(SentSecretTexts(record_));
-    if (!content.unreadableSecrets.isEmpty()) {
-        const bool password = content.unreadableSecrets.contains(Field::edPassword);
-        const QString problem = vault.keyProblem().isEmpty()
-                                    ? QStringLiteral("зашифрован для другого пользователя или компьютера")
-                                    : vault.keyProblem();
-        return fail(
-            Exit::Usage,
-            QStringLiteral("Пароль сервера и ключ сети не открыты: %1 в файле настроек - %2")
-                .arg(password ? QStringLiteral("пароль сервера") : QStringLiteral("ключ WiFi"), problem));
-    }
-
-    // The file is checked before anything reaches the unit, so a refusal is told as a bad file.
-    {
-        ConfigRecord probe;
-        probe.copyValuesFrom(record_);
-        CommandInfo probeStatus;
-        try {
-            if (!ValidateForWrite(probe, probeStatus))
-                return fail(Exit::Usage, probeStatus.text());
-        } catch (const ConversionError &error) {
-            return fail(Exit::Usage, error.message());
-        }
+    // What the profile and the unit make together is checked before anything is sent, so a
+    // refusal is told as a bad profile.
+    ConfigRecord probe;
+    probe.copyValuesFrom(record_);
+    CommandInfo probeStatus;
+    try {
+        if (!ValidateForWrite(probe, probeStatus))
+            return fail(Exit::Usage, probeStatus.text());
+    } catch (const ConversionError &error) {
+        return fail(Exit::Usage, ConversionErrorKeyText(error));
     }
     return Exit::Done;
 }
@@ -343,8 +367,9 @@ int CommandRun::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
     database->OpenLastClick();
     // A database that cannot be read is never written over.
     const QString path = database->DatabasePath();
+    // A server that cannot be reached (or refuses the login) is a link that did not open.
     if (path.isEmpty())
-        return fail(Exit::Usage, status_.text(), true);
+        return fail(IsServerDatabase(o_.database) ? Exit::NoUnit : Exit::Usage, status_.text(), true);
     return Exit::Done;
 }
 
@@ -359,7 +384,8 @@ int CommandRun::checkFiles() {
     const QString settings = o_.positional.value(0);
     if (!settings.isEmpty() && settings != QLatin1String("-"))
         files.append({settings, QStringLiteral("файл настроек"), {}, false});
-    if (!o_.database.isEmpty()) {
+    // A database on a server is no file here.
+    if (!o_.database.isEmpty() && !IsServerDatabase(o_.database)) {
         const QString database = WithDatabaseExtension(o_.database);
         files.append({database, QStringLiteral("база устройств"), QStringLiteral("Базу устройств"), true});
         files.append({CompanionPath(database), QStringLiteral("файл -srv базы устройств"),
@@ -385,10 +411,31 @@ int CommandRun::checkFiles() {
     return Exit::Done;
 }
 
+void CommandRun::recordOperation(const QString &operation, bool ok, bool withSettings) {
+    if (o_.database.isEmpty())
+        return;
+    std::unique_ptr<DeviceDatabase> database;
+    // The status line is the operation's; the database's own texts must not replace it.
+    const CommandInfo::State state = status_.state();
+    CommandInfo databaseStatus;
+    database = std::make_unique<DeviceDatabase>(record_, databaseStatus, prompts_);
+    database->setRememberedDatabase(o_.database);
+    database->OpenLastClick();
+    if (database->DatabasePath().isEmpty()) {
+        Console::err(QStringLiteral("История не записана: %1").arg(databaseStatus.text()));
+        return;
+    }
+    database->setUnitSerial(device_.serial);
+    if (const auto failure = database->recordOperation(
+            operation, ok, mask_.apply(state.text + (state.note.isEmpty() ? QString() : "\n" + state.note)),
+            withSettings))
+        Console::err(*failure);
+}
+
 int CommandRun::write() {
     if (const int code = checkFiles())
         return code;
-    if (const int code = loadSettings(o_.positional.value(0)))
+    if (const int code = loadProfile(o_.positional.value(0)))
         return code;
 
     // The database is opened before the unit is touched: one that cannot be read is told first.
@@ -398,6 +445,7 @@ int CommandRun::write() {
     if (!o_.database.isEmpty()) {
         if (const int code = openDatabase(database))
             return code;
+        database->setUnitSerial(device_.serial);
         recordUnit = [&] {
             databaseFailure = database->recordUnitCallback()();
             return databaseFailure;
@@ -406,7 +454,9 @@ int CommandRun::write() {
 
     if (const int code = selectUnit())
         return code;
-    if (const int code = askFirmware())
+    if (const int code = readUnit())
+        return code;
+    if (const int code = applyProfile())
         return code;
 
     Session writeSession = session();
@@ -414,7 +464,7 @@ int CommandRun::write() {
     try {
         check = VerifiedWrite(writeSession, recordUnit, !o_.noVerify);
     } catch (const ConversionError &error) {
-        return fail(Exit::Usage, error.message());
+        return fail(Exit::Usage, ConversionErrorKeyText(error));
     }
 
     int code = Exit::Done;
@@ -422,6 +472,18 @@ int CommandRun::write() {
         code = status_.text() == WriteTexts::openFailed() ? Exit::NoUnit : Exit::Failed;
     else if (!check.ok() || databaseFailure)
         code = Exit::Failed;
+    // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
+    if (database) {
+        const CommandInfo::State state = status_.state();
+        const QString text = mask_.apply(state.text + (state.note.isEmpty() ? QString() : "\n" + state.note));
+        std::optional<QString> failure;
+        if (check.outcome == WriteCheck::Outcome::NotWritten)
+            failure = database->recordOperation(HistoryOperation::Write, false, text, true);
+        else if (!o_.noVerify)
+            failure = database->recordOperation(HistoryOperation::Verify, check.ok(), text);
+        if (failure)
+            Console::err(*failure);
+    }
 
     if (o_.json) {
         QJsonObject object = unitJson();
@@ -430,8 +492,12 @@ int CommandRun::write() {
         object.insert("written", check.outcome != WriteCheck::Outcome::NotWritten);
         object.insert("verified", check.outcome == WriteCheck::Outcome::Verified);
         object.insert("differing", QJsonArray::fromStringList(check.differing));
+        QStringList keys;
+        for (const Field field : check.fields)
+            keys.append(ProfileKeyName(field));
+        object.insert("differingKeys", QJsonArray::fromStringList(keys));
         if (database)
-            object.insert("database", database->DatabasePath());
+            object.insert("database", MaskedUri(database->DatabasePath()));
         if (databaseFailure)
             object.insert("databaseError", *databaseFailure);
         Console::outJson(object);
@@ -441,6 +507,70 @@ int CommandRun::write() {
             Console::out(field + u'\n');
     }
     return code;
+}
+
+namespace {
+
+// A value as the window shows it: a choice by its item, a flag as yes or no.
+QString shownValue(const ConfigRecord &record, Field field) {
+    switch (fieldInfo(field).kind) {
+    case FieldKind::Text:
+        return record.text(field);
+    case FieldKind::Choice:
+        return record.choiceText(field);
+    case FieldKind::Flag:
+        return record.flag(field) ? QStringLiteral("да") : QStringLiteral("нет");
+    case FieldKind::Time:
+        return record.time(field).toString(QStringLiteral("HH:mm"));
+    }
+    return {};
+}
+
+} // namespace
+
+int CommandRun::diff() {
+    if (const int code = loadProfile(o_.positional.value(0)))
+        return code;
+    if (const int code = selectUnit())
+        return code;
+    if (const int code = readUnit())
+        return code;
+    ConfigRecord unit;
+    unit.copyValuesFrom(record_);
+    profile_.applyTo(record_);
+    // Compared as the unit would show the profile once written (a key in hexadecimal or as
+    // characters, a number with a leading zero), so a unit that took the profile shows no difference.
+    ConfigRecord expected;
+    expected.copyValuesFrom(record_);
+    try {
+        ExpectReadBack(expected);
+    } catch (const ConversionError &error) {
+        return fail(Exit::Usage, ConversionErrorKeyText(error));
+    }
+    const QList<Field> fields = DifferingFields(unit, expected);
+
+    QJsonArray array;
+    QString lines;
+    for (const Field field : fields) {
+        const bool hidden = isCredential(field) && !o_.showSecrets;
+        if (o_.json) {
+            QJsonObject object{{"key", ProfileKeyName(field)}, {"caption", fieldPageCaption(field)}};
+            object.insert("unit", hidden ? QJsonValue() : fieldJson(unit, fieldInfo(field)));
+            object.insert("profile", hidden ? QJsonValue() : fieldJson(record_, fieldInfo(field)));
+            if (hidden)
+                object.insert("secret", QStringLiteral("changed"));
+            array.append(object);
+        } else {
+            const QString before = hidden ? QStringLiteral("(скрыт)") : shownValue(unit, field);
+            const QString after = hidden ? QStringLiteral("(изменится)") : shownValue(record_, field);
+            lines += QStringList{fieldPageCaption(field), before, after}.join(u'\t') + u'\n';
+        }
+    }
+    if (o_.json)
+        Console::outBytes(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    else
+        Console::out(lines);
+    return fields.isEmpty() ? Exit::Done : Exit::Failed;
 }
 
 int CommandRun::dumpLog() {
@@ -514,6 +644,10 @@ int CommandRun::clearLog() {
     } else if (told == ServiceTexts::cleared()) {
         code = Exit::Done;
     }
+    if (!prompts_.declined && code != Exit::NoUnit) {
+        status_.show(told);
+        recordOperation(HistoryOperation::ClearLog, code == Exit::Done);
+    }
     if (o_.json)
         Console::outJson(QJsonObject{
             {"ok", code == Exit::Done}, {"exit", code}, {"unit", device_.number}, {"status", status}});
@@ -539,17 +673,42 @@ private:
 int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     if (const int code = checkFiles())
         return code;
-    if (const int code = loadSettings(o_.positional.value(0)))
+    if (const int code = loadProfile(o_.positional.value(0)))
         return code;
     std::unique_ptr<DeviceDatabase> database;
     if (const int code = openDatabase(database))
         return code;
+    // Stations side by side on one shared file take turns on its lock after every unit; an
+    // unattended station rather waits its turn than reports a unit unrecorded.
+    database->setLockTiming({30000, DatabaseLock::Timing{}.staleMs});
 
     ProvisioningStation station(driver_);
+    // Each unit keeps what the profile does not name; a unit whose own values and the profile
+    // together cannot be written is a failed row, and the station goes on.
+    station.setSettingsOverUnit([&](ConfigRecord &record) -> std::optional<QString> {
+        profile_.applyTo(record);
+        mask_.setSecrets({record.text(Field::edPassword), record.text(Field::WiFiKey)});
+        ConfigRecord probe;
+        probe.copyValuesFrom(record);
+        CommandInfo probeStatus;
+        try {
+            if (!ValidateForWrite(probe, probeStatus))
+                return probeStatus.text();
+        } catch (const ConversionError &error) {
+            return ConversionErrorKeyText(error);
+        }
+        return std::nullopt;
+    });
     const auto writeReport = [&]() -> std::optional<QString> {
         if (o_.report.isEmpty())
             return std::nullopt;
-        return WriteBatchReport(station.batch(), o_.report);
+        // The report hides what the console hides: a unit's garbled echo can carry the key.
+        ProvisioningBatch masked;
+        for (BatchRow row : station.batch().rows()) {
+            row.result = mask_.apply(row.result);
+            masked.add(row);
+        }
+        return WriteBatchReport(masked, o_.report);
     };
     // The report is there from the start (a header only), so a place it cannot be written to is
     // told before the first unit; after each unit it is written again, whole.
@@ -558,7 +717,15 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
 
     StationSteps steps(stop);
     Session stationSession{record_, link_, status_, prompts_, &steps};
-    const RecordUnitCallback recordUnit = database->recordUnitCallback();
+    database->setHistoryOperation(HistoryOperation::Station);
+    // Whether the unit being handled was entered (with its "station" row): its check, or the
+    // failure of a unit that never got that far, adds a row of its own.
+    bool entered = false;
+    const RecordUnitCallback enter = database->recordUnitCallback();
+    const RecordUnitCallback recordUnit = [&] {
+        entered = true;
+        return enter();
+    };
     const auto counted = [&] { return o_.count > 0 && station.batch().rows().size() >= o_.count; };
     station.setStopBefore([&] { return stop.requested() || counted(); });
 
@@ -566,6 +733,11 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     std::optional<QString> reportFailure;
     const auto unitEnded = [&](const BatchRow &row) {
         steps.nextUnit();
+        if (const auto failure =
+                database->recordOperation(entered ? HistoryOperation::Verify : HistoryOperation::Station,
+                                          row.ok, mask_.apply(row.result)))
+            Console::err(*failure);
+        entered = false;
         // One line per unit: number, MAC, firmware and the result; a red second line of the
         // status text goes after a semicolon.
         const QString result = mask_.apply(row.result).replace(u'\n', QStringLiteral("; "));
@@ -620,11 +792,13 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
                            {"failed", batch.failedCount()},
                            {"summary", batch.summary()},
                            {"units", units},
-                           {"database", database->DatabasePath()}};
+                           {"database", MaskedUri(database->DatabasePath())}};
         object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
         if (reportFailure)
             object.insert("reportError", *reportFailure);
         Console::outJson(object);
+    } else if (stop.outputGone()) {
+        Console::err(batch.summary());
     } else {
         Console::out(batch.summary() + u'\n');
     }
@@ -643,6 +817,8 @@ int RunCommand(const Options &options, D2xx &driver, Clock &clock, UnitFeed *fee
         return run.read();
     if (options.command == QLatin1String("write"))
         return run.write();
+    if (options.command == QLatin1String("diff"))
+        return run.diff();
     if (options.command == QLatin1String("dump-log"))
         return run.dumpLog();
     if (options.command == QLatin1String("clear-log"))

@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/registry_commands.h"
 #include "cli/station_feed.h"
 #include "device/ftdi_d2xx.h"
 #include "files/core_dumps.h"
@@ -64,6 +65,13 @@ int main(int argc, char **argv) {
 
     if (options.command == QLatin1String("doctor"))
         return RunDoctor(options);
+    // The registry's own commands touch no unit.
+    if (options.command == QLatin1String("history"))
+        return RunHistory(options);
+    if (options.command == QLatin1String("export-db"))
+        return RunExportDb(options);
+    if (options.command == QLatin1String("import-db"))
+        return RunImportDb(options);
 
     // Before any thread of the driver starts: they must all keep Ctrl+C blocked for the station.
     std::optional<StopSignals> stop;
@@ -72,13 +80,13 @@ int main(int argc, char **argv) {
 
     if (options.virtualUnit && stop) {
         // The line starts one number below the units of the other commands: the first unit it
-        // plugs is 90042.
+        // plugs is 90042, or --first-unit.
         VirtualClock clock;
         VirtualD2xx driver(clock);
-        driver.addDevice("Quorvatex", "90041");
+        driver.addDevice("Quorvatex", QByteArray::number(options.firstUnit ? options.firstUnit - 1 : 90041));
         driver.setPlugged(0, false);
         VirtualLine line(driver, clock, *stop, options.count == 0, options.firmware.toLatin1(),
-                         {options.failUnit, options.unplugUnit});
+                         {options.failUnit, options.unplugUnit, options.wrongEchoUnit});
         return RunCommand(options, driver, clock, &line, &*stop);
     }
     if (options.virtualUnit) {

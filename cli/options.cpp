@@ -1,18 +1,30 @@
 #include "cli/options.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 
 namespace {
 
-const QStringList kCommands = {"help", "list", "read", "write", "dump-log", "clear-log", "doctor", "station"};
+const QStringList kCommands = {"help",    "list",    "read",      "write",     "diff",     "dump-log",
+                               "clear-log", "doctor", "station", "history", "export-db", "import-db"};
 
 // Options that only some commands take; the rest are taken by every command.
 const QHash<QString, QSet<QString>> kOwnOptions = {
-    {"-o", {"read", "dump-log"}},   {"--output", {"read", "dump-log"}}, {"--database", {"write", "station"}},
-    {"--no-verify", {"write"}},     {"--yes", {"clear-log"}},           {"--full", {"dump-log"}},
-    {"--report", {"station"}},      {"--count", {"station"}},           {"--fail-unit", {"station"}},
+    {"-o", {"read", "dump-log", "export-db"}},
+    {"--output", {"read", "dump-log", "export-db"}},
+    {"--database", {"write", "station", "read", "clear-log", "history", "export-db", "import-db"}},
+    {"--first-unit", {"station"}},
+    {"--since", {"history"}},
+    {"--no-verify", {"write"}},
+    {"--yes", {"clear-log"}},
+    {"--full", {"dump-log"}},
+    {"--report", {"station"}},
+    {"--count", {"station"}},
+    {"--fail-unit", {"station"}},
     {"--unplug-unit", {"station"}},
+    {"--clamp", {"write", "station", "diff"}},
+    {"--wrong-echo-unit", {"station"}},
 };
 
 // A whole number of at least 1, or nothing.
@@ -41,18 +53,29 @@ QString GeneralHelp() {
                           "Команды:\n"
                           "  list                 подключённые USB-устройства FTDI\n"
                           "  read [-o ФАЙЛ]       считать настройки устройства в файл настроек\n"
-                          "  write ФАЙЛ|-         записать файл настроек в устройство\n"
+                          "  write ПРОФИЛЬ|-      записать ключи профиля в устройство\n"
+                          "  diff ПРОФИЛЬ|-       чем устройство отличается от профиля\n"
                           "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
                           "  clear-log [--yes]    стереть отладочный журнал устройства\n"
-                          "  station ПРОФИЛЬ --database БАЗА.qvx [--report ОТЧЁТ.csv] [--count N]\n"
+                          "  station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv] [--count N]\n"
                           "                       записывать каждое подключённое устройство\n"
+                          "  history [--database БАЗА] [--unit N] [--since ДАТА]\n"
+                          "                       история операций с устройствами\n"
+                          "  export-db --database БАЗА -o ФАЙЛ.qvx\n"
+                          "                       выгрузить базу устройств в файл .qvx (и -srv.qvx)\n"
+                          "  import-db ФАЙЛ.qvx --database БАЗА\n"
+                          "                       загрузить файл .qvx в базу на сервере\n"
                           "  doctor               почему не открывается USB-переходник, и что сделать\n"
-                          "  help [КОМАНДА]       эта справка или справка по команде\n") +
+                          "  help [КОМАНДА]       эта справка или справка по команде\n"
+                          "\n"
+                          "БАЗА - файл .qvx или база PostgreSQL: postgresql://пользователь@сервер:порт/база\n"
+                          "(пароль - из ~/.pgpass, файла служб или PGPASSWORD; программа его не хранит).\n") +
            QString::fromUtf8(kCommon) +
            QStringLiteral("  --version       версия программы\n"
                           "\n"
                           "Коды завершения: 0 выполнено, 1 устройство отказало или ошибка, 2 неверные\n"
-                          "параметры или файл настроек, 3 нет устройства или порт не открылся.\n");
+                          "параметры или файл настроек, 3 нет устройства, порт не открылся или база\n"
+                          "устройств на сервере недоступна.\n");
 }
 
 std::optional<QString> CommandHelp(const QString &command) {
@@ -67,11 +90,22 @@ std::optional<QString> CommandHelp(const QString &command) {
                "файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся\n"
                "так же, как их хранит окно программы.\n";
     } else if (command == "write") {
-        text = "Использование: lumivane-cli write [--unit N|--serial S] ФАЙЛ|- [--database БАЗА.qvx]\n"
-               "                               [--no-verify]\n\n"
-               "Проверяет файл настроек (\"-\" - стандартный ввод), записывает его в устройство,\n"
-               "считывает устройство обратно и сравнивает с записанным. С --database заносит\n"
-               "устройство в базу устройств (и её файл -srv.qvx).\n";
+        text = "Использование: lumivane-cli write [--unit N|--serial S] ПРОФИЛЬ|- [--database БАЗА.qvx]\n"
+               "                               [--no-verify] [--clamp]\n\n"
+               "Профиль - файл настроек (\"-\" - стандартный ввод) с теми ключами, которые нужно\n"
+               "изменить. Считывает устройство, применяет ключи профиля поверх его настроек (всё,\n"
+               "чего нет в профиле, остаётся как в устройстве), записывает, считывает обратно и\n"
+               "сравнивает с записанным. Неизвестный раздел или ключ, недопустимый символ или\n"
+               "число вне диапазона - отказ (код 2) до записи; с --clamp число вне диапазона\n"
+               "заменяется границей, и каждая замена печатается. С --database заносит устройство\n"
+               "в базу устройств (и её файл -srv.qvx).\n";
+    } else if (command == "diff") {
+        text = "Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]\n\n"
+               "Считывает устройство и печатает настройки, которые запись профиля изменила бы, по\n"
+               "одной в строке: поле (страница окна: подпись), значение в устройстве, значение в\n"
+               "профиле, через табуляцию. Пароль и ключ WiFi - только \"изменится\", значения - с\n"
+               "--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда\n"
+               "различий нет, 1 - когда есть.\n";
     } else if (command == "dump-log") {
         text = "Использование: lumivane-cli dump-log [--unit N|--serial S] [-o ФАЙЛ] [--full]\n\n"
                "Копирует отладочный журнал устройства в файл, без -o - в стандартный вывод. --full\n"
@@ -81,18 +115,24 @@ std::optional<QString> CommandHelp(const QString &command) {
                "Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в\n"
                "терминале).\n";
     } else if (command == "station") {
-        text = "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА.qvx [--report ОТЧЁТ.csv]\n"
-               "                                 [--count N] [--virtual]\n\n"
+        text = "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]\n"
+               "                                 [--count N] [--virtual [--first-unit N]]\n\n"
                "Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает\n"
                "настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным\n"
                "чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна\n"
-               "строка: номер, MAC-адрес, прошивка, результат; в конце - \"Готово: N, ошибок: M\".\n"
+               "строка: номер, MAC-адрес, прошивка, результат; в конце - \"Записано: N, ошибок: M,\n"
+               "всего: K\".\n"
                "Останавливается после N устройств или по Ctrl+C (текущее устройство, если его\n"
                "запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).\n"
                "Код 1, если хоть одно устройство не записано.\n\n"
+               "БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.\n"
+               "Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при\n"
+               "следующем соединении; строка устройства говорит об этом, код 1.\n\n"
                "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
-               "90043, ...); для проверки ошибок: --fail-unit K (K-е устройство не отвечает),\n"
-               "--unplug-unit K (K-е устройство отключается во время записи).\n";
+               "90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K\n"
+               "(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во\n"
+               "время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;\n"
+               "прошивки до 1.02).\n";
     } else if (command == "doctor") {
         // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
         return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
@@ -102,6 +142,21 @@ std::optional<QString> CommandHelp(const QString &command) {
                               "программа, драйвер ядра не отпускает его. Одна фраза - в стандартный\n"
                               "поток ошибок, подробности - в стандартный вывод. Код 0, когда переходник\n"
                               "открывается, иначе 3.\n");
+    } else if (command == "history") {
+        text = "Использование: lumivane-cli history [--database БАЗА] [--unit N] [--since ДАТА] [--json]\n\n"
+               "История операций с устройствами (чтение, запись, проверка, станция, стирание журнала):\n"
+               "время (UTC), номер, серийный номер, прошивка, операция, результат и его текст,\n"
+               "пользователь@компьютер, версия программы. ДАТА (UTC): ГГГГ-ММ-ДД или\n"
+               "ГГГГ-ММ-ДДTЧЧ:ММ:СС. Без --database - база, открытая в окне программы. Пароль\n"
+               "сервера и ключ WiFi в истории хранятся только как хеш с солью.\n";
+    } else if (command == "export-db") {
+        text = "Использование: lumivane-cli export-db --database БАЗА -o ФАЙЛ.qvx\n\n"
+               "Пишет все устройства базы в файл .qvx и его файл -srv.qvx, байт в байт так, как их\n"
+               "пишет программа.\n";
+    } else if (command == "import-db") {
+        text = "Использование: lumivane-cli import-db ФАЙЛ.qvx --database postgresql://...\n\n"
+               "Загружает устройства файла в базу на сервере и печатает номера тех, чьи записи в\n"
+               "базе были другими или которых в ней не было.\n";
     } else if (command == "help") {
         text = "Использование: lumivane-cli help [КОМАНДА]\n";
     } else {
@@ -171,14 +226,38 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.full = true;
         } else if (arg == "--no-verify") {
             o.noVerify = true;
+        } else if (arg == "--clamp") {
+            o.clamp = true;
         } else if (arg == "--report") {
             o.report = value();
-        } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit") {
+        } else if (arg == "--first-unit") {
+            const QString text = value();
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (!ok || n < 1 || n > 99999)
+                fail(QStringLiteral("Номер первого устройства должен быть от 1 до 99999: %1").arg(text));
+            o.firstUnit = n;
+        } else if (arg == "--since") {
+            const QString text = value();
+            QDateTime since = QDateTime::fromString(text, Qt::ISODate);
+            if (!since.isValid())
+                since = QDate::fromString(text, Qt::ISODate).startOfDay(Qt::UTC);
+            if (!since.isValid())
+                fail(QStringLiteral("Дата должна быть ГГГГ-ММ-ДД или ГГГГ-ММ-ДДTЧЧ:ММ:СС: %1").arg(text));
+            // A time without a zone is UTC, as the history shows it.
+            if (since.timeSpec() == Qt::LocalTime)
+                since.setTimeSpec(Qt::UTC);
+            o.since = since.toUTC();
+        } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit" ||
+                   arg == "--wrong-echo-unit") {
             const QString text = value();
             const std::optional<int> n = positiveNumber(text);
             if (!n)
                 fail(QStringLiteral("Параметру %1 нужно целое число больше нуля: %2").arg(arg, text));
-            (arg == "--count" ? o.count : arg == "--fail-unit" ? o.failUnit : o.unplugUnit) = n.value_or(0);
+            (arg == "--count"         ? o.count
+             : arg == "--fail-unit"   ? o.failUnit
+             : arg == "--unplug-unit" ? o.unplugUnit
+                                      : o.wrongEchoUnit) = n.value_or(0);
         } else {
             fail(QStringLiteral("Неизвестный параметр %1").arg(arg));
         }
@@ -207,14 +286,27 @@ Parsed ParseArguments(const QStringList &arguments) {
             fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
         if (o.database.isEmpty())
             fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
-        if ((o.failUnit || o.unplugUnit) && !o.virtualUnit)
-            fail(QStringLiteral("--fail-unit и --unplug-unit - только с --virtual"));
+        if ((o.failUnit || o.unplugUnit || o.wrongEchoUnit || o.firstUnit) && !o.virtualUnit)
+            fail(QStringLiteral(
+                "--fail-unit, --unplug-unit, --wrong-echo-unit и --first-unit - только с --virtual"));
+    }
+    if (o.command == "export-db" || o.command == "import-db") {
+        if (o.database.isEmpty())
+            fail(QStringLiteral("Команде %1 нужна база устройств: --database БАЗА").arg(o.command));
+        if (o.command == "export-db" && o.output.isEmpty())
+            fail(QStringLiteral("Команде export-db нужен файл: -o ФАЙЛ.qvx"));
+        if (o.command == "import-db" && o.positional.isEmpty())
+            fail(QStringLiteral("Команде import-db нужен файл .qvx"));
     }
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));
-    const qsizetype allowed = o.command == "write" || o.command == "help" || o.command == "station" ? 1 : 0;
-    if (o.command == "write" && o.positional.isEmpty())
-        fail(QStringLiteral("Команде write нужен файл настроек (или \"-\" для стандартного ввода)"));
+    const qsizetype allowed =
+        o.command == "write" || o.command == "diff" || o.command == "help" || o.command == "station" ||
+                o.command == "import-db"
+            ? 1
+            : 0;
+    if ((o.command == "write" || o.command == "diff") && o.positional.isEmpty())
+        fail(QStringLiteral("Команде %1 нужен профиль (или \"-\" для стандартного ввода)").arg(o.command));
     if (o.positional.size() > allowed)
         fail(QStringLiteral("Лишний аргумент %1").arg(o.positional.value(allowed)));
     return parsed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,11 +26,12 @@ struct Options {
     bool json = false;
     bool showSecrets = false;
 
-    QString output;        // -o: read, dump-log
-    QString database;      // write, station
+    QString output;        // -o: read, dump-log, export-db
+    QString database;      // write, station, read, clear-log, history, export-db, import-db
     bool yes = false;      // clear-log
     bool full = false;     // dump-log
     bool noVerify = false; // write
+    bool clamp = false;    // write, station, diff: numbers outside their range become their limit
 
     // station
     QString report;
@@ -38,6 +40,12 @@ struct Options {
     // answers nothing, or drops off the bus during its write.
     int failUnit = 0;
     int unplugUnit = 0;
+    // The virtual line's first unit number, so that stations side by side write different units.
+    int firstUnit = 0;
+    int wrongEchoUnit = 0; // ... or garbles its echo of the WiFi key (the text commands' "WKEY")
+
+    // history
+    std::optional<QDateTime> since; // UTC
 };
 
 // The command line parsed; the text that says what is wrong with it when it cannot be used.

@@ -18,6 +18,10 @@ sigset_t stopSet() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // A dropped ssh session, and a reader of standard output that went away (| head -1): both end
+    // the station between units as Ctrl+C does, with the report and the database whole.
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGPIPE);
     return set;
 }
 
@@ -56,8 +60,11 @@ bool StopSignals::requested() {
     if (fd_ < 0)
         return requested_;
     signalfd_siginfo info;
-    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         requested_ = true;
+        if (info.ssi_signo == SIGPIPE)
+            outputGone_ = true;
+    }
     return requested_;
 }
 
@@ -115,6 +122,8 @@ void VirtualLine::wait(int) {
     unit.firmwareVersion = firmware_;
     if (plugged_ == faults_.noReply)
         unit.setFault("*", Fault::NoReply);
+    if (plugged_ == faults_.wrongEcho)
+        unit.setFault("WKEY", Fault::WrongEcho);
     if (plugged_ == faults_.unplugs) {
         // The first setting the write sends: a framed record on 1.02, a text command before.
         if (firmware_ >= "1.02")

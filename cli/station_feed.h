@@ -7,10 +7,10 @@ class HotPlugSource;
 class VirtualClock;
 class VirtualD2xx;
 
-// Ctrl+C (and SIGTERM) for the station, as a descriptor instead of a handler. The signals are
-// blocked for the whole process, so no exchange with a unit is ever cut off half-way by one; the
-// station looks at them between units and between the steps of a unit that may still be stopped.
-// Made before any thread starts, so that every thread inherits the block.
+// Ctrl+C (and SIGTERM, SIGHUP, SIGPIPE) for the station, as a descriptor instead of a handler. The signals
+// are blocked for the whole process, so no exchange with a unit is ever cut off half-way by one; the station
+// looks at them between units and between the steps of a unit that may still be stopped. Made before any
+// thread starts, so that every thread inherits the block.
 class StopSignals {
 public:
     StopSignals();
@@ -23,10 +23,14 @@ public:
     int fd() const { return fd_; }
     // Whether a stop was asked for, now or before; takes pending signals without waiting.
     bool requested();
+    // Whether the stop came from standard output's reader going away: what was meant for it then
+    // goes to standard error.
+    bool outputGone() const { return outputGone_; }
 
 private:
     int fd_ = -1;
     bool requested_ = false;
+    bool outputGone_ = false;
     bool blocked_ = false;
 };
 
@@ -63,8 +67,9 @@ private:
 class VirtualLine final : public UnitFeed {
 public:
     struct Faults {
-        int noReply = 0; // the n-th unit plugged (from 1) answers nothing
-        int unplugs = 0; // the n-th unit drops off the bus at the first setting of its write
+        int noReply = 0;   // the n-th unit plugged (from 1) answers nothing
+        int unplugs = 0;   // the n-th unit drops off the bus at the first setting of its write
+        int wrongEcho = 0; // the n-th unit garbles its echo of the WiFi key (text commands)
     };
     static constexpr int GapMs = 1000;
 

@@ -25,6 +25,23 @@ public:
         OperationRunner *runner = &runner_;
         runner_.post([runner] { emit runner->cancellableChanged(false); });
     }
+    void released() override {
+        runner_.checking_ = true;
+        if (!runner_.committed_.exchange(false))
+            return;
+        OperationRunner *runner = &runner_;
+        runner_.post([runner] { emit runner->cancellableChanged(runner->canCancel()); });
+    }
+    void begin() override {
+        runner_.committed_ = false;
+        runner_.checking_ = false;
+        runner_.cancelRequested_ = false;
+        runner_.done_ = 0;
+        runner_.planned_ = 0;
+        report();
+        OperationRunner *runner = &runner_;
+        runner_.post([runner] { emit runner->cancellableChanged(runner->canCancel()); });
+    }
 
 private:
     void report() {
@@ -117,6 +134,7 @@ bool OperationRunner::start(Work work, Done done) {
     running_ = true;
     cancelRequested_ = false;
     committed_ = false;
+    checking_ = false;
     done_ = 0;
     planned_ = 0;
     done_callback_ = std::move(done);

@@ -80,6 +80,9 @@ public:
     bool cancel();
     bool canCancel() const { return running_ && !committed_ && !cancelRequested_; }
     bool cancelRequested() const { return cancelRequested_; }
+    // Whether the running write has sent its settings and is proving them by a read-back: a stop
+    // now ends the check only.
+    bool checking() const { return running_ && checking_; }
 
     // Stops the running operation where it may be stopped and waits until it has ended, answering
     // its prompts and hand-overs meanwhile (the caller's input events wait). For closing.
@@ -124,6 +127,7 @@ private:
     bool running_ = false;
     std::atomic<bool> cancelRequested_{false};
     std::atomic<bool> committed_{false};
+    std::atomic<bool> checking_{false};
     std::atomic<int> done_{0};
     std::atomic<int> planned_{0};
 

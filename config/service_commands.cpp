@@ -33,6 +33,9 @@ QString logEmpty() {
 QString createFailed() {
     return QStringLiteral("Не удалось создать файл");
 }
+QString writeFailed(const QString &path, const QString &reason) {
+    return QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason);
+}
 QString readDone() {
     return QStringLiteral("Отладочный журнал успешно считан.");
 }
@@ -139,9 +142,15 @@ void ServiceCommands::ReadDebugLog(bool full) {
         const std::uint32_t length = offset + ChunkSize <= size ? ChunkSize : size - offset;
         link.FormatCommand("DEBUG_READ_LOG,%u,%u$", offset, length);
         const QByteArray chunk = exchange(length);
-        if (chunk.size() != static_cast<qsizetype>(length) || file.write(chunk) != chunk.size()) {
+        if (chunk.size() != static_cast<qsizetype>(length)) {
             file.close();
             tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            return;
+        }
+        if (file.write(chunk) != chunk.size()) {
+            const QString reason = file.errorString();
+            file.close();
+            tell(ServiceTexts::writeFailed(*path, reason), Prompts::Icon::Error);
             return;
         }
         if (!Progress::stepDone(steps) && i < size / ChunkSize) {
@@ -154,8 +163,9 @@ void ServiceCommands::ReadDebugLog(bool full) {
         }
     }
     if (!file.flush()) {
+        const QString reason = file.errorString();
         file.close();
-        tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+        tell(ServiceTexts::writeFailed(*path, reason), Prompts::Icon::Error);
         return;
     }
     file.close();

@@ -17,6 +17,9 @@ QString clearFailed();
 QString readFailed();
 QString logEmpty();
 QString createFailed();
+// The copy could not be written (a full disk): names the file and the system's reason, so it is
+// not taken for a unit that failed to answer.
+QString writeFailed(const QString &path, const QString &reason);
 QString readDone();
 } // namespace ServiceTexts
 

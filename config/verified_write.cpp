@@ -7,6 +7,7 @@
 #include "protocol/control_point.h"
 #include "protocol/parameter_block.h"
 #include "record/conversion_error.h"
+#include "record/field_captions.h"
 
 #include <cstdint>
 
@@ -14,13 +15,20 @@ namespace VerifyTexts {
 QString differs(const QStringList &fields) {
     // A long list would push the status line out of the window; three names say where to look.
     constexpr int kShown = 3;
-    QString names = fields.mid(0, kShown).join(QStringLiteral(", "));
+    // Captions hold commas themselves ("счётчиков 1,2"), so they are set apart by semicolons.
+    QString names = fields.mid(0, kShown).join(QStringLiteral("; "));
     if (fields.size() > kShown)
-        names += QStringLiteral(", …");
+        names += QStringLiteral("; …");
     return QStringLiteral("Устройство хранит не то, что записано: ") + names;
 }
 QString notVerified(const QString &readText) {
     return QStringLiteral("Данные записаны, но не проверены: ") + readText;
+}
+QString checking() {
+    return QStringLiteral("Проверка записанного...");
+}
+QString checkStopped() {
+    return QStringLiteral("Данные записаны, проверка остановлена");
 }
 } // namespace VerifyTexts
 
@@ -148,21 +156,81 @@ void ExpectReadBack(ConfigRecord &record) {
         expectTextRead(record);
 }
 
-QStringList DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual) {
-    QStringList names;
+QList<Field> DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual) {
+    QList<Field> fields;
     for (const FieldInfo &info : allFields())
         if (comparedSetting(info) && !sameValue(expected, actual, info))
-            names.append(info.iniKey);
-    return names;
+            fields.append(info.field);
+    return fields;
 }
+
+QStringList FieldCaptions(const QList<Field> &fields) {
+    QStringList captions;
+    for (const Field field : fields)
+        captions.append(fieldCaption(field));
+    return captions;
+}
+
+namespace {
+
+// The steps of the whole write-and-check as one count: the check's steps follow the write's on the
+// same bar, so the bar goes on while the unit is read back instead of standing full.
+class ChainedSteps final : public OperationSteps {
+public:
+    explicit ChainedSteps(OperationSteps *inner) : inner_(inner) {}
+    // From now on plans count from the steps taken so far.
+    void startNext() { base_ = taken_; }
+
+    void plan(int steps) override { Progress::plan(inner_, base_ + steps); }
+    bool stepDone() override {
+        ++taken_;
+        return Progress::stepDone(inner_);
+    }
+    void committed() override { Progress::committed(inner_); }
+    void released() override { Progress::released(inner_); }
+    void begin() override { Progress::begin(inner_); }
+
+private:
+    OperationSteps *inner_;
+    int taken_ = 0;
+    int base_ = 0;
+};
+
+} // namespace
 
 WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify) {
     WriteCheck check;
-    if (!WriteSettings(session, recordUnit))
+    if (!verify) {
+        if (WriteSettings(session, recordUnit))
+            check.outcome = WriteCheck::Outcome::Written;
         return check;
+    }
+
+    // The write reports as always, all but its success text: an engineer unplugs the unit on
+    // "успешно", so that waits until the unit has been read back and holds what was written.
+    CommandInfo writeStatus;
+    writeStatus.setState(session.status.state());
+    bool successHeld = false;
+    QObject::connect(
+        &writeStatus, &CommandInfo::changed, &writeStatus,
+        [&] {
+            successHeld = writeStatus.text() == WriteTexts::success() && !writeStatus.isRed();
+            if (!successHeld)
+                session.status.setState(writeStatus.state());
+        },
+        Qt::DirectConnection);
+    ChainedSteps steps(session.steps);
+    Session writing{session.record, session.link, writeStatus, session.prompts, &steps};
+    if (!WriteSettings(writing, recordUnit)) {
+        if (successHeld) // cannot happen: a write that shows its success text returns true
+            session.status.setState(writeStatus.state());
+        return check;
+    }
     check.outcome = WriteCheck::Outcome::Written;
-    if (!verify)
-        return check;
+    // What the write left below its success text (steps that did not go through, a database that
+    // was not saved) stays below whatever the check ends with.
+    const QString note = writeStatus.state().note;
+    session.status.show(VerifyTexts::checking(), CommandInfo::Colour::Black);
 
     // What the write left in the record is what the unit was sent (the write corrects fields
     // before it sends them).
@@ -173,13 +241,19 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
     // The engineer's "do not read" preference is for loading settings, not for proving a write.
     actual.setFlag(Field::UnReadBox, false);
 
+    // The settings are in the unit: the check may be stopped, which ends the check only.
+    steps.startNext();
+    Progress::released(&steps);
     CommandInfo readStatus;
-    Session readBack{actual, session.link, readStatus, session.prompts};
-    const QString note = session.status.note();
+    Session readBack{actual, session.link, readStatus, session.prompts, &steps};
+    const ReadOutcome outcome = Button1ClickOutcome(readBack);
     // A read that skipped a query leaves that field as written, which would pass for equal.
-    const bool read =
-        Button1Click(readBack) && readStatus.text() == ReadTexts::success() && readStatus.note().isEmpty();
-    if (!read) {
+    const bool read = outcome == ReadOutcome::Read && readStatus.text() == ReadTexts::success() &&
+                      readStatus.note().isEmpty();
+    if (outcome == ReadOutcome::Cancelled) {
+        check.outcome = WriteCheck::Outcome::NotChecked;
+        session.status.show(VerifyTexts::checkStopped(), CommandInfo::Colour::Red);
+    } else if (!read) {
         check.outcome = WriteCheck::Outcome::NotChecked;
         const QString why = readStatus.note().isEmpty() ? readStatus.text() : readStatus.note();
         session.status.show(VerifyTexts::notVerified(why), CommandInfo::Colour::Red);
@@ -189,9 +263,12 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
         } catch (const ConversionError &) {
             // The write converted every one of these fields before it sent anything.
         }
-        check.differing = DifferingFields(expected, actual);
+        check.fields = DifferingFields(expected, actual);
+        check.differing = FieldCaptions(check.fields);
         if (check.differing.isEmpty()) {
             check.outcome = WriteCheck::Outcome::Verified;
+            // Now the success text, with the write's own note under it.
+            session.status.setState(writeStatus.state());
             return check;
         }
         check.outcome = WriteCheck::Outcome::Differs;

@@ -15,6 +15,10 @@ namespace VerifyTexts {
 QString differs(const QStringList &fields);
 // Red: the write went through but the read-back did not; followed by the read's own text.
 QString notVerified(const QString &readText);
+// While the unit is read back after the write.
+QString checking();
+// Red: the engineer stopped the read-back; the settings are written, not proved.
+QString checkStopped();
 } // namespace VerifyTexts
 
 struct WriteCheck {
@@ -26,16 +30,20 @@ struct WriteCheck {
         NotChecked, // written, but the read-back failed
     };
     Outcome outcome = Outcome::NotWritten;
-    QStringList differing; // the settings-file keys of every field that differs, in table order
+    // Every field that differs, in table order, and the same as the window names them.
+    QList<Field> fields;
+    QStringList differing;
 
     // Whether the unit is known to hold what was written (or the caller did not ask).
     bool ok() const { return outcome == Outcome::Written || outcome == Outcome::Verified; }
 };
 
 // WriteSettings, then, when verify is set and the write ended with success, the read-back check.
-// The read goes into a scratch record, so the session's record keeps what was written; the status
-// line keeps the write's success text (and its red note) when the unit holds what was written, and
-// shows the red text of the difference or of the failed read otherwise (the note stays below it).
+// The read goes into a scratch record, so the session's record keeps what was written. With the
+// check, the write's success text waits: the status line says the check runs, and shows the write's
+// success text (and its red note) only when the unit holds what was written, else the red text of
+// the difference, of the failed read or of a check that was stopped (the note stays below it). The
+// check may be stopped (its steps follow the write's); the write itself may not, once it sends.
 // The database entry is made by the write whatever the check finds: the unit holds what it holds.
 WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify = true);
 
@@ -44,6 +52,8 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
 // the firmware path of record.FirmwareVersion(). Fields the read does not see stay as they are.
 void ExpectReadBack(ConfigRecord &record);
 
-// The settings-file keys of the unit's settings that differ between the two records, in table
-// order. The program's own preferences (section MISC) and the identity panels are not compared.
-QStringList DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual);
+// The unit's settings that differ between the two records, in table order. The program's own
+// preferences (section MISC) and the identity panels are not compared.
+QList<Field> DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual);
+// The fields by their window captions ("Пароль сервера"), for every text that names them.
+QStringList FieldCaptions(const QList<Field> &fields);

@@ -89,6 +89,7 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
                         .arg(named(save.databaseFailure(), path_, shownName)));
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
+    appendHistoryLocked();
     if (!save.companionStaged() || !save.commitCompanion()) {
         const QString companion = CompanionPath(path_);
         return fail(QStringLiteral("Ошибка сохранения файла srv %1")

@@ -46,7 +46,19 @@ public:
     std::optional<QString> save(DeviceRegister &units, const QString &shownName,
                                 CommandInfo &status) override;
 
+    // The history is a JSON Lines file beside the database (HistoryPath), appended under the
+    // database's lock (database_file_history.cpp).
+    std::optional<QString> saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
+                                           const QString &shownName, CommandInfo &status) override;
+    std::optional<QString> appendHistory(const std::vector<HistoryRow> &rows) override;
+    std::optional<std::vector<HistoryRow>> history(const HistoryFilter &filter, QString *error) override;
+
 private:
+    // Appends the rows of saveWithHistory; called by save() inside the lock once the database is
+    // written.
+    void appendHistoryLocked();
+
     QString path_;
     DatabaseLock::Timing timing_;
+    std::vector<HistoryRow> *history_ = nullptr;
 };

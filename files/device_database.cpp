@@ -2,11 +2,13 @@
 
 #include "files/database_file_store.h"
 #include "files/path_names.h"
+#include "files/registry_uri.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/prompts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -25,13 +27,15 @@ DeviceDatabase::DeviceDatabase(ConfigRecord &record, CommandInfo &status, Prompt
     : QObject(parent), record_(record), status_(status), prompts_(prompts) {}
 
 void DeviceDatabase::setRememberedDatabase(const QString &lastBegeDB) {
-    remembered_ = WithDatabaseExtension(lastBegeDB);
+    const bool server = IsServerDatabase(lastBegeDB);
+    remembered_ = server ? lastBegeDB : WithDatabaseExtension(lastBegeDB);
     if (!remembered_.isEmpty())
-        showCaption(FileNameOf(remembered_));
+        showCaption(server ? ServerShownName(remembered_) : FileNameOf(remembered_));
 }
 
 QString DeviceDatabase::rememberedDatabase() const {
-    return databasePath_.isEmpty() ? remembered_ : databasePath_;
+    // A server's password is never kept: libpq finds it in ~/.pgpass, a service file or PGPASSWORD.
+    return UriWithoutPassword(databasePath_.isEmpty() ? remembered_ : databasePath_);
 }
 
 void DeviceDatabase::showCaption(const QString &caption) {
@@ -43,7 +47,7 @@ void DeviceDatabase::showCaption(const QString &caption) {
 
 void DeviceDatabase::use(const QString &path) {
     databasePath_ = path;
-    showCaption(FileNameOf(path));
+    showCaption(IsServerDatabase(path) ? ServerShownName(path) : FileNameOf(path));
 }
 
 QString DeviceDatabase::ChooseDatabaseToOpen() {
@@ -83,7 +87,37 @@ void DeviceDatabase::ChooseDatabaseToSave() {
 // A file that cannot be read is never taken as the database in use: the next save would write
 // the previous database's units over it. Only a file that does not exist yet starts a new one.
 void DeviceDatabase::open(const QString &path) {
-    const int result = register_.ReadDatabase(path, status_);
+    if (IsServerDatabase(path)) {
+        openServer(path);
+        return;
+    }
+    // A name that ends in a folder separator names no file; a folder itself is refused by the read
+    // below, and a file in a folder that is not there could never be saved.
+    const QFileInfo info(path);
+    if (!path.isEmpty() && FileNameOf(path).isEmpty()) {
+        status_.show(QStringLiteral("%1 - это папка, а не файл базы устройств").arg(path),
+                     CommandInfo::Colour::Red);
+        return;
+    }
+    if (!path.isEmpty() && !info.exists() && !info.isSymLink()) {
+        if (!info.absoluteDir().exists()) {
+            status_.show(QStringLiteral("Папка %1 не найдена: база устройств не создана")
+                             .arg(QDir::toNativeSeparators(info.absolutePath())),
+                         CommandInfo::Colour::Red);
+            return;
+        }
+        // Nothing to read yet: the file is made by the first save.
+        use(path);
+        register_.ClearRegister();
+        status_.setStandingNote(QString());
+        status_.show(QStringLiteral("Создан новый файл"));
+        return;
+    }
+    int result = register_.ReadDatabase(path, status_);
+    // Another writer may have made the file between the failed open and the look for it (stations
+    // starting together on a new database): then it is read after all.
+    if (result == DatabaseCannotOpen && QFileInfo::exists(path))
+        result = register_.ReadDatabase(path, status_);
     if (result == DatabaseRead) {
         use(path);
         status_.setStandingNote(QString());
@@ -121,14 +155,10 @@ std::optional<QString> DeviceDatabase::SaveClick() {
     // whether there is a database to write to.
     if (databasePath_.isEmpty())
         ChooseDatabaseToSave();
-    const auto failure = store()->save(register_, caption_, status_);
+    const auto failure = store().saveWithHistory(register_, waitingRows_, caption_, status_);
     if (!failure)
         status_.setStandingNote(QString());
     return failure;
-}
-
-std::unique_ptr<RegisterStore> DeviceDatabase::store() const {
-    return std::make_unique<DatabaseFileStore>(databasePath_, lockTiming_);
 }
 
 void DeviceDatabase::RecordConfiguredUnit() {
@@ -155,6 +185,9 @@ void DeviceDatabase::RecordConfiguredUnit() {
 std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback() {
     return [this]() -> std::optional<QString> {
         RecordConfiguredUnit();
+        waitingRows_.push_back(MakeHistoryRow(record_, historyOperation_, true,
+                                              QStringLiteral("Настройки записаны в устройство"), true,
+                                              unitSerial_));
         return SaveClick();
     };
 }

@@ -3,6 +3,7 @@
 #include "files/database_lock.h"
 #include "files/device_register.h"
 #include "files/register_store.h"
+#include "files/registry_history.h"
 
 #include <QObject>
 #include <QString>
@@ -51,6 +52,9 @@ public:
     // database that cannot be read leaves a red note standing under the status line until a
     // database is opened or saved.
     void OpenLastClick();
+    // "База устройств на сервере...": the registry on a server becomes the database in use once it
+    // can be reached; a URI that cannot leaves the database in use as it was.
+    void OpenServerDatabase(const QString &uri);
     // The "Сохранить как..." button: names the database the next write goes to; writes nothing.
     void SaveAsClick();
     // Saves the register into the database and its companion, asking for a file name first when
@@ -64,7 +68,23 @@ public:
     // RecordConfiguredUnit and then SaveClick: what a successful write calls (RecordUnitCallback).
     std::function<std::optional<QString>()> recordUnitCallback();
     // How long a save waits for another writer's lock, and when that lock counts as abandoned.
-    void setLockTiming(DatabaseLock::Timing timing) { lockTiming_ = timing; }
+    void setLockTiming(DatabaseLock::Timing timing) {
+        lockTiming_ = timing;
+        store_.reset();
+    }
+
+    // The history (device_database_history.cpp). A unit entered by recordUnitCallback goes to the
+    // store with a history row of this operation (HistoryOperation::Write unless told otherwise)
+    // and the unit's USB serial number, when one is given.
+    void setHistoryOperation(const QString &operation) { historyOperation_ = operation; }
+    void setUnitSerial(const QString &serial) { unitSerial_ = serial; }
+    // A row for an operation that enters no unit (a read, a check, a failed write, clearing the
+    // log), for the unit the record shows. Nothing, or the failure text.
+    std::optional<QString> recordOperation(const QString &operation, bool ok, const QString &status,
+                                           bool withSettings = false);
+    std::optional<std::vector<HistoryRow>> history(const HistoryFilter &filter, QString *error);
+    // The store of the database in use (the .qvx file or the server); made once per database.
+    RegisterStore &store();
 
 signals:
     void captionChanged(const QString &caption);
@@ -73,7 +93,7 @@ private:
     void open(const QString &path);
     void use(const QString &path);
     void showCaption(const QString &caption);
-    std::unique_ptr<RegisterStore> store() const;
+    void openServer(const QString &uri);
 
     ConfigRecord &record_;
     CommandInfo &status_;
@@ -83,6 +103,12 @@ private:
     QString caption_ = QString::fromLatin1(kNoDatabaseCaption);
     QString remembered_;
     DatabaseLock::Timing lockTiming_;
+    std::unique_ptr<RegisterStore> store_;
+    QString storeFor_;
+    QString historyOperation_ = HistoryOperation::Write;
+    QString unitSerial_;
+    // Rows that wait for the save that takes their units.
+    std::vector<HistoryRow> waitingRows_;
     // Each dialog proposes the name it was last closed with.
     QString openDialogName_;
     QString saveDialogName_;

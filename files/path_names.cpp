@@ -16,7 +16,9 @@ QString FileNameOf(const QString &path) {
 }
 
 QString WithDatabaseExtension(const QString &path) {
-    if (path.isEmpty() || FileNameDotIndex(path) >= 0)
+    // A path that names a folder ("fleet.qvx/") has no file name to extend: ".qvx" there would
+    // make a hidden file inside the folder.
+    if (path.isEmpty() || FileNameDotIndex(path) >= 0 || FileNameOf(path).isEmpty())
         return path;
     return path + QStringLiteral(".qvx");
 }

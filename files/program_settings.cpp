@@ -272,6 +272,11 @@ QString loadedPath(const QByteArray &stored) {
 
 } // namespace
 
+const std::vector<Field> &SettingsLoadOrder() {
+    static const std::vector<Field> order = loadOrder();
+    return order;
+}
+
 QString UserConfigFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("lumivane"));

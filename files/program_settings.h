@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <string>
+#include <vector>
 
 class ConfigRecord;
 class DeviceDatabase;
@@ -41,6 +42,10 @@ struct SettingsFileContent {
 // same defaults for what is missing, the UTC offset of this PC), so a file exported by one is
 // taken by the other.
 SettingsFileContent ReadSettingsFile(const QByteArray &bytes, ConfigRecord &record, CredentialVault &vault);
+// The order in which the window loads the stored fields. Two rules can change the same field (a
+// WiFi-sending input becomes an ordinary one, a digital analog input resets its averaging period),
+// so whoever sets several fields at once sets them in this order to end where a load ends.
+const std::vector<Field> &SettingsLoadOrder();
 // The record as a settings file of the window's own format, credentials sealed as the window
 // seals them. Without section FILE: the file says what a unit holds, not which database is in use.
 QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "files/registry_history.h"
+
 #include <QString>
 #include <optional>
+#include <vector>
 
 class CommandInfo;
 class DeviceRegister;
@@ -20,4 +23,16 @@ public:
     // failure text shown; on failure the changes wait in the register for the next save.
     virtual std::optional<QString> save(DeviceRegister &units, const QString &shownName,
                                         CommandInfo &status) = 0;
+
+    // The history of the operations on units, kept by the same store.
+    // save() with the history rows of the operation that made the changes, kept together with
+    // them: in one transaction per unit (server), appended inside the same lock (file). The rows
+    // kept (or queued to be sent) leave `rows`; those left wait for the next save.
+    virtual std::optional<QString> saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
+                                                   const QString &shownName, CommandInfo &status) = 0;
+    // Rows of operations that change no entry (a read, a check, a write that failed). Nothing, or
+    // the failure text.
+    virtual std::optional<QString> appendHistory(const std::vector<HistoryRow> &rows) = 0;
+    // The rows the filter accepts, oldest first; nothing and the reason in *error on failure.
+    virtual std::optional<std::vector<HistoryRow>> history(const HistoryFilter &filter, QString *error) = 0;
 };

@@ -17,6 +17,12 @@ public:
     // The operation is about to change the unit's settings: from here on it runs to its end (a
     // unit half written is worse than a slow one), and stepDone() only counts.
     virtual void committed() = 0;
+    // The settings are all sent: what follows (the read-back that proves them) may be stopped
+    // again, which ends only that part; the settings stay written.
+    virtual void released() {}
+    // A new piece of work starts over (the station's next unit): its steps, its commitment and a
+    // stop asked for the piece before start afresh, so a stop ends one unit, not the rest.
+    virtual void begin() {}
 };
 
 namespace Progress {
@@ -31,6 +37,14 @@ inline bool stepDone(OperationSteps *steps) {
 inline void committed(OperationSteps *steps) {
     if (steps)
         steps->committed();
+}
+inline void released(OperationSteps *steps) {
+    if (steps)
+        steps->released();
+}
+inline void begin(OperationSteps *steps) {
+    if (steps)
+        steps->begin();
 }
 } // namespace Progress
 

@@ -13,7 +13,7 @@ QString written() {
     return QStringLiteral("Записано и проверено");
 }
 QString summary(int done, int failed) {
-    return QStringLiteral("Готово: %1, ошибок: %2").arg(done).arg(failed);
+    return QStringLiteral("Записано: %1, ошибок: %2, всего: %3").arg(done).arg(failed).arg(done + failed);
 }
 QString unplugged() {
     return QStringLiteral("устройство отключено во время записи");
@@ -27,6 +27,23 @@ QString writeAgain(int unitNumber) {
 }
 QString modeOn() {
     return QStringLiteral("Подключите следующее устройство");
+}
+QString skipped(int unitNumber) {
+    return QStringLiteral("Устройство %1 пропущено").arg(unitNumber, 5, 10, QLatin1Char('0'));
+}
+QString recordedAnyway() {
+    return QStringLiteral("Занесено в базу устройств: устройство получило новый пароль");
+}
+QString notANumber(const QString &field, const QString &text) {
+    return QStringLiteral("Поле «%1» не число: '%2'").arg(field, text);
+}
+QString stillOnAtStart() {
+    return QStringLiteral("Режим записи каждого подключённого устройства был включён. Продолжить?");
+}
+QString dropUnsavedBatch(int units) {
+    return QStringLiteral("Отчёт о прежней партии (устройств: %1) не сохранён. Начать новую партию без "
+                          "него?")
+        .arg(units);
 }
 } // namespace StationTexts
 
@@ -49,11 +66,13 @@ bool ProvisioningBatch::isDone(int unitNumber) const {
 
 namespace {
 
+constexpr char Separator = ';';
+
 // RFC 4180 quoting: only where a field needs it, inner quotes doubled. A status text may hold a
-// comma or a line break (the red second line).
+// separator or a line break (the red second line).
 QByteArray csvField(const QString &text) {
     QByteArray bytes = SpreadsheetSafeCell(text).toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
+    if (!bytes.contains(Separator) && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
         return bytes;
     bytes.replace('"', "\"\"");
     return '"' + bytes + '"';
@@ -62,15 +81,17 @@ QByteArray csvField(const QString &text) {
 } // namespace
 
 QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
-    QByteArray csv = "unit,serial,mac,firmware,result,time\r\n";
+    QByteArray csv = "\xEF\xBB\xBF" +
+                     QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r\n").toUtf8();
     for (const BatchRow &row : batch.rows()) {
         const QStringList fields = {
             QString::number(row.unitNumber), row.serial, row.mac, row.firmware, row.result,
-            row.time.toString(Qt::ISODate)};
+            // The form a spreadsheet takes for a date and time whatever its regional settings.
+            row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
         QByteArrayList encoded;
         for (const QString &field : fields)
             encoded.append(csvField(field));
-        csv += encoded.join(',') + "\r\n";
+        csv += encoded.join(Separator) + "\r\n";
     }
     return csv;
 }

@@ -3,17 +3,28 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 // Texts the station shows, for the window, the command line and tests.
 namespace StationTexts {
 QString caption();                     // "Lumivane", the question box's caption
 QString written();                     // a row's result when the unit took the settings and proved it
-QString summary(int done, int failed); // "Готово: N, ошибок: M"
+QString summary(int done, int failed); // "Записано: N, ошибок: M, всего: N+M"
 QString unplugged();                   // the unit went away while it was being written
 QString needsDatabase();               // the mode cannot start without a device database
 QString writeAgain(int unitNumber);    // question: a unit done in this batch came back
 QString modeOn();                      // the status line while the station waits for units
+QString skipped(int unitNumber);       // the engineer said "no" to writing a unit again
+// Beside a failed unit's text: the write went through far enough to enter it into the database
+// (it holds the new password there), though the unit was not proved to hold the settings.
+QString recordedAnyway();
+// The station's own failure when a field the write converts is not a whole number.
+QString notANumber(const QString &field, const QString &text);
+// Question before a batch whose report was not saved makes way for a new one.
+QString dropUnsavedBatch(int units);
+// Question at start when the settings file left the mode on.
+QString stillOnAtStart();
 } // namespace StationTexts
 
 // One write of a unit in the batch and how it went.
@@ -32,7 +43,10 @@ struct BatchRow {
 class ProvisioningBatch {
 public:
     void add(BatchRow row);
-    void clear() { rows_.clear(); }
+    void clear() {
+        rows_.clear();
+        reported_ = 0;
+    }
     const QList<BatchRow> &rows() const { return rows_; }
     int doneCount() const;
     int failedCount() const;
@@ -40,13 +54,20 @@ public:
     // Whether this unit has already been written with success in this batch; a unit whose write
     // failed is simply written again when it comes back.
     bool isDone(int unitNumber) const;
+    // Whether rows were added since the report was last saved (never saved counts too).
+    bool hasUnreportedRows() const { return rows_.size() > reported_; }
+    // The report holds the first `rows` rows.
+    void markReported(qsizetype rows) { reported_ = std::min(rows, rows_.size()); }
 
 private:
     QList<BatchRow> rows_;
+    qsizetype reported_ = 0;
 };
 
-// The batch as CSV (UTF-8, comma separated, a header row, CR LF line ends): unit number, serial,
-// MAC, firmware, result, time. Written whole or not at all; returns the failure text when it could
-// not be written.
+// The batch as CSV for a spreadsheet with Russian regional settings: UTF-8 with a byte order mark
+// (else the file is taken for windows-1251), ";" between fields (the list separator where the
+// decimal separator is a comma), a header row of Russian captions, CR LF line ends. Columns: unit
+// number, serial, MAC, firmware, result, time. Written whole or not at all; returns the failure text when it
+// could not be written.
 QByteArray BatchReportCsv(const ProvisioningBatch &batch);
 std::optional<QString> WriteBatchReport(const ProvisioningBatch &batch, const QString &path);

@@ -77,32 +77,67 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
                                  const UnitEnded &unitEnded) {
     if (batch_.isDone(unit.unitNumber) &&
         session.prompts.message(StationTexts::caption(), StationTexts::writeAgain(unit.unitNumber),
-                                Prompts::Icon::Question, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+                                Prompts::Icon::Question, Prompts::Buttons::YesNo) != Prompts::Answer::Yes) {
+        session.status.show(StationTexts::skipped(unit.unitNumber), CommandInfo::Colour::Black);
         return true;
+    }
+    // Each unit is a piece of its own: Escape during this one stops this one only.
+    Progress::begin(session.steps);
 
     ConfigRecord &record = session.record;
+    if (over_) {
+        // Nothing of the unit before stays in the record: what this unit does not report must not
+        // pass for its value.
+        const int utcOffset = record.UtcOffsetMinutes();
+        record.resetToDefaults();
+        record.setUtcOffsetMinutes(utcOffset);
+    }
     // Identified as detection does it; the settings themselves stay as the station holds them.
     record.showUnitNumber(unit.unitNumber);
     record.ShowDeviceMac(unit.unitNumber);
     record.setFirmwareVersion(0, 0);
     record.setText(Field::Panel16, DeviceDetection::NoFirmwareText);
-    record.setFlag(Field::UnReadBox, true);
+    record.setFlag(Field::UnReadBox, !over_);
     session.link.setTargetSerial(unit.serial);
 
-    // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
-    const ReadOutcome identified = Button1ClickOutcome(session);
-    if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
-        return false;
-    // The write proves itself by a read-back and enters the unit into the database. A unit the
-    // database did not take is not done: the batch would claim a record that is not there.
-    std::optional<QString> unrecorded;
-    const RecordUnitCallback recordAndKeep = [&] {
-        unrecorded = recordUnit ? recordUnit() : std::nullopt;
-        return unrecorded;
-    };
-    const bool ok = identified == ReadOutcome::Read &&
-                    VerifiedWrite(session, recordAndKeep, true).outcome == WriteCheck::Outcome::Verified &&
-                    !unrecorded;
+    bool ok = false;
+    // Entered into the database: the unit holds the new password there, proved or not.
+    bool recorded = false;
+    try {
+        // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
+        // For a profile the unit is read whole, and a read that missed a query is no base to write
+        // over.
+        ReadOutcome identified = Button1ClickOutcome(session);
+        if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
+            return false;
+        if (over_ && identified == ReadOutcome::Read) {
+            const std::optional<QString> refusal = session.status.note().isEmpty()
+                                                       ? over_(record)
+                                                       : std::optional<QString>(session.status.wholeText());
+            if (refusal) {
+                session.status.show(*refusal, CommandInfo::Colour::Red);
+                identified = ReadOutcome::Failed;
+            }
+        }
+        // The write proves itself by a read-back and enters the unit into the database. A unit the
+        // database did not take is not done: the batch would claim a record that is not there.
+        std::optional<QString> unrecorded;
+        const RecordUnitCallback recordAndKeep = [&] {
+            unrecorded = recordUnit ? recordUnit() : std::nullopt;
+            recorded = !unrecorded;
+            return unrecorded;
+        };
+        ok = identified == ReadOutcome::Read &&
+             VerifiedWrite(session, recordAndKeep, true).outcome == WriteCheck::Outcome::Verified &&
+             !unrecorded;
+    } catch (const ConversionError &error) {
+        // A field of the batch's settings that is no number stops this unit's write (the link is
+        // closed by then); the unit gets its failed row and the station goes on with the next one.
+        const QString why = describeError_  ? describeError_(record, error)
+                            : error.field() ? error.message() + QLatin1Char('\n') + fieldName(*error.field())
+                                            : error.message();
+        session.status.show(why, CommandInfo::Colour::Red);
+    }
 
     BatchRow row;
     row.unitNumber = unit.unitNumber;
@@ -112,12 +147,14 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         row.firmware = QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
     row.time = QDateTime::currentDateTime();
     row.ok = ok;
+    // The report leaves the window: the key command's texts are masked by what was sent.
     if (ok)
         row.result = StationTexts::written();
     else
-        // The report leaves the window: the key command's texts are masked by what was sent.
         row.result = attached(unit.serial) ? MaskSecrets(session.status.wholeText(), SentSecretTexts(record))
                                            : StationTexts::unplugged();
+    if (!ok && recorded)
+        row.result += QLatin1Char('\n') + StationTexts::recordedAnyway();
     batch_.add(row);
     if (unitEnded)
         unitEnded(row);

@@ -2,11 +2,13 @@
 
 #include "config/session.h"
 #include "device/d2xx.h"
+#include "record/conversion_error.h"
 #include "station/batch.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 // One set of settings written into unit after unit: every unit plugged in is identified (number,
 // firmware, MAC address), written with the session's settings, proved by a read-back and entered
@@ -30,6 +32,16 @@ public:
     // Asked before each unit of a pass: true ends the pass there, and the units not reached are
     // handled on a later pass. The command line stops so after its count of units or on Ctrl+C.
     void setStopBefore(std::function<bool()> stop) { stopBefore_ = std::move(stop); }
+    // How a unit's row tells a field that is not a whole number: the conversion message and the
+    // field's name by default; the window names it by its caption.
+    using DescribeError = std::function<QString(const ConfigRecord &, const ConversionError &)>;
+    void setDescribeError(DescribeError describe) { describeError_ = std::move(describe); }
+
+    // A profile's way of writing: each unit is read whole first and over() makes the settings to
+    // write from what it holds (a profile's keys over the unit's values); a refusal text ends that
+    // unit unwritten. Without it every unit gets the session's settings as they are.
+    using SettingsOverUnit = std::function<std::optional<QString>(ConfigRecord &)>;
+    void setSettingsOverUnit(SettingsOverUnit over) { over_ = std::move(over); }
 
     ProvisioningBatch &batch() { return batch_; }
     const ProvisioningBatch &batch() const { return batch_; }
@@ -55,4 +67,6 @@ private:
     // Serial numbers of the units handled since they were plugged in.
     QSet<QByteArray> handled_;
     std::function<bool()> stopBefore_;
+    DescribeError describeError_;
+    SettingsOverUnit over_;
 };

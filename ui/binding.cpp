@@ -3,6 +3,7 @@
 #include "record/code_page.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -217,12 +218,19 @@ void Binding::show(Field field) {
     } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
         const bool on = record_.flag(field);
         if (button->isChecked() != on) {
-            if (!on && button->autoExclusive()) {
+            if (!on && (button->autoExclusive() || button->group())) {
                 // A selected radio button cannot be switched off by itself; the record selects the
                 // sibling, whose own change arrives separately.
+                QButtonGroup *group = button->group();
+                const bool exclusive = group && group->exclusive();
+                if (group)
+                    group->setExclusive(false);
+                const bool autoExclusive = button->autoExclusive();
                 button->setAutoExclusive(false);
                 button->setChecked(false);
-                button->setAutoExclusive(true);
+                button->setAutoExclusive(autoExclusive);
+                if (group)
+                    group->setExclusive(exclusive);
             } else {
                 button->setChecked(on);
             }

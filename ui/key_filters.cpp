@@ -60,6 +60,9 @@ std::optional<int> TypedCode(const QKeyEvent &event, KeyFilter filter) {
     // Pasting is one typed character (Ctrl+V) whichever key sequence asks for it.
     if (event.matches(QKeySequence::Paste))
         return keycodes::Paste;
+    // Select all is an editing key, like the arrows: it types nothing.
+    if (event.matches(QKeySequence::SelectAll))
+        return std::nullopt;
     const int key = event.key();
     if (key == Qt::Key_Backspace)
         return keycodes::Backspace;

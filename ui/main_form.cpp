@@ -8,6 +8,7 @@
 #include "device/detection.h"
 #include "files/device_database.h"
 #include "files/program_settings.h"
+#include "files/registry_uri.h"
 #include "record/conversion_error.h"
 #include "station/provisioning_station.h"
 #include "ui/application_texts.h"
@@ -17,7 +18,10 @@
 #include "ui/hot_plug_watcher.h"
 #include "ui/key_filters.h"
 #include "ui/main_form_layout.h"
+#include "ui/page_keys.h"
+#include "ui/profile_buttons.h"
 #include "ui/qt_prompts.h"
+#include "ui/server_database_dialog.h"
 #include "ui/site_settings.h"
 #include "ui/station_window.h"
 #include "ui/status_line.h"
@@ -94,6 +98,8 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     keyFilters_->attachAll(this);
     (new TimeTyping(this))->attachAll(this);
     (new WholeValues(this))->attachAll(this);
+    KeepRadioGroupsOneStop(this);
+    new PageKeys(this);
     commandInfo_.setFontSize(CommandInfoPoints);
     statusLine_ = std::make_unique<StatusLine>(commandInfo_, ui_->CommandInfo);
     // The doctor's sentence carries the way to its details.
@@ -141,8 +147,17 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     // Nothing may be written before a unit has been read: the first detection or a read enables it.
     ui_->Button5->setEnabled(false);
     station_ = std::make_unique<ProvisioningStation>(driver);
+    // A field that is no number is named in a unit's row as the window names it.
+    station_->setStopBefore([this] { return stationStopping_.load(); });
+    station_->setDescribeError([](const ConfigRecord &record, const ConversionError &error) {
+        return ConversionErrorText(record, error);
+    });
     scheduler_ =
         std::make_unique<DetectionScheduler>([this] { return stationOn() ? runStation() : runDetection(); });
+    // A notice that comes before the settings are loaded (a unit unplugged while the program
+    // starts) would run detection on a copy of the defaults, which would then be copied over the
+    // loaded values: it waits, like the notice posted below.
+    startHold_ = std::make_unique<DetectionScheduler::Hold>(*scheduler_);
     WindowOperations::Parts parts;
     parts.window = this;
     parts.statusLine = ui_->CommandInfo;
@@ -160,6 +175,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
         connect(hotPlug_.get(), &HotPlugWatcher::devicesChanged, this, &TMainForm::deviceChanged);
     }
     connectHandlers();
+    new ProfileButtons(*this, userFolder);
 
     // 4. Detection at start, once the message loop runs and the settings are in.
     QCoreApplication::postEvent(this, std::make_unique<QEvent>(DeviceChangeEvent).release());
@@ -173,6 +189,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
 TMainForm::~TMainForm() {
     // An operation still running ends first (at its next step), with the link closed, so the
     // settings saved below are the ones it leaves.
+    stationStopping_ = true;
     if (operations_)
         operations_->finish();
     FormDestroy();
@@ -192,6 +209,7 @@ void TMainForm::connectHandlers() {
     on(ui_->Button2, &TMainForm::Button2Click);
     on(ui_->Open, &TMainForm::OpenClick);
     on(ui_->SaveAs, &TMainForm::SaveAsClick);
+    on(ui_->ServerDatabase, &TMainForm::ServerDatabaseClick);
     connect(ui_->StationBox, &QCheckBox::clicked, this, [this] { guarded([&] { StationBoxClick(); }); });
     on(ui_->AnalogDefault, &TMainForm::AnalogDefaultClick);
     on(ui_->DigitDefault, &TMainForm::DigitDefaultClick);
@@ -243,13 +261,22 @@ void TMainForm::showEvent(QShowEvent *event) {
 // Detection waits until all of it is done, so an attached unit's values win over the file's.
 void TMainForm::FormShow() {
     DetectionScheduler::Hold hold(*scheduler_);
+    // Whatever happens below, detection may run once this ends.
+    const std::unique_ptr<DetectionScheduler::Hold> startHold = std::move(startHold_);
     record_.ShowDeviceMac(0);
     settings_->LoadProgramSettings(record_, *database_);
     // Told once, before anything else happens: the fields stand empty, and the engineer must know
     // that the stored values are kept, not lost, until he types new ones.
     if (const QString unopened = settings_->UnopenedSecretsMessage(); !unopened.isEmpty())
         prompts_->message(QStringLiteral("Lumivane"), unopened, Prompts::Icon::Warning, Prompts::Buttons::Ok);
+    operations_->setReady();
     PageControl2Change();
+    // A unit plugged in to be looked at must not be overwritten because the mode was left on
+    // yesterday: the engineer says so once.
+    if (stationOn() &&
+        prompts_->message(StationTexts::caption(), StationTexts::stillOnAtStart(), Prompts::Icon::Question,
+                          Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+        record_.setFlag(Field::StationBox, false);
     if (stationOn())
         StationBoxClick();
     binding_->refreshAll();
@@ -261,6 +288,8 @@ void TMainForm::FormDestroy() {
     destroyed_ = true;
     if (!shown_)
         return; // nothing was loaded, so nothing is saved over the file
+    // The station's forced "do not read" is not the engineer's: the file keeps the engineer's.
+    record_.setFlag(Field::UnReadBox, unReadToSave());
     guarded([this] { settings_->SaveProgramSettings(record_, *database_, *prompts_); });
 }
 
@@ -290,6 +319,14 @@ void TMainForm::SaveAsClick() {
     database_->SaveAsClick();
 }
 
+void TMainForm::ServerDatabaseClick() {
+    DetectionScheduler::Hold hold(*scheduler_);
+    const QString current = database_->DatabasePath();
+    ServerDatabaseDialog dialog(IsServerDatabase(current) ? current : QString(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        database_->OpenServerDatabase(dialog.uri());
+}
+
 void TMainForm::AnalogDefaultClick() {
     record_.AnalogDefaultClick();
 }
@@ -300,9 +337,12 @@ void TMainForm::DigitDefaultClick() {
 
 void TMainForm::ButtonResetClick() {
     record_.ButtonResetClick();
-    // The station writes the window's settings as they stand: it never reads over them.
-    if (stationOn())
+    // The station writes the window's settings as they stand: it never reads over them. The reset
+    // cleared the engineer's own choice, which comes back when the station is switched off.
+    if (stationArmed_) {
+        unReadChoice_ = false;
         record_.setFlag(Field::UnReadBox, true);
+    }
 }
 
 // The period labels and the sending fields' enables follow the record's values at every change,

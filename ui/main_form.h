@@ -8,8 +8,10 @@
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/prompts.h"
+#include "ui/hot_plug_watcher.h"
 
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +20,6 @@ namespace Ui {
 class MainForm;
 }
 class Binding;
-class DetectionScheduler;
 class DeviceDatabase;
 class DeviceDetection;
 class HotKeyFilter;
@@ -95,6 +96,8 @@ public:
     void Button5Click();
     void OpenClick();
     void SaveAsClick();
+    // "База устройств на сервере...": the registry on a PostgreSQL server as the database in use.
+    void ServerDatabaseClick();
     void AnalogDefaultClick();
     void DigitDefaultClick();
     void ButtonResetClick();
@@ -131,6 +134,7 @@ private:
     std::optional<bool> runStation();
     void stationUnitEnded(const BatchRow &row);
     void placeStationWindow();
+    bool unReadToSave() const;
     // The window's side of detection: run on the window's thread from the worker, values handed
     // over around it.
     void onWindow(const std::function<void()> &change);
@@ -165,6 +169,17 @@ private:
     // Set while detection runs as an operation: its panels are changed through it.
     OperationRunner::Context *detectionContext_ = nullptr;
     bool closeWhenDone_ = false;
+    // The close waits for a write and its check: a failure it ends with keeps the window open.
+    bool closeWaitsForWrite_ = false;
+    // Nothing runs before the settings are in: detection is held from construction to the end of
+    // the first showing.
+    std::unique_ptr<DetectionScheduler::Hold> startHold_;
+    // While the station is on, "do not read" is forced on; this is the engineer's own choice.
+    bool stationArmed_ = false;
+    bool unReadChoice_ = false;
+    // Asked by the station's pass on the worker thread before each unit: the window is closing, the
+    // units not reached wait (a stop of one unit alone would let the pass go on with the next).
+    std::atomic<bool> stationStopping_{false};
     std::unique_ptr<StatusLine> statusLine_;
     QLabel *link_label_ = nullptr;
     bool shown_ = false;

@@ -78,7 +78,15 @@ void TMainForm::Button2Click() {
 // The database is the window's: the unit is entered into it on the window's thread, from the
 // fields as the write left them, while the write waits (its save dialog may open there).
 void TMainForm::Button5Click() {
-    RecordUnitCallback recordUnit = database_->recordUnitCallback();
+    // Without a database the save dialog opens over the write's last step text: the status line
+    // says first what the dialog is for.
+    RecordUnitCallback recordUnit = [this, save = database_->recordUnitCallback()] {
+        if (database_->DatabasePath().isEmpty())
+            commandInfo_.show(QStringLiteral("Выберите файл базы устройств для устройства %1")
+                                  .arg(record_.text(Field::SerNum)),
+                              CommandInfo::Colour::Black);
+        return save();
+    };
     operations_->run([recordUnit](OperationRunner::Context &context) {
         Session &session = context.session();
         VerifiedWrite(session, context.recordOnOwner(recordUnit), session.record.flag(Field::VerifyBox));
@@ -112,19 +120,47 @@ void TMainForm::FormKeyDown(HotKey key) {
         [this, dialog] { service_->dlgSaveLog = *dialog; });
 }
 
-// Closing while an operation runs: it is stopped at its next step (a write that has begun sending
-// settings runs to its end), and the window closes once the link is closed. The settings file is
-// then saved as always.
+// Closing while an operation runs: a read or a log copy is stopped at its next step and the window
+// closes once the link is closed. A write that has begun sending settings runs to its end, and its
+// check is not stopped by the close: the status line says the window waits, Escape or "Отмена"
+// ends the check early. A write or check that then fails keeps the window open with its red text,
+// which the engineer would otherwise never see. The settings file is saved as always.
 void TMainForm::closeEvent(QCloseEvent *event) {
     if (!operations_->isRunning()) {
+        commandInfo_.setStandingNote(QString());
         QWidget::closeEvent(event);
         return;
     }
     event->ignore();
-    operations_->cancel();
+    stationStopping_ = true;
+    OperationRunner &runner = operations_->runner();
+    if (!runner.checking() && runner.cancel()) {
+        closeWaitsForWrite_ = false;
+    } else if (!runner.cancelRequested()) {
+        closeWaitsForWrite_ = true;
+        commandInfo_.setStandingNote(
+            runner.checking()
+                ? QStringLiteral("Окно закроется после проверки записанного (Esc - остановить проверку)")
+                : QStringLiteral("Окно закроется, когда запись и её проверка закончатся"));
+    }
     if (closeWhenDone_)
         return;
     closeWhenDone_ = true;
     connect(
-        operations_.get(), &WindowOperations::ended, this, [this] { close(); }, Qt::QueuedConnection);
+        operations_.get(), &WindowOperations::ended, this,
+        [this] {
+            if (!closeWhenDone_)
+                return;
+            closeWhenDone_ = false;
+            stationStopping_ = false;
+            commandInfo_.setStandingNote(QString());
+            const bool failed = commandInfo_.isRed() && commandInfo_.text() != VerifyTexts::checkStopped();
+            if (closeWaitsForWrite_ && failed) {
+                closeWaitsForWrite_ = false;
+                return;
+            }
+            closeWaitsForWrite_ = false;
+            close();
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }

@@ -34,6 +34,10 @@ void TMainForm::StationBoxClick() {
         return;
     }
     if (!on) {
+        // The engineer's own "do not read" comes back: units plugged in from now on are read.
+        if (stationArmed_)
+            record_.setFlag(Field::UnReadBox, unReadChoice_);
+        stationArmed_ = false;
         // A batch with rows stays on view, so its report can still be saved; the next one starts
         // when the station is switched on again.
         if (stationWindow_ && station_->batch().rows().isEmpty())
@@ -41,7 +45,21 @@ void TMainForm::StationBoxClick() {
         commandInfo_.show(QString(), CommandInfo::Colour::Black);
         return;
     }
-    // The window's settings are what the batch writes: nothing may read over them meanwhile.
+    // A new batch takes the list's place: a report not saved yet is not dropped without a word.
+    const ProvisioningBatch &previous = station_->batch();
+    if (previous.hasUnreportedRows() &&
+        prompts_->message(StationTexts::caption(),
+                          StationTexts::dropUnsavedBatch(int(previous.rows().size())),
+                          Prompts::Icon::Question, Prompts::Buttons::YesNo) != Prompts::Answer::Yes) {
+        record_.setFlag(Field::StationBox, false);
+        commandInfo_.show(QString(), CommandInfo::Colour::Black);
+        return;
+    }
+    // The window's settings are what the batch writes: nothing may read over them meanwhile. The
+    // engineer's own choice is kept for when the station is switched off.
+    if (!stationArmed_)
+        unReadChoice_ = record_.flag(Field::UnReadBox);
+    stationArmed_ = true;
     record_.setFlag(Field::UnReadBox, true);
     station_->startBatch(true);
     if (!stationWindow_) {
@@ -54,7 +72,12 @@ void TMainForm::StationBoxClick() {
         // The report is written from the list's copy, which only changes between units; the save
         // button waits while an operation runs all the same, so the file shows the batch as listed.
         connect(&operations_->runner(), &OperationRunner::started, stationWindow_.get(),
-                [this] { stationWindow_->reportButton()->setEnabled(false); });
+                [this] { stationWindow_->setBusy(true); });
+        connect(&operations_->runner(), &OperationRunner::finished, stationWindow_.get(),
+                [this] { stationWindow_->setBusy(false); });
+        // The batch counts as reported up to the rows the file holds.
+        connect(stationWindow_.get(), &StationWindow::reportWritten, this,
+                [this](int rows) { station_->batch().markReported(rows); });
     }
     stationWindow_->showBatch(station_->batch());
     placeStationWindow();
@@ -62,20 +85,25 @@ void TMainForm::StationBoxClick() {
     commandInfo_.show(StationTexts::modeOn(), CommandInfo::Colour::Black);
 }
 
-// Beside the form, where it hides nothing of it: on the left when there is room (the demo's tool
-// window takes the right), else on the right.
-void TMainForm::placeStationWindow() {
-    const QRect frame = frameGeometry();
-    QPoint place = frame.topLeft() - QPoint(stationWindow_->frameGeometry().width() + 8, 0);
-    if (QScreen *screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (place.x() < area.left())
-            place = frame.topRight() + QPoint(8, 0);
-        place.setY(std::max(area.top(), place.y()));
-    }
-    stationWindow_->move(place);
+// What the settings file keeps of "do not read" is the engineer's own choice, not the station's.
+bool TMainForm::unReadToSave() const {
+    return stationArmed_ ? unReadChoice_ : record_.flag(Field::UnReadBox);
 }
 
+// Beside the form, inside the screen's free area, where it hides nothing of the form.
+void TMainForm::placeStationWindow() {
+    QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    // Before it was ever shown the window has no frame yet: the form's frame is the best guess.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QSize outer = stationWindow_->size().grownBy(frame);
+    const QRect place = PlaceBeside(frameGeometry(), outer, screen->availableGeometry());
+    stationWindow_->resize(place.size().shrunkBy(frame));
+    stationWindow_->move(place.topLeft());
+}
 std::optional<bool> TMainForm::runStation() {
     auto again = std::make_shared<bool>(false);
     RecordUnitCallback recordUnit = database_->recordUnitCallback();

@@ -8,9 +8,38 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 enum Column { NumberColumn, MacColumn, TimeColumn, ResultColumn, ColumnCount };
+// Room between the form and the window beside it, and the narrowest the list is still read at.
+constexpr int Gap = 8;
+constexpr int NarrowestWidth = 320;
+} // namespace
+
+QRect PlaceBeside(const QRect &form, const QSize &window, const QRect &area) {
+    const int leftRoom = form.left() - Gap - area.left();
+    const int rightRoom = area.right() - (form.right() + Gap);
+    QRect place(QPoint(), window);
+    if (leftRoom >= window.width()) {
+        place.moveTopRight(QPoint(form.left() - Gap - 1, form.top()));
+    } else if (rightRoom >= window.width()) {
+        place.moveTopLeft(QPoint(form.right() + Gap + 1, form.top()));
+    } else {
+        // Narrowed on the left while it is still readable there, else on the side with more room.
+        const bool left = leftRoom >= NarrowestWidth || leftRoom >= rightRoom;
+        place.setWidth(std::max(std::min(window.width(), std::max(leftRoom, rightRoom)), NarrowestWidth));
+        if (left)
+            place.moveTopRight(QPoint(form.left() - Gap - 1, form.top()));
+        else
+            place.moveTopLeft(QPoint(form.right() + Gap + 1, form.top()));
+    }
+    // Inside the free area, whatever that costs.
+    place.setWidth(std::min(place.width(), area.width()));
+    place.setHeight(std::min(place.height(), area.height()));
+    place.moveLeft(std::clamp(place.left(), area.left(), area.right() - place.width() + 1));
+    place.moveTop(std::clamp(place.top(), area.top(), area.bottom() - place.height() + 1));
+    return place;
 }
 
 StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
@@ -82,7 +111,16 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
     if (list_->topLevelItemCount() > 0)
         list_->scrollToItem(list_->topLevelItem(list_->topLevelItemCount() - 1));
     count_->setText(batch_.summary());
-    report_->setEnabled(!batch_.rows().isEmpty());
+    enableReport();
+}
+
+void StationWindow::setBusy(bool busy) {
+    busy_ = busy;
+    enableReport();
+}
+
+void StationWindow::enableReport() {
+    report_->setEnabled(!busy_ && !batch_.rows().isEmpty());
 }
 
 // The view does not measure wrapped text again when a column changes width; each row is given
@@ -115,6 +153,8 @@ void StationWindow::saveReport() {
         prompts_.message(StationTexts::caption(), *failure, Prompts::Icon::Error, Prompts::Buttons::Ok);
         return;
     }
+    batch_.markReported(batch_.rows().size());
+    emit reportWritten(int(batch_.rows().size()));
     if (reportSaved_)
         reportSaved_(QStringLiteral("Отчёт о партии сохранён: %1").arg(*path), false);
 }

@@ -10,6 +10,12 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
+// Where a tool window of this outer size goes beside the form's frame, inside the screen's free
+// area: on the left where it fits (the demo's tool window takes the right), else on the right, else
+// narrowed to the room on the left down to a readable width, else on the side with more room; kept
+// inside the area whatever the form's place, even when that means lying over the form.
+QRect PlaceBeside(const QRect &form, const QSize &window, const QRect &area);
+
 // The provisioning station's batch, in a small tool window beside the main window so the form
 // keeps its size: one row per unit written since the station was switched on (number, MAC, time,
 // result; a failed unit's row in red), the count line, and the button that saves the CSV report.
@@ -34,9 +40,16 @@ public:
     QTreeWidget *list() const { return list_; }
     QLabel *countLine() const { return count_; }
     QPushButton *reportButton() const { return report_; }
+    // While an operation runs the list may be about to change: the report waits.
+    void setBusy(bool busy);
+
+signals:
+    // The report was written with the first `rows` rows of the batch.
+    void reportWritten(int rows);
 
 private:
     void fitRowHeights();
+    void enableReport();
 
     ProvisioningBatch batch_;
     Prompts &prompts_;
@@ -45,4 +58,5 @@ private:
     QTreeWidget *list_ = nullptr;
     QLabel *count_ = nullptr;
     QPushButton *report_ = nullptr;
+    bool busy_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <algorithm>
@@ -24,7 +25,8 @@ int TabRows::addPage(QWidget *page) {
     const int index = stack_->addWidget(page);
     auto *button = new QPushButton(page->windowTitle(), this);
     button->setCheckable(true);
-    button->setFocusPolicy(Qt::TabFocus);
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->installEventFilter(this);
     button->setAutoDefault(false);
     button->show();
     group_->addButton(button, index);
@@ -82,6 +84,10 @@ void TabRows::select(int index) {
         return;
     const bool changed = currentIndex() != index || stack_->currentIndex() != index;
     buttons_[index]->setChecked(true);
+    // The row of tabs is one stop of Tab, at the current page's tab, so Tab from it enters that
+    // page and Shift+Tab from the page comes back to it, on every page alike.
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::ClickFocus);
     stack_->setCurrentIndex(index);
     if (changed)
         emit currentChanged(index);
@@ -150,6 +156,37 @@ bool TabRows::event(QEvent *event) {
 }
 
 bool TabRows::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int from = buttons_.indexOf(qobject_cast<QPushButton *>(watched));
+        if (from >= 0) {
+            // The arrows follow the order the tabs are read in, row after row; Qt's own would jump
+            // to the nearest button in that direction, skipping tabs of another row.
+            int to = -1;
+            switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                to = from - 1;
+                break;
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                to = from + 1;
+                break;
+            case Qt::Key_Home:
+                to = 0;
+                break;
+            case Qt::Key_End:
+                to = count() - 1;
+                break;
+            default:
+                return QWidget::eventFilter(watched, event);
+            }
+            if (to >= 0 && to < count()) {
+                select(to);
+                buttons_[to]->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::WindowTitleChange) {
         const int index = stack_->indexOf(qobject_cast<QWidget *>(watched));
         if (index >= 0) {

@@ -60,7 +60,7 @@ WindowOperations::~WindowOperations() {
 }
 
 bool WindowOperations::run(OperationRunner::Work work, std::function<void()> done) {
-    if (runner_.isRunning())
+    if (runner_.isRunning() || !ready_)
         return false;
     lock();
     const bool started =

@@ -39,7 +39,9 @@ public:
 
     // Starts work on the worker thread; done runs on the window's thread once the record holds the
     // operation's values (guarded, like a handler). False while another operation runs.
+    // Refused too until setReady(): nothing talks to the unit before the settings are loaded.
     bool run(OperationRunner::Work work, std::function<void()> done = {});
+    void setReady() { ready_ = true; }
     bool isRunning() const { return runner_.isRunning(); }
     // Escape and the cancel button.
     bool cancel() { return runner_.cancel(); }
@@ -75,4 +77,5 @@ private:
     QHash<QWidget *, bool> unlockedState_;
     struct HoldDetection;
     std::unique_ptr<HoldDetection> hold_;
+    bool ready_ = false;
 };

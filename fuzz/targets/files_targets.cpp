@@ -1,5 +1,6 @@
 #include "files/device_database.h"
 #include "files/device_register.h"
+#include "files/profile.h"
 #include "files/program_settings.h"
 #include "fuzz/targets/fuzz_targets.h"
 #include "fuzz/targets/harness.h"
@@ -81,5 +82,25 @@ int FuzzSettings(const std::uint8_t *data, std::size_t size) {
     DeviceDatabase secondDatabase(second, status, prompts);
     settings.LoadProgramSettings(second, secondDatabase);
     FuzzRequire(sameValues(first, second), "settings read back differently");
+    return 0;
+}
+
+int FuzzProfile(const std::uint8_t *data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    CredentialVault vault(FuzzFolder().path());
+    for (const bool clamp : {false, true}) {
+        const ProfileRead read = ReadProfile(bytes, QStringLiteral("p.ini"), vault, clamp);
+        if (!read.ok())
+            continue;
+        ConfigRecord record;
+        read.profile.applyTo(record);
+        // What the window saves of a loaded profile is a profile again, and says the same.
+        const ProfileRead again =
+            ReadProfile(SettingsFileBytes(record, vault), QStringLiteral("p.ini"), vault, false);
+        FuzzRequire(again.ok(), "a saved profile is refused");
+        ConfigRecord second;
+        again.profile.applyTo(second);
+        FuzzRequire(sameValues(record, second), "a saved profile reads back differently");
+    }
     return 0;
 }

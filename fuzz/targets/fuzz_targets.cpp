@@ -32,6 +32,7 @@ const std::vector<FuzzTarget> &FuzzTargets() {
     static const std::vector<FuzzTarget> targets = {
         {"database", FuzzDatabase},    {"settings", FuzzSettings}, {"text_read", FuzzTextRead},
         {"frame_read", FuzzFrameRead}, {"write", FuzzWrite},       {"debug_log", FuzzDebugLog},
+        {"profile", FuzzProfile},
     };
     return targets;
 }

@@ -23,6 +23,8 @@ const FuzzTarget *FindFuzzTarget(const std::string &name);
 int FuzzDatabase(const std::uint8_t *data, std::size_t size);
 // Program settings file: load, save, load again; every field must come back as loaded.
 int FuzzSettings(const std::uint8_t *data, std::size_t size);
+// Profile: read and checked; one that is taken, applied, saved and read again holds the same values.
+int FuzzProfile(const std::uint8_t *data, std::size_t size);
 // Settings read of older firmware: every reply of the text queries, the version reply included.
 int FuzzTextRead(const std::uint8_t *data, std::size_t size);
 // Settings read of newer firmware: the four framed records, with fuzzed headers, lengths, codes

@@ -146,10 +146,11 @@ TEST_P(CliOnEveryFirmware, StationReportsFailedUnitsAndGoesOn) {
                   "90044\t00 50 25 00 00 2D\t" +
                   v +
                   "\tустройство отключено во время записи\n"
-                  "Готово: 1, ошибок: 2\n");
+                  "Записано: 1, ошибок: 2, всего: 3\n");
     const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
     ASSERT_EQ(report.size(), 5); // header, three rows, the empty rest after the last line end
-    EXPECT_TRUE(report[2].startsWith("90043,90043,00 50 25 00 00 2C,,Ошибка чтения версии устройства,"));
+    EXPECT_TRUE(report[2].startsWith(
+        QString("90043;90043;00 50 25 00 00 2C;;Ошибка чтения версии устройства;").toUtf8()));
     const QByteArray db = readBytes(file("fleet.qvx"));
     EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n1 records\r\n90042:")) << db.left(60).toStdString();
 }
@@ -187,7 +188,8 @@ TEST_F(Cli, ASettingsFileTheWriteRefusesExitsTwoWithTheRefusal) {
         {"no server address", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0\n",
          ValidationTexts::serverAddress()},
         {"period no number", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0.1\n[DEVICE]\nPeriodDef=5x\n",
-         "'5x' is not a valid integer value"},
+         "PeriodDef (Настройки устройства: Период (интервал) записи точек): недопустимый символ «x» в "
+         "позиции 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +256,13 @@ TEST_F(Cli, UsageMistakesExitTwoAndHelpIsThere) {
         {{}, 2},
         {{"frobnicate"}, 2},
         {{"write", "--virtual"}, 2},
-        {{"read", "--database", "x.qvx", "--virtual"}, 2},
+        {{"read", "--first-unit", "5", "--virtual"}, 2},
+        {{"history", "--database", "x.qvx", "--since", "yesterday"}, 2},
+        {{"export-db", "--database", "x.qvx"}, 2},
+        {{"export-db", "-o", "x.qvx"}, 2},
+        {{"import-db", "--database", "postgresql://depot@db/fleet"}, 2},
+        {{"import-db", "a.qvx", "--database", "b.qvx"}, 2},
+        {{"help", "history"}, 0},
         {{"read", "--unit", "123456", "--virtual"}, 2},
         {{"read", "--firmware", "2.00", "--virtual"}, 2},
         {{"help"}, 0},
@@ -283,7 +291,7 @@ TEST_F(Cli, StationWritesEveryVirtualUnitOffTheLineAndRecordsEach) {
                                 file("r.csv"), "--count", "2", "--virtual", "--json"});
     EXPECT_EQ(station.exit, 0) << station.err.toStdString();
     const QJsonObject result = json(station);
-    EXPECT_EQ(result["summary"].toString(), "Готово: 2, ошибок: 0");
+    EXPECT_EQ(result["summary"].toString(), "Записано: 2, ошибок: 0, всего: 2");
     const QJsonArray units = result["units"].toArray();
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].toObject()["unit"].toInt(), 90042);
@@ -292,9 +300,12 @@ TEST_F(Cli, StationWritesEveryVirtualUnitOffTheLineAndRecordsEach) {
 
     const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
     ASSERT_EQ(report.size(), 4);
-    EXPECT_EQ(report[0], "unit,serial,mac,firmware,result,time\r");
-    EXPECT_TRUE(report[1].startsWith("90042,90042,00 50 25 00 00 2B,1.02,Записано и проверено,"));
-    EXPECT_TRUE(report[2].startsWith("90043,90043,00 50 25 00 00 2C,1.02,Записано и проверено,"));
+    EXPECT_EQ(report[0],
+              "\xEF\xBB\xBF" + QString("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r").toUtf8());
+    EXPECT_TRUE(
+        report[1].startsWith(QString("90042;90042;00 50 25 00 00 2B;1.02;Записано и проверено;").toUtf8()));
+    EXPECT_TRUE(
+        report[2].startsWith(QString("90043;90043;00 50 25 00 00 2C;1.02;Записано и проверено;").toUtf8()));
     // Each unit in the database and its companion, under its own number.
     const QByteArray db = readBytes(file("fleet.qvx"));
     EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n2 records\r\n90042:")) << db.left(60).toStdString();
@@ -327,7 +338,7 @@ TEST_F(Cli, StationStopsOnCtrlCWithItsReportWritten) {
     const QList<QByteArray> lines = stopped.out.split('\n');
     const qsizetype units = lines.size() - 2; // the summary and the empty rest
     ASSERT_GE(units, 1);
-    EXPECT_EQ(lines[units], QString("Готово: %1, ошибок: 0").arg(units).toUtf8());
+    EXPECT_EQ(lines[units], QString("Записано: %1, ошибок: 0, всего: %1").arg(units).toUtf8());
     EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1);
     EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("%1 records").arg(units).toUtf8()));
 }
@@ -352,8 +363,12 @@ TEST_F(Cli, StationUsageMistakesExitTwoBeforeAnyUnitIsWritten) {
         EXPECT_EQ(result.exit, 2) << result.err.toStdString();
         EXPECT_FALSE(result.err.contains(WriteTexts::success()));
     }
-    // The failures to try are for the virtual line only: never a real unit.
+    // The failures to try and the line's numbers are for the virtual line only: never a real unit.
     EXPECT_EQ(run({"station", profile, "--database", db, "--fail-unit", "1"}).exit, 2);
+    EXPECT_EQ(run({"station", profile, "--database", db, "--first-unit", "7"}).exit, 2);
+    for (const char *first : {"0", "100000", "x"})
+        EXPECT_EQ(run({"station", profile, "--database", db, "--first-unit", first, "--virtual"}).exit, 2)
+            << first;
     EXPECT_FALSE(QFile::exists(db));
 }
 
@@ -567,3 +582,33 @@ TEST_P(CliOnEveryFirmware, AProfileWithCommandEndsOrControlCharactersIsRefusedBy
 }
 
 } // namespace
+
+// Every operation on a unit leaves a row in the database's history, with the file store too.
+TEST_F(Cli, HistoryOfAFileDatabaseHoldsEveryOperation) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const QString db = file("fleet.qvx");
+    ASSERT_EQ(run({"station", file("profile.ini"), "--database", db, "--virtual", "--count", "2",
+                   "--first-unit", "7"})
+                  .exit,
+              0);
+    ASSERT_EQ(run({"read", "--virtual", "--database", db, "-o", file("again.ini")}).exit, 0);
+    ASSERT_EQ(run({"clear-log", "--virtual", "--yes", "--database", db}).exit, 0);
+    ASSERT_EQ(run({"write", file("profile.ini"), "--virtual", "--database", db}).exit, 0);
+
+    const Result all = run({"history", "--database", db, "--json"});
+    ASSERT_EQ(all.exit, 0) << all.err.toStdString();
+    QStringList seen;
+    for (const QJsonValue &row : json(all)["history"].toArray())
+        seen << QString("%1 %2 %3")
+                    .arg(row["unit"].toInt())
+                    .arg(row["operation"].toString())
+                    .arg(row["ok"].toBool() ? "ok" : "failed");
+    EXPECT_EQ(seen,
+              (QStringList{"7 station ok", "7 verify ok", "8 station ok", "8 verify ok", "90042 read ok",
+                           "90042 clear-log ok", "90042 write ok", "90042 verify ok"}));
+    // The database lists the line's numbers, and no history row holds a credential in clear.
+    EXPECT_TRUE(readBytes(db).contains("\r\n00007:\tPASSWORD="));
+    const QByteArray history = readBytes(file("fleet-history.jsonl"));
+    EXPECT_FALSE(history.contains(SampleUnit::Password));
+    EXPECT_EQ(run({"history", "--database", db, "--unit", "8"}).out.count('\n'), 2);
+}

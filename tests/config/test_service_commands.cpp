@@ -240,3 +240,16 @@ TEST_F(ServiceFixture, EveryCommandAsksForTheUnitWhenNoneIsAttached) {
 }
 
 } // namespace
+
+// A disk that fills up while the copy is written is not a unit that failed to answer.
+TEST_F(ServiceFixture, AFullDiskIsToldAsAFileThatCouldNotBeWritten) {
+    unit.debugLog = logBytes(600);
+    prompts.saveAnswers = {QStringLiteral("/dev/full")};
+    commands.ReadDebugLog(false);
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_TRUE(
+        prompts.messages.back().text.startsWith(QStringLiteral("Не удалось записать файл /dev/full: ")))
+        << prompts.messages.back().text.toStdString();
+    EXPECT_EQ(prompts.messages.back().icon, Icon::Error);
+    EXPECT_FALSE(driver.isOpen(0));
+}

@@ -1,6 +1,7 @@
 #include "config/read_settings.h"
 #include "config/verified_write.h"
 #include "config/write_settings.h"
+#include "record/operation_steps.h"
 #include "sim/sample_unit.h"
 #include "tests/support/field_values.h"
 #include "tests/support/unit_rig.h"
@@ -80,9 +81,9 @@ TEST_P(VerifiedWriteOnEveryPath, NamesTheSettingTheUnitIgnored) {
 
     EXPECT_EQ(check.outcome, WriteCheck::Outcome::Differs);
     EXPECT_FALSE(check.ok());
-    EXPECT_EQ(check.differing, QStringList{"PeriodDef"});
-    EXPECT_EQ(rig.status.text(), VerifyTexts::differs({"PeriodDef"}));
-    EXPECT_TRUE(rig.status.text().contains("PeriodDef"));
+    EXPECT_EQ(check.differing, QStringList{"Период (интервал) записи точек"});
+    EXPECT_EQ(rig.status.text(), VerifyTexts::differs({"Период (интервал) записи точек"}));
+    EXPECT_FALSE(rig.status.text().contains("PeriodDef")) << "the window's caption, not the file's key";
     EXPECT_TRUE(rig.status.isRed());
     EXPECT_EQ(recorded, 1) << "the database entry is made whatever the unit holds";
     EXPECT_EQ(rig.record.text(Field::Edit1), "17");
@@ -102,9 +103,12 @@ TEST(VerifiedWrite, NamesThreeFieldsThenAnEllipsis) {
 
     const WriteCheck check = VerifiedWrite(rig.session, nullptr);
 
-    EXPECT_EQ(check.differing, (QStringList{"PeriodDef", "PeriodSendDef", "CounterTime", "AnalogTime"}));
+    EXPECT_EQ(check.differing, (QStringList{"Период (интервал) записи точек", "Период отсылки данных (сек)",
+                                            "Период записи показаний счётчиков 1,2 (с)",
+                                            "Период опроса аналоговых входов, с"}));
     EXPECT_EQ(rig.status.text(),
-              QString("Устройство хранит не то, что записано: PeriodDef, PeriodSendDef, CounterTime, …"));
+              QString("Устройство хранит не то, что записано: Период (интервал) записи точек; Период "
+                      "отсылки данных (сек); Период записи показаний счётчиков 1,2 (с); …"));
 }
 
 TEST(VerifiedWrite, WithoutTheCheckTheWriteIsAsBefore) {
@@ -191,5 +195,94 @@ TEST(RecordCopy, CopiesEveryFieldAndTheIdentity) {
     EXPECT_EQ(copy.DeviceMac(), rig.record.DeviceMac());
     EXPECT_EQ(copy.UtcOffsetMinutes(), 330);
 }
+
+} // namespace
+
+namespace {
+
+// Steps as the window counts them: a stop may be asked from a given step on, and is refused while
+// the write is sending.
+struct CountingSteps final : OperationSteps {
+    int planned = 0;
+    int done = 0;
+    int stopFrom = -1; // the step count from which a stop is asked
+    bool sending = false;
+    bool releasedAfterSending = false;
+    std::vector<std::pair<int, int>> plans; // (planned, done) at each plan
+    void plan(int steps) override {
+        planned = steps;
+        plans.emplace_back(steps, done);
+    }
+    bool stepDone() override {
+        ++done;
+        return sending || stopFrom < 0 || done < stopFrom;
+    }
+    void committed() override { sending = true; }
+    void released() override {
+        releasedAfterSending = sending;
+        sending = false;
+    }
+};
+
+class VerifiedWriteSteps : public ::testing::TestWithParam<const char *> {};
+
+// The check's steps follow the write's on one count; the plan never falls behind what is done.
+TEST_P(VerifiedWriteSteps, TheCheckCountsOnFromTheWrite) {
+    SampleRig rig(GetParam());
+    CountingSteps steps;
+    rig.session.steps = &steps;
+    const WriteCheck check = VerifiedWrite(rig.session, nullptr);
+    ASSERT_EQ(check.outcome, WriteCheck::Outcome::Verified);
+    EXPECT_TRUE(steps.releasedAfterSending);
+    ASSERT_GE(steps.plans.size(), 2u);
+    for (const auto &[planned, done] : steps.plans)
+        EXPECT_GE(planned, done);
+    EXPECT_EQ(steps.done, steps.planned) << "a full bar only at the end";
+    EXPECT_GT(steps.plans.back().second, 0) << "the check's plan starts after the write's steps";
+}
+
+// A stop asked in any step of the check ends the check there; the write stays done and recorded,
+// and the status line says the check was stopped. A stop asked while sending is not taken.
+TEST_P(VerifiedWriteSteps, AStopEndsTheCheckOnly) {
+    int writeSteps = 0;
+    int allSteps = 0;
+    {
+        SampleRig rig(GetParam());
+        CountingSteps steps;
+        rig.session.steps = &steps;
+        ASSERT_EQ(VerifiedWrite(rig.session, nullptr).outcome, WriteCheck::Outcome::Verified);
+        writeSteps = steps.plans.front().first;
+        allSteps = steps.done;
+    }
+    // A stop asked as the last step ends comes too late to stop anything.
+    for (int stopFrom = 2; stopFrom < allSteps; ++stopFrom) {
+        SCOPED_TRACE(stopFrom);
+        SampleRig rig(GetParam());
+        CountingSteps steps;
+        steps.stopFrom = stopFrom;
+        rig.session.steps = &steps;
+        int recorded = 0;
+        const WriteCheck check = VerifiedWrite(rig.session, [&] {
+            ++recorded;
+            return std::optional<QString>();
+        });
+        EXPECT_FALSE(rig.linkOpen());
+        if (stopFrom <= writeSteps) {
+            // Asked during the write: taken only before the first setting, else the write goes on
+            // and the check stops at its first step.
+            if (check.outcome == WriteCheck::Outcome::NotWritten) {
+                EXPECT_EQ(recorded, 0);
+                continue;
+            }
+        }
+        EXPECT_EQ(check.outcome, WriteCheck::Outcome::NotChecked);
+        EXPECT_EQ(recorded, 1);
+        EXPECT_EQ(rig.status.text(), VerifyTexts::checkStopped());
+        EXPECT_TRUE(rig.status.isRed());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, VerifiedWriteSteps, ::testing::ValuesIn(kFirmwares),
+                         [](const auto &info) { return "v" + std::string(info.param).erase(1, 1); });
 
 } // namespace

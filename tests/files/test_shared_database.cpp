@@ -303,7 +303,9 @@ TEST_F(SharedDatabaseTest, ManyProcessesWritingAtOnceLoseNoUnit) {
             EXPECT_GE(units.FindEntry(1000 * (w + 1) + u), 0) << 1000 * (w + 1) + u;
     EXPECT_TRUE(readBytes(fleet).contains(QByteArray::number(kWriters * kUnits) + " records\r\n"));
     EXPECT_EQ(readBytes(companion), units.CompanionBytes());
-    EXPECT_EQ(filesIn(dir.path()), (QStringList{"fleet-srv.qvx", "fleet.qvx"}));
+    // Beside the two files only the history of the writes, appended under the same lock.
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"fleet-history.jsonl", "fleet-srv.qvx", "fleet.qvx"}));
+    EXPECT_EQ(readBytes(dir.filePath("fleet-history.jsonl")).count('\n'), kWriters * kUnits);
 }
 
 // A lock held by a live writer is waited for, then the save is refused, naming who holds it; the

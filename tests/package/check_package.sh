@@ -152,10 +152,14 @@ $(cat "$work/lintian.log")"
 cat "$work/lintian.log"
 grep -q "no-manual-page\|manpage" "$work/lintian.log" && fail "lintian on the manual pages:
 $(grep "no-manual-page\|manpage" "$work/lintian.log")"
-# Built with Debian's hardening flags: no hardening tag even at lintian's most talkative.
-lintian -I --pedantic "$deb" >"$work/lintian-pedantic.log" 2>&1 || true
-grep -q "hardening-" "$work/lintian-pedantic.log" && fail "lintian on hardening:
-$(grep "hardening-" "$work/lintian-pedantic.log")"
+# Built with Debian's hardening flags: no hardening tag even at lintian's most talkative. A build
+# made without them on purpose (LUMIVANE_HARDENING=OFF: the sanitized one) is not held to it.
+if [ "${LUMIVANE_HARDENING:-ON}" = ON ]; then
+    lintian -I --pedantic "$deb" >"$work/lintian-pedantic.log" 2>&1 || true
+    if grep -q "hardening-" "$work/lintian-pedantic.log"; then
+        fail "lintian on hardening: $(grep "hardening-" "$work/lintian-pedantic.log")"
+    fi
+fi
 
 # The program the desktop entry starts comes up from the unpacked tree and keeps running.
 mkdir -p "$work/home"

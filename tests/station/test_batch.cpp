@@ -29,26 +29,47 @@ TEST(ProvisioningBatch, CountsWritesAndKnowsWhichUnitsAreDone) {
 
     EXPECT_EQ(batch.doneCount(), 2);
     EXPECT_EQ(batch.failedCount(), 2);
-    EXPECT_EQ(batch.summary(), QStringLiteral("Готово: 2, ошибок: 2"));
+    EXPECT_EQ(batch.summary(), QStringLiteral("Записано: 2, ошибок: 2, всего: 4"));
     EXPECT_TRUE(batch.isDone(12345));
     EXPECT_TRUE(batch.isDone(12346)) << "written on its second try";
     EXPECT_FALSE(batch.isDone(12347)) << "a failed unit is written again without a question";
     EXPECT_FALSE(batch.isDone(99999));
 }
 
-TEST(BatchReport, CsvHasAHeaderAndQuotesWhatNeedsIt) {
+// For a spreadsheet with Russian regional settings: a byte order mark, ";" between fields, Russian
+// captions; a field with ";", a quote or a line break is quoted, a comma needs nothing.
+TEST(BatchReport, CsvOpensInColumnsInARussianSpreadsheet) {
     ProvisioningBatch batch;
     batch.add(row(123, true, StationTexts::written()));
     batch.add(row(124, false,
-                  QStringLiteral("Данные успешно записаны в устройство\nНе записано: \"Точка 1\", Точка 2")));
+                  QStringLiteral("Данные успешно записаны в устройство\nНе записано: \"Точка 1\"; Точка 2")));
+    batch.add(row(125, false, QStringLiteral("Ошибка, без кавычек")));
 
     const QByteArray csv = BatchReportCsv(batch);
     EXPECT_EQ(csv,
-              QStringLiteral("unit,serial,mac,firmware,result,time\r\n"
-                             "123,123,00 50 25 FE D0 AA,1.01,Записано и проверено,2026-12-15T09:30:05\r\n"
-                             "124,124,00 50 25 FE D0 AA,1.01,\"Данные успешно записаны в устройство\n"
-                             "Не записано: \"\"Точка 1\"\", Точка 2\",2026-12-15T09:30:05\r\n")
-                  .toUtf8());
+              "\xEF\xBB\xBF" +
+                  QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r\n"
+                                 "123;123;00 50 25 FE D0 AA;1.01;Записано и проверено;2026-12-15 09:30:05\r\n"
+                                 "124;124;00 50 25 FE D0 AA;1.01;\"Данные успешно записаны в устройство\n"
+                                 "Не записано: \"\"Точка 1\"\"; Точка 2\";2026-12-15 09:30:05\r\n"
+                                 "125;125;00 50 25 FE D0 AA;1.01;Ошибка, без кавычек;2026-12-15 09:30:05\r\n")
+                      .toUtf8());
+}
+
+TEST(ProvisioningBatch, KnowsWhetherItsRowsAreInAReport) {
+    ProvisioningBatch batch;
+    EXPECT_FALSE(batch.hasUnreportedRows()) << "an empty batch has nothing to lose";
+    batch.add(row(1, true, StationTexts::written()));
+    batch.add(row(2, true, StationTexts::written()));
+    EXPECT_TRUE(batch.hasUnreportedRows());
+    batch.markReported(1);
+    EXPECT_TRUE(batch.hasUnreportedRows()) << "the report holds the first row only";
+    batch.markReported(2);
+    EXPECT_FALSE(batch.hasUnreportedRows());
+    batch.add(row(3, false, StationTexts::unplugged()));
+    EXPECT_TRUE(batch.hasUnreportedRows());
+    batch.clear();
+    EXPECT_FALSE(batch.hasUnreportedRows());
 }
 
 TEST(BatchReport, IsWrittenWholeOrNotAtAll) {

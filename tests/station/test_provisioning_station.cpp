@@ -1,5 +1,6 @@
 #include "config/write_settings.h"
 #include "files/device_database.h"
+#include "record/operation_steps.h"
 #include "sim/sample_unit.h"
 #include "station/batch.h"
 #include "station/provisioning_station.h"
@@ -64,7 +65,7 @@ TEST_P(StationTest, WritesEveryUnitOnceWithItsOwnNumberAndRecordsEach) {
                                       "12347: Записано и проверено"}))
         << "the faulty unit fails at its first question; listed units are done in turn";
     EXPECT_EQ(ended, QList<int>({12345, 12346, 12347}));
-    EXPECT_EQ(station.batch().summary(), "Готово: 2, ошибок: 1");
+    EXPECT_EQ(station.batch().summary(), "Записано: 2, ошибок: 1, всего: 3");
 
     // Each unit holds its own number and MAC address, and only the good ones are in the database.
     EXPECT_EQ(driver.unit(third).settings.serialNumber, "12347");
@@ -122,6 +123,8 @@ TEST_P(StationTest, AUnitDoneInThisBatchIsWrittenAgainOnlyWhenTheEngineerSaysSo)
         EXPECT_EQ(prompts.messages[0].text,
                   "Устройство 12345 уже записано в этой партии. Записать его снова?");
         EXPECT_EQ(driver.unit(unit).requests().isEmpty(), answer == Prompts::Answer::No);
+        if (answer == Prompts::Answer::No)
+            EXPECT_EQ(status.text(), "Устройство 12345 пропущено") << "the No leaves a word";
     }
     EXPECT_EQ(station.batch().doneCount(), 2);
 }
@@ -135,7 +138,7 @@ TEST_P(StationTest, AUnitThatFailedIsWrittenAgainWithoutAQuestionWhenPluggedAgai
     driver.setPlugged(unit, true);
     pass();
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_EQ(station.batch().summary(), "Готово: 1, ошибок: 1");
+    EXPECT_EQ(station.batch().summary(), "Записано: 1, ошибок: 1, всего: 2");
 }
 
 TEST_P(StationTest, AUnitUnpluggedDuringItsWriteIsReportedAndTheNextOneIsWritten) {
@@ -166,7 +169,7 @@ TEST_P(StationTest, AUnitTheDatabaseDidNotTakeIsNotCountedDone) {
     EXPECT_TRUE(row.result.startsWith(WriteTexts::success() + "\n")) << row.result.toStdString();
     EXPECT_TRUE(row.result.contains("fleet.qvx")) << row.result.toStdString();
     EXPECT_EQ(driver.unit(unit).settings.serialNumber, "12345");
-    EXPECT_EQ(station.batch().summary(), "Готово: 0, ошибок: 1");
+    EXPECT_EQ(station.batch().summary(), "Записано: 0, ошибок: 1, всего: 1");
 }
 
 TEST_P(StationTest, APassEndsWhereTheStationIsToldToStopAndTheRestWaitForTheNext) {
@@ -181,6 +184,101 @@ TEST_P(StationTest, APassEndsWhereTheStationIsToldToStopAndTheRestWaitForTheNext
     allowed = 2;
     pass();
     EXPECT_EQ(results(), QStringList({"12345: Записано и проверено", "12346: Записано и проверено"}));
+}
+
+// A field of the batch's settings that is not a number fails every unit with a row that names it;
+// the station goes on with the next unit, and the link is closed each time.
+TEST_P(StationTest, AFieldThatIsNoNumberFailsEachUnitByNameAndTheStationGoesOn) {
+    record.setText(Field::Edit1, "");
+    plug(12345);
+    plug(12346);
+    EXPECT_NO_THROW(pass());
+
+    ASSERT_EQ(results().size(), 2) << results().join(" | ").toStdString();
+    for (const BatchRow &row : station.batch().rows()) {
+        EXPECT_FALSE(row.ok);
+        EXPECT_EQ(row.result, "'' is not a valid integer value\nEdit1") << row.result.toStdString();
+    }
+    EXPECT_EQ(ended, QList<int>({12345, 12346}));
+    for (int i = 0; i < driver.deviceCount(); ++i)
+        EXPECT_FALSE(driver.isOpen(i));
+    EXPECT_TRUE(status.isRed());
+
+    // Mended, the units are written when they are plugged in again, like any failed unit.
+    record.setText(Field::Edit1, "30");
+    station.setDescribeError([](const ConfigRecord &, const ConversionError &) { return QString("named"); });
+    driver.setPlugged(0, false);
+    pass();
+    driver.setPlugged(0, true);
+    pass();
+    EXPECT_EQ(results().last(), "12345: Записано и проверено");
+}
+
+// A unit that took part of the settings (it was entered in the database with its new password) and
+// failed its check says in its row that it is in the database.
+TEST_P(StationTest, AUnitThatFailedItsCheckButIsInTheDatabaseSaysSo) {
+    const int unit = plug(12345);
+    if (QByteArray(GetParam()) >= "1.02")
+        driver.unit(unit).setFrameFault(128, Fault::Ignored);
+    else
+        driver.unit(unit).setFault("FL_SET_RATE", Fault::Ignored);
+    pass();
+
+    ASSERT_EQ(station.batch().rows().size(), 1);
+    const BatchRow &row = station.batch().rows()[0];
+    EXPECT_FALSE(row.ok);
+    EXPECT_TRUE(row.result.startsWith("Устройство хранит не то, что записано")) << row.result.toStdString();
+    EXPECT_TRUE(row.result.endsWith("\n" + StationTexts::recordedAnyway())) << row.result.toStdString();
+    EXPECT_TRUE(readBytes(dir.filePath("fleet.qvx")).contains("12345:\tPASSWORD=Fleet123;"));
+
+    // One that never reached the database does not say so.
+    const int other = plug(12346);
+    driver.unit(other).setFault("*", Fault::NoReply);
+    pass();
+    EXPECT_FALSE(station.batch().rows()[1].result.contains(StationTexts::recordedAnyway()));
+}
+
+// A stop asked during one unit ends that unit only: each unit starts afresh.
+TEST_P(StationTest, AStopEndsTheUnitUnderWayOnly) {
+    struct Stopper final : OperationSteps {
+        int stopAtUnit = 0; // the unit (1-based) whose first step asks to stop
+        int units = 0;
+        bool stop = false;
+        bool sending = false;
+        void plan(int) override {}
+        bool stepDone() override { return sending || !stop; }
+        void committed() override { sending = true; }
+        void released() override { sending = false; }
+        void begin() override {
+            ++units;
+            sending = false;
+            stop = units == stopAtUnit;
+        }
+    };
+    Stopper steps;
+    for (int stopAt = 1; stopAt <= 3; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        for (int i = 0; i < driver.deviceCount(); ++i)
+            driver.setPlugged(i, false);
+        pass();
+        station.startBatch();
+        steps = Stopper();
+        steps.stopAtUnit = stopAt;
+        session.steps = &steps;
+        plug(20000 + stopAt * 10 + 1);
+        plug(20000 + stopAt * 10 + 2);
+        plug(20000 + stopAt * 10 + 3);
+        pass();
+        session.steps = nullptr;
+
+        ASSERT_EQ(station.batch().rows().size(), 3);
+        for (int n = 1; n <= 3; ++n) {
+            const BatchRow &row = station.batch().rows()[n - 1];
+            EXPECT_EQ(row.ok, n != stopAt) << n << ": " << row.result.toStdString();
+            if (n == stopAt)
+                EXPECT_EQ(row.result, OperationTexts::cancelled());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, StationTest, ::testing::Values("1.01", "1.02"));

@@ -1,12 +1,15 @@
 #include "files/device_database.h"
+#include "record/operation_steps.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/station_window.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 namespace {
@@ -82,7 +85,7 @@ TEST_F(StationWindowTest, WritesEachUnitPluggedInAndListsTheBatch) {
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено", "12346 " + failure + " (red)",
                                    "12347 Записано и проверено"}));
-    EXPECT_EQ(batchWindow().countLine()->text(), "Готово: 2, ошибок: 1");
+    EXPECT_EQ(batchWindow().countLine()->text(), "Записано: 2, ошибок: 1, всего: 3");
     EXPECT_TRUE(QTest::qWaitFor([&] { return beeps == 5; }, 5000)) << "one, three and one: " << beeps;
 
     // Each unit holds its own number; only those written whole are in the database.
@@ -154,6 +157,211 @@ TEST_F(StationWindowTest, StaysOnInTheSettingsFile) {
     driver.setPlugged(unit, true);
     notice();
     EXPECT_EQ(rows(), QStringList({"12345 Записано и проверено"}));
+}
+
+} // namespace
+
+namespace {
+
+// Switching off gives the engineer's own "do not read" back, in the window and in the settings
+// file, whatever it was; units plugged in afterwards are read again.
+TEST_F(StationWindowTest, SwitchingOffGivesBackTheEngineersOwnDoNotRead) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        form->record().setFlag(Field::UnReadBox, own);
+        switchOn();
+        EXPECT_TRUE(checked("UnReadBox"));
+        click("StationBox");
+        EXPECT_FALSE(checked("StationBox"));
+        EXPECT_EQ(checked("UnReadBox"), own);
+        EXPECT_TRUE(enabled("UnReadBox"));
+    }
+
+    // A unit plugged in now is read over the window's values.
+    const int unit = plug("12345");
+    driver.unit(unit).settings.rate = 77;
+    notice();
+    EXPECT_EQ(text("Edit1"), "77");
+
+    // Closed with the station on: the file keeps the engineer's choice, not the station's.
+    form->record().setFlag(Field::UnReadBox, true);
+    click("StationBox");
+    ASSERT_TRUE(checked("StationBox"));
+    form.reset();
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray saved = ini.readAll();
+    EXPECT_TRUE(saved.contains("UnRead=1")) << "the last choice above was on";
+    ini.close();
+    prompts = nullptr;
+    create();
+    form->show();
+    QCoreApplication::processEvents();
+    settle();
+    ASSERT_TRUE(checked("StationBox"));
+    click("StationBox");
+    EXPECT_TRUE(checked("UnReadBox")) << "as saved";
+}
+
+// Switched off, the batch's report can still be saved after any other operation; a new batch over
+// an unsaved one asks first, and "no" keeps the old batch and the station off.
+TEST_F(StationWindowTest, TheBatchCanBeSavedUntilANewOneStartsAndIsNotDroppedUnasked) {
+    switchOn();
+    plug("12345");
+    notice();
+    click("StationBox");
+    ASSERT_FALSE(checked("StationBox"));
+    click("Button1"); // any other operation
+    EXPECT_TRUE(batchWindow().isVisible());
+    EXPECT_TRUE(batchWindow().reportButton()->isEnabled()) << "still savable after an operation";
+
+    prompts->messages.clear();
+    prompts->confirm = Prompts::Answer::No;
+    click("StationBox");
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, StationTexts::dropUnsavedBatch(1));
+    EXPECT_FALSE(checked("StationBox"));
+    EXPECT_EQ(form->station().batch().rows().size(), 1) << "kept";
+
+    // Saved, the next batch starts without a question.
+    prompts->saveAnswers = {dir.filePath("batch.csv")};
+    QTest::mouseClick(batchWindow().reportButton(), Qt::LeftButton);
+    prompts->messages.clear();
+    click("StationBox");
+    EXPECT_TRUE(checked("StationBox"));
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_TRUE(form->station().batch().rows().isEmpty());
+
+    // And "yes" over an unsaved one drops it.
+    plug("12346");
+    notice();
+    click("StationBox");
+    prompts->confirm = Prompts::Answer::Yes;
+    click("StationBox");
+    EXPECT_TRUE(checked("StationBox"));
+    EXPECT_TRUE(form->station().batch().rows().isEmpty());
+}
+
+// The mode saved on asks at start; "no" starts with it off and the attached unit read as usual.
+TEST_F(StationWindowTest, TheSavedModeAsksAtStartAndNoLeavesItOff) {
+    switchOn();
+    form.reset();
+    const int unit = plug("12345");
+    driver.unit(unit).settings.rate = 77;
+    create();
+    prompts->confirm = Prompts::Answer::No;
+    form->show();
+    QCoreApplication::processEvents();
+    settle();
+
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text,
+              "Режим записи каждого подключённого устройства был включён. Продолжить?");
+    EXPECT_EQ(prompts->messages[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_FALSE(checked("StationBox"));
+    EXPECT_FALSE(checked("UnReadBox"));
+    EXPECT_EQ(text("Edit1"), "77") << "read, not written";
+    for (const QByteArray &request : driver.unit(unit).textRequests())
+        EXPECT_FALSE(request.startsWith("FL_SET")) << request.toStdString();
+}
+
+// The batch list lies inside the screen's free area, beside the form where there is room, for every
+// place of the form and every screen width.
+TEST(StationWindowPlace, LiesInsideTheAreaBesideTheFormWhereItFits) {
+    const QSize window(478, 290);
+    for (const int areaWidth : {800, 1024, 1280, 1366, 1920}) {
+        const QRect area(0, 0, areaWidth, 740);
+        for (int x = -100; x <= areaWidth; x += 7) {
+            for (const int y : {-30, 0, 100, 400}) {
+                const QRect form(x, y, 373, 604);
+                const QRect place = PlaceBeside(form, window, area);
+                SCOPED_TRACE(
+                    QStringLiteral("area %1, form at %2,%3").arg(areaWidth).arg(x).arg(y).toStdString());
+                ASSERT_TRUE(area.contains(place)) << place.x() << "," << place.y() << " " << place.width();
+                EXPECT_GE(place.width(), 320);
+                const bool roomLeft = form.left() - 8 - area.left() >= window.width();
+                const bool roomRight = area.right() - form.right() - 8 >= window.width();
+                if (roomLeft || roomRight) {
+                    EXPECT_FALSE(place.intersects(form)) << "beside, not over the form";
+                    EXPECT_EQ(place.size(), window);
+                }
+                if (roomLeft)
+                    EXPECT_LT(place.right(), form.left())
+                        << "the left first: the demo's panel is on the right";
+            }
+        }
+    }
+    // The 1280 px screen, the form in the middle: narrowed to the left room, not pushed off screen.
+    const QRect form(453, 80, 373, 604);
+    const QRect place = PlaceBeside(form, window, QRect(0, 0, 1280, 984));
+    EXPECT_EQ(place.left(), 0);
+    EXPECT_LT(place.right(), form.left());
+}
+
+TEST_F(StationWindowTest, TheBatchWindowIsPlacedOnTheScreen) {
+    const QRect area = form->screen()->availableGeometry();
+    for (const int x : {area.left(), area.center().x() - 180, area.right() - 365}) {
+        if (form->station().batch().rows().isEmpty() && checked("StationBox"))
+            click("StationBox");
+        form->move(x, area.top() + 10);
+        switchOn();
+        EXPECT_TRUE(area.contains(batchWindow().frameGeometry())) << x;
+        click("StationBox");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Escape during one unit's identification stops that unit only; the others of the pass are written.
+// Closing the window during a pass stops the pass: the units not reached are left alone.
+TEST_F(StationWindowTest, EscapeStopsOneUnitAndClosingStopsThePass) {
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing);
+        if (closing) {
+            form.reset();
+            start();
+            form->record().setText(Field::edPassword, "Fleet123");
+            ASSERT_TRUE(checked("StationBox")) << "kept from the first round, and confirmed at start";
+        } else {
+            switchOn();
+        }
+        for (int i = 0; i < driver.deviceCount(); ++i)
+            driver.setPlugged(i, false);
+        const QByteArray base = closing ? "2000" : "1000";
+        const int first = plug(base + "1");
+        plug(base + "2");
+        plug(base + "3");
+        VirtualUnit &unit = driver.unit(first);
+        unit.setFault("FL_READ_VERSION", Fault::NoReply, 1); // a pause in its identification
+        gate.closeWhen([&unit] { return !unit.requests().isEmpty(); });
+        form->deviceChanged();
+        ASSERT_TRUE(gate.waitAtGate());
+        if (closing) {
+            EXPECT_FALSE(form->close());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(form.get(), &press);
+        }
+        gate.open();
+        settle();
+        QCoreApplication::processEvents();
+
+        const QList<BatchRow> batch = form->station().batch().rows();
+        ASSERT_FALSE(batch.isEmpty());
+        EXPECT_EQ(batch[0].result, OperationTexts::cancelled());
+        if (closing) {
+            EXPECT_EQ(batch.size(), 1) << "the pass ended there";
+            EXPECT_FALSE(form->isVisible());
+            for (int i = first + 1; i < driver.deviceCount(); ++i)
+                EXPECT_TRUE(driver.unit(i).requests().isEmpty());
+        } else {
+            ASSERT_EQ(batch.size(), 3);
+            EXPECT_TRUE(batch[1].ok) << batch[1].result.toStdString();
+            EXPECT_TRUE(batch[2].ok) << batch[2].result.toStdString();
+        }
+    }
 }
 
 } // namespace

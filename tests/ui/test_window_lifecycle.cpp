@@ -1,3 +1,4 @@
+#include "app/demo_panel.h"
 #include "record/conversion_error.h"
 #include "ui/application_texts.h"
 #include "ui/site_settings.h"
@@ -73,6 +74,66 @@ TEST_F(WindowLifecycleTest, SettingsLoadBeforeTheFirstDetectionReadsTheUnit) {
     EXPECT_EQ(text("WiFiName"), QStringLiteral("fleet"));
     EXPECT_EQ(w<QLabel>("SerNum")->text(), QStringLiteral("12345"));
     EXPECT_TRUE(enabled("Button5"));
+}
+
+// A device-change notice that comes before the window is shown (the demo's tool window unplugs its
+// unit while it is built; the system may announce a unit at any time) starts nothing: the first
+// detection runs once the settings are loaded, and no remembered field is lost, even when the window
+// is closed at once.
+TEST_F(WindowLifecycleTest, NothingRunsBeforeTheSettingsAreLoaded) {
+    for (const bool attached : {false, true}) {
+        SCOPED_TRACE(attached);
+        form.reset();
+        writeIni("[NET]\nWiFiName=home\n[DEVICE]\nPeriodSendDef=300\n");
+        if (attached)
+            driver.addDevice("Quorvatex", "12345");
+        create();
+        for (int notices = 0; notices < 3; ++notices) {
+            form->deviceChanged();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(form->operations().isRunning()) << "before the settings are loaded";
+        }
+        for (int i = 0; i < driver.deviceCount(); ++i)
+            EXPECT_TRUE(driver.unit(i).requests().isEmpty());
+        EXPECT_FALSE(form->operations().run([](OperationRunner::Context &) {}));
+
+        form->show();
+        QCoreApplication::processEvents();
+        settle();
+        if (attached)
+            EXPECT_EQ(driver.unit(0).countOf("FL_READ_VERSION$"), 1) << "one detection, after the load";
+        else
+            EXPECT_EQ(text("WiFiName"), QStringLiteral("home"));
+        EXPECT_EQ(text("Edit2"), attached ? text("Edit2") : QStringLiteral("300"));
+        form.reset();
+        if (!attached) {
+            const QByteArray ini = readIni();
+            EXPECT_TRUE(ini.contains("WiFiName=home")) << ini.constData();
+            EXPECT_TRUE(ini.contains("PeriodSendDef=300")) << ini.constData();
+        }
+        if (attached)
+            driver.setPlugged(0, false);
+    }
+}
+
+// The demo as it starts: its tool window unplugs the unit while it is built, before the window is
+// shown; every remembered field survives the start and a quick close.
+TEST_F(WindowLifecycleTest, TheDemosToolWindowLosesNoRememberedField) {
+    writeIni("[NET]\nWiFiName=home\n[DEVICE]\nPeriodSendDef=300\n");
+    DemoPanel::addUnit(driver, "90042");
+    create();
+    driver.onDeviceChange = [this] { form->deviceChanged(); };
+    new DemoPanel(driver, *form);
+    form->show();
+    QCoreApplication::processEvents();
+    settle();
+    EXPECT_EQ(text("WiFiName"), QStringLiteral("home"));
+    EXPECT_EQ(text("Edit2"), QStringLiteral("300"));
+    driver.onDeviceChange = nullptr;
+    form.reset();
+    const QByteArray ini = readIni();
+    EXPECT_TRUE(ini.contains("WiFiName=home")) << ini.constData();
+    EXPECT_TRUE(ini.contains("PeriodSendDef=300")) << ini.constData();
 }
 
 TEST_F(WindowLifecycleTest, SettingsAreSavedWhenTheWindowGoes) {

@@ -1,0 +1,206 @@
+// The device registry on a PostgreSQL server beside the .qvx file, in one run:
+// - four lumivane-cli stations at once on virtual units without the wire model (virtual time), 50
+//   units each, against the server and against one shared file: units per second together;
+// - the export of 100,000 units from the server into a .qvx file and its companion;
+// - the time the registry takes for one unit (its entry and history row), median and 99th
+//   percentile, on the server and in a file of 1,000 units.
+// The server is one of the benchmark's own (initdb into a temporary folder, fsync off), so the
+// figures are the program's and the server's work, not the disk's.
+
+#include "files/database_file_store.h"
+#include "files/registry_export.h"
+#include "files/server_register_store.h"
+#include "record/command_info.h"
+#include "tests/support/postgres_server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+PostgresServer &server() {
+    PostgresServer &shared = PostgresServer::shared();
+    if (!shared.running())
+        std::fprintf(stderr, "PostgreSQL could not be started: %s\n",
+                     qPrintable(PostgresServer::sharedFailure()));
+    return shared;
+}
+
+QString freshDatabase() {
+    static int counter = 0;
+    const QString name = QStringLiteral("bench%1").arg(++counter);
+    server().createDatabase(name);
+    return name;
+}
+
+DeviceEntry entry(int number) {
+    DeviceEntry e;
+    e.Number = number;
+    e.PASSWORD = "Pa55;w0r";
+    e.PERIODWR = 30;
+    e.PERIODSEND = 60;
+    e.IP = "203.0.113.25";
+    e.PORT = "2224";
+    return e;
+}
+
+HistoryRow row(int unit) {
+    HistoryRow r;
+    r.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.time = QDateTime::currentDateTimeUtc();
+    r.unit = unit;
+    r.serial = QString::number(unit);
+    r.firmware = QStringLiteral("1.02");
+    r.operation = QStringLiteral("station");
+    r.ok = true;
+    r.status = QStringLiteral("Настройки записаны в устройство");
+    r.settings = QJsonObject{{"edPassword", SecretDigest("Pa55;w0r")}, {"Edit1", "30"}, {"Edit2", "60"}};
+    r.osUser = QStringLiteral("bench");
+    r.host = QStringLiteral("bench");
+    r.version = QStringLiteral("1.0.0");
+    return r;
+}
+
+void BM_FourStations(benchmark::State &state, bool onServer) {
+    if (!server().running()) {
+        state.SkipWithError("PostgreSQL could not be started");
+        return;
+    }
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    const auto cli = [&](const QStringList &args) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(home.path());
+        process->start(QStringLiteral(LUMIVANE_CLI), args);
+        return process;
+    };
+    const QString profile = home.filePath("profile.ini");
+    cli({"read", "--virtual", "-o", profile})->waitForFinished(60000);
+    double units = 0, seconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString database =
+            onServer ? server().uri(freshDatabase()) : home.filePath(QStringLiteral("f%1.qvx").arg(++round));
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::unique_ptr<QProcess>> stations;
+        for (int first : {1000, 2000, 3000, 4000})
+            stations.push_back(cli({"station", profile, "--database", database, "--virtual", "--count", "50",
+                                    "--first-unit", QString::number(first)}));
+        bool ok = true;
+        for (auto &station : stations)
+            ok = station->waitForFinished(300000) && station->exitCode() == 0 && ok;
+        const double elapsed = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(elapsed);
+        if (!ok) {
+            state.SkipWithError("a station failed");
+            return;
+        }
+        units += 200;
+        seconds += elapsed;
+    }
+    state.counters["units_per_s"] = units / seconds;
+}
+
+void BM_Export100k(benchmark::State &state) {
+    if (!server().running()) {
+        state.SkipWithError("PostgreSQL could not be started");
+        return;
+    }
+    const QString database = freshDatabase();
+    const QString uri = server().uri(database);
+    QTemporaryDir home;
+    ServerRegisterStore store(uri, PendingRegistry(home.filePath("pending.jsonl")));
+    if (store.connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    // 100,000 units as stations leave them; the fields other tools fill stay empty.
+    server().psql(database,
+                  "INSERT INTO lumivane.units (number, password, periodwr, periodsend, ip, port, written_at)"
+                  " SELECT n, convert_to(lpad(n::text, 8, 'p'), 'LATIN1'), 30, 60,"
+                  " '203.0.113.25'::bytea, '2224'::bytea, now() FROM generate_series(1, 99999) n");
+    server().psql(database,
+                  "INSERT INTO lumivane.units (number, password, written_at) VALUES (100000, 'x', now())");
+    const QString path = home.filePath("export.qvx");
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto entries = store.units(nullptr);
+        QByteArray companion;
+        const QByteArray text = ExportedDatabase(*entries, &companion);
+        DatabaseFilesSave save(path, text, companion);
+        const bool ok = save.commitDatabase() && save.commitCompanion();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!ok || entries->size() != 100000) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+}
+
+// One unit's entry and its history row, as a station saves them after each unit.
+void BM_PerUnit(benchmark::State &state, bool onServer) {
+    if (onServer && !server().running()) {
+        state.SkipWithError("PostgreSQL could not be started");
+        return;
+    }
+    QTemporaryDir home;
+    std::unique_ptr<RegisterStore> store;
+    if (onServer)
+        store = std::make_unique<ServerRegisterStore>(server().uri(freshDatabase()),
+                                                      PendingRegistry(home.filePath("pending.jsonl")));
+    else
+        store = std::make_unique<DatabaseFileStore>(home.filePath("units.qvx"));
+    DeviceRegister units;
+    CommandInfo status;
+    // A registry that already holds a thousand units.
+    for (int n = 1; n <= 1000; ++n)
+        units.PutEntry(entry(n));
+    std::vector<HistoryRow> none;
+    store->saveWithHistory(units, none, "units", status);
+    std::vector<double> samples;
+    int next = 10000;
+    for (auto _ : state) {
+        units.PutEntry(entry(++next));
+        std::vector<HistoryRow> rows{row(next)};
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = !store->saveWithHistory(units, rows, "units", status);
+        const double elapsed = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(elapsed);
+        samples.push_back(elapsed * 1000);
+        if (!ok) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+}
+
+BENCHMARK_CAPTURE(BM_FourStations, server, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_FourStations, file, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_Export100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK_CAPTURE(BM_PerUnit, server, true)->Unit(benchmark::kMillisecond)->Iterations(500)->UseManualTime();
+BENCHMARK_CAPTURE(BM_PerUnit, file, false)->Unit(benchmark::kMillisecond)->Iterations(500)->UseManualTime();
+
+} // namespace

@@ -1,0 +1,70 @@
+// lumivane-cli export-db: the registry as a .qvx file and its "-srv" companion.
+#include "cli/console.h"
+#include "cli/registry_commands.h"
+#include "files/database_file_store.h"
+#include "files/database_lock.h"
+#include "files/device_register.h"
+#include "files/path_names.h"
+#include "files/registry_export.h"
+#include "files/registry_uri.h"
+#include "files/server_register_store.h"
+#include "record/command_info.h"
+
+#include <QJsonObject>
+
+namespace {
+
+// Every unit of the database given, in register order.
+std::optional<std::vector<DeviceEntry>> unitsOf(const QString &database, QString *error, int *code) {
+    if (!IsServerDatabase(database)) {
+        DeviceRegister units;
+        CommandInfo status;
+        if (units.ReadDatabase(WithDatabaseExtension(database), status) != DatabaseRead) {
+            *error = QStringLiteral("%1: %2").arg(database, status.text());
+            *code = Exit::Failed;
+            return std::nullopt;
+        }
+        return units.entries();
+    }
+    auto store = OpenRegistryStore(database, error, code);
+    if (!store)
+        return std::nullopt;
+    auto entries = static_cast<ServerRegisterStore &>(*store).units(error);
+    if (!entries)
+        *code = Exit::Failed;
+    return entries;
+}
+
+} // namespace
+
+int RunExportDb(const Options &options) {
+    QString error;
+    int code = Exit::Failed;
+    const auto entries = unitsOf(options.database, &error, &code);
+    if (!entries)
+        return RegistryFailure(options, code, QStringLiteral("База не выгружена: %1").arg(error));
+
+    const QString path = WithDatabaseExtension(options.output);
+    QByteArray companion;
+    const QByteArray database = ExportedDatabase(*entries, &companion);
+    // Other programs may use the file as their database: they never see it half-written.
+    DatabaseLock lock(path);
+    if (const auto refusal = lock.acquire())
+        return RegistryFailure(options, Exit::Failed, QStringLiteral("База не выгружена: %1").arg(*refusal));
+    DatabaseFilesSave save(path, database, companion);
+    if (!save.databaseStaged() || !save.commitDatabase())
+        return RegistryFailure(options, Exit::Failed,
+                               QStringLiteral("Ошибка сохранения файла %1").arg(save.databaseFailure()));
+    if (!save.companionStaged() || !save.commitCompanion())
+        return RegistryFailure(options, Exit::Failed,
+                               QStringLiteral("Ошибка сохранения файла srv %1").arg(save.companionFailure()));
+    const QString done = QStringLiteral("Выгружено устройств: %1 в %2").arg(entries->size()).arg(path);
+    Console::err(done);
+    if (options.json)
+        Console::outJson(QJsonObject{{"ok", true},
+                                     {"exit", Exit::Done},
+                                     {"units", static_cast<qint64>(entries->size())},
+                                     {"file", path},
+                                     {"companion", CompanionPath(path)}});
+    return Exit::Done;
+}

@@ -1,0 +1,53 @@
+// lumivane-cli history: what was done to which unit, when, by whom.
+#include "cli/console.h"
+#include "cli/registry_commands.h"
+#include "files/program_settings.h"
+#include "files/register_store.h"
+#include "record/config_record.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+namespace {
+
+// The database the window has in use, from its settings file.
+QString windowDatabase() {
+    const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumivane"));
+    QFile file(IniFileName(window, UserConfigFolder()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    ConfigRecord record;
+    CredentialVault vault(UserConfigFolder());
+    return ReadSettingsFile(file.readAll(), record, vault).database;
+}
+
+} // namespace
+
+int RunHistory(const Options &options) {
+    const QString database = options.database.isEmpty() ? windowDatabase() : options.database;
+    if (database.isEmpty())
+        return RegistryFailure(options, Exit::Usage,
+                               QStringLiteral("База устройств не выбрана: --database БАЗА"));
+    QString error;
+    int code = Exit::Failed;
+    const auto store = OpenRegistryStore(database, &error, &code);
+    if (!store)
+        return RegistryFailure(options, code, error);
+    HistoryFilter filter;
+    filter.unit = options.unit;
+    filter.since = options.since;
+    const auto rows = store->history(filter, &error);
+    if (!rows)
+        return RegistryFailure(options, Exit::Failed, QStringLiteral("История не прочитана: %1").arg(error));
+    if (options.json) {
+        QJsonArray array;
+        for (const HistoryRow &row : *rows)
+            array.append(row.toJson());
+        Console::outJson(QJsonObject{{"ok", true}, {"exit", Exit::Done}, {"history", array}});
+    } else {
+        Console::out(HistoryTable(*rows));
+    }
+    return Exit::Done;
+}

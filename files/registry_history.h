@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class ConfigRecord;
+
+// One operation on a unit as the registry's history keeps it: who did what to which unit, when,
+// and how it went. Both stores keep the same rows (the file store as JSON Lines beside the
+// database, the server store in its history table).
+struct HistoryRow {
+    // Unique, so that a row sent twice (the pending file after a crash) is kept once.
+    QString id;
+    QDateTime time; // UTC
+    int unit = 0;
+    QString serial;
+    QString firmware;  // "1.02", empty when unknown
+    QString operation; // HistoryOperation
+    bool ok = false;
+    QString status;
+    // The settings written (write, station), by their names; the server password and the WiFi
+    // key only as salted digests. Empty for operations that write no settings.
+    QJsonObject settings;
+    QString osUser;
+    QString host;
+    QString version;
+
+    QJsonObject toJson() const;
+    // Nothing when the object is not a history row.
+    static std::optional<HistoryRow> fromJson(const QJsonObject &object);
+    bool operator==(const HistoryRow &other) const;
+};
+
+namespace HistoryOperation {
+inline const QString Read = QStringLiteral("read");
+inline const QString Write = QStringLiteral("write");
+inline const QString Verify = QStringLiteral("verify");
+inline const QString Station = QStringLiteral("station");
+inline const QString ClearLog = QStringLiteral("clear-log");
+} // namespace HistoryOperation
+
+// A row for the unit the record shows (its number from SerNum, its firmware), stamped now with
+// this user, computer and program version. withSettings adds the unit's settings as the record
+// holds them.
+HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, bool ok,
+                          const QString &status, bool withSettings, const QString &serial = QString());
+
+// "sha256:<salt>:<digest>": a fresh random salt each time, so equal secrets do not give equal
+// digests, while a candidate can still be checked against a row.
+QString SecretDigest(const QString &secret);
+bool SecretMatches(const QString &digest, const QString &candidate);
+
+// Which rows the history command lists.
+struct HistoryFilter {
+    std::optional<int> unit;
+    std::optional<QDateTime> since; // UTC
+    bool accepts(const HistoryRow &row) const;
+};
+
+// The rows as the history command prints them: one line each, tab separated, control characters
+// of outside texts shown as "?" so that nothing reaches the terminal as a command.
+QString HistoryTable(const std::vector<HistoryRow> &rows);

@@ -1,0 +1,147 @@
+#include "files/history_file.h"
+#include "files/registry_history.h"
+#include "record/config_record.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+HistoryRow row(int unit, const QString &operation, qint64 ms) {
+    HistoryRow r;
+    r.id = QStringLiteral("id-%1-%2").arg(unit).arg(ms);
+    r.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    r.unit = unit;
+    r.serial = QString::number(unit);
+    r.firmware = QStringLiteral("1.02");
+    r.operation = operation;
+    r.ok = true;
+    r.status = QStringLiteral("Записано и проверено");
+    r.osUser = QStringLiteral("engineer");
+    r.host = QStringLiteral("bench-1");
+    r.version = QStringLiteral("1.0.0");
+    return r;
+}
+
+TEST(HistoryRowMaking, KeepsSecretsOnlyAsSaltedDigests) {
+    ConfigRecord record;
+    record.showUnitNumber(42);
+    record.setText(Field::edPassword, QStringLiteral("Pa55word"));
+    record.setText(Field::WiFiKey, QStringLiteral("0123456789"));
+    const HistoryRow a = MakeHistoryRow(record, HistoryOperation::Write, true, QStringLiteral("ok"), true);
+    const HistoryRow b = MakeHistoryRow(record, HistoryOperation::Write, true, QStringLiteral("ok"), true);
+    const QByteArray text = QJsonDocument(a.toJson()).toJson();
+    EXPECT_FALSE(text.contains("Pa55word"));
+    EXPECT_FALSE(text.contains("0123456789"));
+    EXPECT_EQ(a.unit, 42);
+    EXPECT_EQ(a.settings.value("Edit1").toString(), record.text(Field::Edit1));
+    const QString digest = a.settings.value("edPassword").toString();
+    EXPECT_TRUE(SecretMatches(digest, QStringLiteral("Pa55word")));
+    EXPECT_FALSE(SecretMatches(digest, QStringLiteral("Pa55wore")));
+    // Salted: the same password never gives the same text twice.
+    EXPECT_NE(digest, b.settings.value("edPassword").toString());
+    EXPECT_NE(a.id, b.id);
+    EXPECT_FALSE(a.osUser.isEmpty());
+    EXPECT_EQ(a.time.timeSpec(), Qt::UTC);
+    // A row reads back as it was made.
+    EXPECT_EQ(HistoryRow::fromJson(a.toJson()), a);
+}
+
+TEST(HistoryFile, AppendsRowsAndFiltersByUnitAndTime) {
+    QTemporaryDir dir;
+    const QString path = HistoryPath(dir.filePath("units.qvx"));
+    EXPECT_EQ(path, dir.filePath("units-history.jsonl"));
+    ASSERT_FALSE(AppendHistoryFile(path, {row(1, "write", 1000), row(2, "write", 2000)}));
+    ASSERT_FALSE(AppendHistoryFile(path, {row(1, "verify", 3000)}));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    struct Case {
+        std::optional<int> unit;
+        std::optional<qint64> sinceMs;
+        std::vector<QString> operations;
+    };
+    for (const Case &c : std::vector<Case>{{{}, {}, {"write", "write", "verify"}},
+                                           {1, {}, {"write", "verify"}},
+                                           {2, 2500, {}},
+                                           {{}, 2000, {"write", "verify"}}}) {
+        HistoryFilter filter;
+        filter.unit = c.unit;
+        if (c.sinceMs)
+            filter.since = QDateTime::fromMSecsSinceEpoch(*c.sinceMs, Qt::UTC);
+        const auto rows = ReadHistoryFile(path, filter);
+        ASSERT_TRUE(rows);
+        std::vector<QString> operations;
+        for (const HistoryRow &r : *rows)
+            operations.push_back(r.operation);
+        EXPECT_EQ(operations, c.operations);
+    }
+}
+
+// A crash may cut the file anywhere: whatever is left reads without the cut row, and the next
+// append starts on a line of its own instead of running on from the cut.
+TEST(HistoryFile, EveryTruncationReadsTheWholeRowsAndTakesNewOnes) {
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.jsonl");
+    ASSERT_FALSE(AppendHistoryFile(whole, {row(1, "write", 1000), row(2, "write", 2000)}));
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype firstEnd = bytes.indexOf('\n') + 1;
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        const QString path = dir.filePath(QStringLiteral("cut-%1.jsonl").arg(cut));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(cut));
+        out.close();
+        ASSERT_FALSE(AppendHistoryFile(path, {row(3, "verify", 3000)}));
+        const auto rows = ReadHistoryFile(path, {});
+        ASSERT_TRUE(rows);
+        std::vector<int> units;
+        for (const HistoryRow &r : *rows)
+            units.push_back(r.unit);
+        std::vector<int> expected;
+        if (cut >= firstEnd - 1) // the first row whole (its line end may be what was cut)
+            expected.push_back(1);
+        if (cut >= bytes.size() - 1)
+            expected.push_back(2);
+        expected.push_back(3);
+        EXPECT_EQ(units, expected) << "cut at " << cut;
+    }
+}
+
+TEST(HistoryFile, WritersAtOnceLoseNoRow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.jsonl");
+    constexpr int kWriters = 4, kRows = 50;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kRows; ++i)
+                AppendHistoryFile(path, {row(w * 1000 + i, "station", i)});
+        });
+    for (auto &t : writers)
+        t.join();
+    const auto rows = ReadHistoryFile(path, {});
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), size_t(kWriters * kRows));
+}
+
+TEST(HistoryTable, ShowsNoControlCharacterOfOutsideTexts) {
+    HistoryRow r = row(7, "read", 0);
+    r.status = QStringLiteral("bad\x1b]0;title\x07 reply$");
+    r.serial = QStringLiteral("7\r\n");
+    const QString table = HistoryTable({r});
+    EXPECT_EQ(table.count(u'\n'), 1);
+    EXPECT_FALSE(table.contains(QChar(0x1b)));
+    EXPECT_FALSE(table.contains(u'$'));
+    EXPECT_TRUE(table.startsWith(QLatin1String("1970-01-01T00:00:00Z\t00007\t")));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "tests/support/postgres_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+
+std::optional<QString> sharedStartFailure;
+
+} // namespace
+
+PostgresServer::PostgresServer() = default;
+
+PostgresServer::~PostgresServer() {
+    if (running_)
+        stop();
+}
+
+std::optional<QString> PostgresServer::run(const QStringList &command, QString *output) const {
+    QStringList arguments = command;
+    QString program = arguments.takeFirst();
+    if (asNobody_) {
+        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C");
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return QStringLiteral("%1 did not start: %2").arg(program, process.errorString());
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return QStringLiteral("%1 did not finish").arg(command.first());
+    }
+    const QString text = QString::fromLocal8Bit(process.readAll());
+    if (output)
+        *output = text;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("%1 failed (%2): %3")
+            .arg(command.first())
+            .arg(process.exitCode())
+            .arg(text.trimmed());
+    return std::nullopt;
+}
+
+std::optional<QString> PostgresServer::start() {
+    if (!QFile::exists(kBin + "initdb"))
+        return QStringLiteral("%1initdb not found: install the postgresql package (scripts/setup)").arg(kBin);
+    if (!dir_) {
+        // Short: the socket's path must fit into 107 bytes.
+        dir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lvpg-XXXXXX"));
+        if (!dir_->isValid())
+            return QStringLiteral("no temporary folder: %1").arg(dir_->errorString());
+        folder_ = dir_->path();
+        asNobody_ = ::geteuid() == 0;
+        QFile passwordFile(folder_ + "/pw");
+        if (!passwordFile.open(QIODevice::WriteOnly) || passwordFile.write(kPassword) < 0 ||
+            !passwordFile.flush())
+            return QStringLiteral("cannot write the password file");
+        passwordFile.close();
+        if (asNobody_) {
+            const passwd *nobody = ::getpwnam("nobody");
+            if (!nobody)
+                return QStringLiteral("running as root, and there is no user nobody to run the server as");
+            for (const QString &path : {folder_, folder_ + "/pw"})
+                if (::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+                    return QStringLiteral("cannot give %1 to nobody").arg(path);
+        }
+        if (const auto failure = run({kBin + "initdb", "-D", folder_ + "/data", "-U", kUser,
+                                      "--auth-local=scram-sha-256", "--auth-host=scram-sha-256",
+                                      "--pwfile=" + folder_ + "/pw", "-E", "UTF8", "--no-locale"}))
+            return failure;
+    }
+    if (const auto failure = run(
+            {kBin + "pg_ctl", "-D", folder_ + "/data", "-o",
+             QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c max_connections=40").arg(folder_),
+             "-l", folder_ + "/log", "-w", "start"})) {
+        QFile log(folder_ + "/log");
+        log.open(QIODevice::ReadOnly);
+        return *failure + QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll().right(2000));
+    }
+    running_ = true;
+    return std::nullopt;
+}
+
+std::optional<QString> PostgresServer::stop() {
+    if (!running_)
+        return std::nullopt;
+    running_ = false;
+    return run({kBin + "pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"});
+}
+
+std::optional<QString> PostgresServer::restart() {
+    if (const auto failure = stop())
+        return failure;
+    return start();
+}
+
+QString PostgresServer::uri(const QString &database, bool withPassword) const {
+    return QStringLiteral("postgresql://%1%2@/%3?host=%4")
+        .arg(kUser, withPassword ? QStringLiteral(":") + kPassword : QString(), database, folder_);
+}
+
+std::optional<QString> PostgresServer::psql(const QString &database, const QString &sql) const {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PGPASSWORD", kPassword);
+    process.setProcessEnvironment(environment);
+    process.start("psql", {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-d", uri(database), "-c", sql});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+std::optional<QString> PostgresServer::createDatabase(const QString &name) {
+    // The name is the test's own; quoted all the same.
+    if (!psql("postgres", QStringLiteral("CREATE DATABASE \"%1\"").arg(name)))
+        return QStringLiteral("cannot create database %1").arg(name);
+    return std::nullopt;
+}
+
+PostgresServer &PostgresServer::shared() {
+    static PostgresServer server;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        sharedStartFailure = server.start();
+        // The server goes with the test executable; the password reaches every libpq of the test,
+        // and of the programs it starts, as a user's environment would give it.
+        ::setenv("PGPASSWORD", kPassword, 1);
+    }
+    return server;
+}
+
+const QString &PostgresServer::sharedFailure() {
+    static const QString none;
+    return sharedStartFailure ? *sharedStartFailure : none;
+}

@@ -1,0 +1,64 @@
+#include "ui/profile_compare.h"
+
+#include "record/config_record.h"
+#include "record/field_captions.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+QString ShownSettingValue(const ConfigRecord &record, Field field) {
+    if (field == Field::edPassword || field == Field::WiFiKey)
+        return QStringLiteral("(скрыт)");
+    switch (fieldInfo(field).kind) {
+    case FieldKind::Text:
+        return record.text(field);
+    case FieldKind::Choice:
+        return record.choiceText(field);
+    case FieldKind::Flag:
+        return record.flag(field) ? QStringLiteral("да") : QStringLiteral("нет");
+    case FieldKind::Time:
+        return record.time(field).toString(QStringLiteral("HH:mm"));
+    }
+    return {};
+}
+
+ProfileCompare::ProfileCompare(QWidget *parent)
+    : QDialog(parent), table_(new QTableWidget(this)), summary_(new QLabel(this)) {
+    setObjectName(QStringLiteral("ProfileCompare"));
+    setWindowTitle(QStringLiteral("Сравнение с устройством"));
+    table_->setObjectName(QStringLiteral("CompareTable"));
+    table_->setColumnCount(3);
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Настройка"), QStringLiteral("В устройстве"), QStringLiteral("В окне")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table_->setWordWrap(true);
+    summary_->setObjectName(QStringLiteral("CompareSummary"));
+    summary_->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
+    layout->addWidget(table_);
+    resize(560, 320);
+}
+
+void ProfileCompare::show(const ConfigRecord &unit, const ConfigRecord &window, const QList<Field> &fields) {
+    table_->setRowCount(int(fields.size()));
+    for (int row = 0; row < fields.size(); ++row) {
+        const Field field = fields[row];
+        const bool secret = field == Field::edPassword || field == Field::WiFiKey;
+        const QStringList cells = {fieldPageCaption(field), ShownSettingValue(unit, field),
+                                   secret ? QStringLiteral("(изменится)") : ShownSettingValue(window, field)};
+        for (int column = 0; column < 3; ++column)
+            table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    table_->resizeColumnToContents(1);
+    table_->resizeColumnToContents(2);
+    summary_->setText(fields.isEmpty()
+                          ? QStringLiteral("Устройство хранит то же, что показывает окно")
+                          : QStringLiteral("Запись изменит в устройстве настроек: %1").arg(fields.size()));
+    QDialog::show();
+    raise();
+}
