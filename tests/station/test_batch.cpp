@@ -113,6 +113,6 @@ TEST(BatchReport, CellsASpreadsheetWouldRunAreTakenAsText) {
     hostile.serial = QStringLiteral("@A1");
     batch.add(hostile);
     const QByteArray csv = BatchReportCsv(batch);
-    EXPECT_TRUE(csv.contains("\r\n125,'@A1,00 50 25 FE D0 AA,1.01,'=cmd|' /C calc'!A0,"))
+    EXPECT_TRUE(csv.contains("\r\n125;'@A1;00 50 25 FE D0 AA;1.01;'=cmd|' /C calc'!A0;"))
         << csv.toStdString();
 }
