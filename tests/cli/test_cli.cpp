@@ -575,9 +575,10 @@ TEST_P(CliOnEveryFirmware, AProfileWithCommandEndsOrControlCharactersIsRefusedBy
         writeBytes(file("hostile.ini"), ini);
         const Result write = run(QStringList{"write", file("hostile.ini"), "--json"} + virtualUnit());
         EXPECT_EQ(write.exit, 2) << write.err.toStdString();
-        EXPECT_TRUE(
-            json(write)["error"].toString().startsWith(QString::fromUtf8(c.caption) + ": недопустимый"))
-            << write.out.toStdString();
+        // Refused as the profile is read, or by the write's own check: either way by the field's name.
+        const QString error = json(write)["error"].toString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.caption))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("символ"))) << error.toStdString();
     }
 }
 
