@@ -6,7 +6,7 @@
 
 namespace {
 
-const QStringList kCommands = {"help",    "list",    "read",      "write",     "diff",     "dump-log",
+const QStringList kCommands = {"help",      "list",   "read",    "write",   "diff",      "dump-log",
                                "clear-log", "doctor", "station", "history", "export-db", "import-db"};
 
 // Options that only some commands take; the rest are taken by every command.
@@ -300,11 +300,10 @@ Parsed ParseArguments(const QStringList &arguments) {
     }
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));
-    const qsizetype allowed =
-        o.command == "write" || o.command == "diff" || o.command == "help" || o.command == "station" ||
-                o.command == "import-db"
-            ? 1
-            : 0;
+    const qsizetype allowed = o.command == "write" || o.command == "diff" || o.command == "help" ||
+                                      o.command == "station" || o.command == "import-db"
+                                  ? 1
+                                  : 0;
     if ((o.command == "write" || o.command == "diff") && o.positional.isEmpty())
         fail(QStringLiteral("Команде %1 нужен профиль (или \"-\" для стандартного ввода)").arg(o.command));
     if (o.positional.size() > allowed)

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QJsonValue>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -31,6 +32,25 @@ QString programVersion() {
 
 bool isSecret(Field field) {
     return field == Field::edPassword || field == Field::WiFiKey;
+}
+
+// A status text may carry a secret: the unit's echo of the key command ("WKEY=1:<key>;"), or the
+// password or key anywhere else, typed or, for a key in hex digits, as the bytes the unit was sent.
+// The history keeps none of them, whoever made the row.
+QString withoutSecrets(const ConfigRecord &record, QString text) {
+    static const QRegularExpression keyEcho(QStringLiteral("(WKEY=[0-9]*:)[^;\\r\\n]*"));
+    text.replace(keyEcho, QStringLiteral("\\1***"));
+    QStringList secrets{record.text(Field::edPassword), record.text(Field::WiFiKey)};
+    const QString key = record.text(Field::WiFiKey);
+    static const QRegularExpression hexDigits(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+    if (hexDigits.match(key).hasMatch())
+        secrets << QString::fromLatin1(QByteArray::fromHex(key.toLatin1()));
+    for (const QString &secret : secrets) {
+        // A secret of a character or two would blot out ordinary words; none is that short.
+        if (secret.size() >= 4)
+            text.replace(secret, QStringLiteral("***"));
+    }
+    return text;
 }
 
 QJsonValue settingValue(const ConfigRecord &record, const FieldInfo &info) {
@@ -118,7 +138,7 @@ HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, 
         row.firmware = QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
     row.operation = operation;
     row.ok = ok;
-    row.status = status;
+    row.status = withoutSecrets(record, status);
     if (withSettings) {
         for (const FieldInfo &info : allFields()) {
             // The program's own preferences are not the unit's settings.

@@ -141,7 +141,13 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
             record_.setText(Field::Panel16, DeviceDetection::NoFirmwareText);
         });
     };
-    view.Button1Click = [this] { return Button1ClickOutcome(detectionContext_->session()); };
+    view.Button1Click = [this] {
+        Session &session = detectionContext_->session();
+        const ReadOutcome outcome = Button1ClickOutcome(session);
+        if (outcome != ReadOutcome::LinkNotOpened)
+            detectedRead_ = outcome == ReadOutcome::Read && session.status.note().isEmpty();
+        return outcome;
+    };
     detection_ = std::make_unique<DeviceDetection>(driver, link_, clock_, std::move(view));
     service_ = std::make_unique<ServiceCommands>(Session{record_, link_, commandInfo_, *prompts_});
     // Nothing may be written before a unit has been read: the first detection or a read enables it.

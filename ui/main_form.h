@@ -140,6 +140,10 @@ private:
     void onWindow(const std::function<void()> &change);
     // The settings read as the read buttons run it: a unit that answered can be written.
     void startRead(bool hidden);
+    // A history row of an operation on the unit the window shows, in the database in use (none
+    // while no database is chosen); status: the operation's text, the status line's by default.
+    void recordHistory(const QString &operation, bool ok, const QString &status = QString(),
+                       bool withSettings = false);
     void setLinkHovered(bool hovered);
     // The doctor's sentence as the status line's red note, its details behind "Подробнее...".
     void showDiagnosis(const Diagnosis &diagnosis);
@@ -168,6 +172,10 @@ private:
     std::function<void()> beep_;
     // Set while detection runs as an operation: its panels are changed through it.
     OperationRunner::Context *detectionContext_ = nullptr;
+    // What detection's read of a unit found, for its history row once the operation has ended.
+    std::optional<bool> detectedRead_;
+    // Whether the station's unit under way was entered into the database (with its "station" row).
+    bool stationUnitEntered_ = false;
     bool closeWhenDone_ = false;
     // The close waits for a write and its check: a failure it ends with keeps the window open.
     bool closeWaitsForWrite_ = false;

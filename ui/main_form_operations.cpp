@@ -14,6 +14,41 @@
 #include "ui_main_form.h"
 
 #include <QCloseEvent>
+#include <utility>
+
+namespace {
+
+// The window's prompts, remembering what the last message said and whether a question was
+// declined: the debug-log commands report only there, and their history row needs it.
+class ToldPrompts final : public Prompts {
+public:
+    explicit ToldPrompts(Prompts &prompts) : prompts_(prompts) {}
+    Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
+        const Answer answer = prompts_.message(caption, text, icon, buttons);
+        if (buttons == Buttons::YesNo)
+            declined = answer != Answer::Yes;
+        else
+            lastText = text;
+        return answer;
+    }
+    std::optional<QString> openFile(const FileDialog &dialog) override { return prompts_.openFile(dialog); }
+    std::optional<QString> saveFile(const FileDialog &dialog) override { return prompts_.saveFile(dialog); }
+
+    QString lastText;
+    bool declined = false;
+
+private:
+    Prompts &prompts_;
+};
+
+} // namespace
+
+void TMainForm::recordHistory(const QString &operation, bool ok, const QString &status, bool withSettings) {
+    const QString text = status.isNull() ? commandInfo_.wholeText() : status;
+    // A history that cannot be written is told below the operation's own text, which stays.
+    if (const auto failure = database_->recordOperation(operation, ok, text, withSettings))
+        commandInfo_.showNote(*failure);
+}
 
 std::optional<bool> TMainForm::runDetection() {
     auto again = std::make_shared<bool>(false);
@@ -28,6 +63,8 @@ std::optional<bool> TMainForm::runDetection() {
             *again = detection_->DetectDevice();
         },
         [this, again, openFailures] {
+            if (const std::optional<bool> read = std::exchange(detectedRead_, std::nullopt))
+                recordHistory(HistoryOperation::Read, *read);
             // A unit that is attached but cannot even be listed leaves no text of its own; a
             // refused open is diagnosed with the read's red text.
             if (*again && doctor_ && link_.openFailures() == openFailures) {
@@ -64,6 +101,7 @@ void TMainForm::startRead(bool hidden) {
         [this, read] {
             if (*read)
                 operations_->setInputEnabled(ui_->Button5, true);
+            recordHistory(HistoryOperation::Read, *read && commandInfo_.note().isEmpty());
         });
 }
 
@@ -87,10 +125,21 @@ void TMainForm::Button5Click() {
                               CommandInfo::Colour::Black);
         return save();
     };
-    operations_->run([recordUnit](OperationRunner::Context &context) {
-        Session &session = context.session();
-        VerifiedWrite(session, context.recordOnOwner(recordUnit), session.record.flag(Field::VerifyBox));
-    });
+    auto check = std::make_shared<WriteCheck>();
+    auto verified = std::make_shared<bool>(false);
+    operations_->run(
+        [recordUnit, check, verified](OperationRunner::Context &context) {
+            Session &session = context.session();
+            *verified = session.record.flag(Field::VerifyBox);
+            *check = VerifiedWrite(session, context.recordOnOwner(recordUnit), *verified);
+        },
+        // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
+        [this, check, verified] {
+            if (check->outcome == WriteCheck::Outcome::NotWritten)
+                recordHistory(HistoryOperation::Write, false, QString(), true);
+            else if (*verified)
+                recordHistory(HistoryOperation::Verify, check->ok());
+        });
 }
 
 // The debug-log commands keep the save dialog's last name in the window between runs.
@@ -98,9 +147,12 @@ void TMainForm::FormKeyDown(HotKey key) {
     if (key == HotKey::None || operations_->isRunning())
         return;
     auto dialog = std::make_shared<Prompts::FileDialog>(service_->dlgSaveLog);
+    auto told = std::make_shared<std::optional<ToldPrompts>>();
     operations_->run(
-        [key, dialog](OperationRunner::Context &context) {
-            ServiceCommands commands(context.session());
+        [key, dialog, told](OperationRunner::Context &context) {
+            Session &base = context.session();
+            Session session{base.record, base.link, base.status, told->emplace(base.prompts), base.steps};
+            ServiceCommands commands(session);
             commands.dlgSaveLog = *dialog;
             switch (key) {
             case HotKey::ClearLog:
@@ -117,7 +169,14 @@ void TMainForm::FormKeyDown(HotKey key) {
             }
             *dialog = commands.dlgSaveLog;
         },
-        [this, dialog] { service_->dlgSaveLog = *dialog; });
+        [this, key, dialog, told] {
+            service_->dlgSaveLog = *dialog;
+            // A clearing that was declined, or found no unit, did nothing to a unit.
+            if (key == HotKey::ClearLog && *told && !(*told)->declined &&
+                (*told)->lastText != ServiceTexts::connectUnit())
+                recordHistory(HistoryOperation::ClearLog, (*told)->lastText == ServiceTexts::cleared(),
+                              (*told)->lastText);
+        });
 }
 
 // Closing while an operation runs: a read or a log copy is stopped at its next step and the window

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace {
 // Three beeps must be heard as three, not as one long one.
@@ -106,7 +107,13 @@ void TMainForm::placeStationWindow() {
 }
 std::optional<bool> TMainForm::runStation() {
     auto again = std::make_shared<bool>(false);
-    RecordUnitCallback recordUnit = database_->recordUnitCallback();
+    // A unit the station enters goes with a "station" row; its check, or the failure of a unit that
+    // never got that far, adds a row of its own when the unit ends.
+    database_->setHistoryOperation(HistoryOperation::Station);
+    RecordUnitCallback recordUnit = [this, enter = database_->recordUnitCallback()] {
+        stationUnitEntered_ = true;
+        return enter();
+    };
     const bool started = operations_->run(
         [this, again, recordUnit](OperationRunner::Context &context) {
             *again = station_->RunPass(context.session(), context.recordOnOwner(recordUnit),
@@ -117,6 +124,7 @@ std::optional<bool> TMainForm::runStation() {
                                        });
         },
         [this, again] {
+            database_->setHistoryOperation(HistoryOperation::Write);
             operations_->setInputEnabled(ui_->Button5, record_.FirmwareVersion() > 0);
             if (stationWindow_)
                 stationWindow_->showBatch(station_->batch());
@@ -130,6 +138,9 @@ std::optional<bool> TMainForm::runStation() {
 // Seen and heard across the bench: the unit's result in green or red, one beep for a unit done,
 // three for one that failed.
 void TMainForm::stationUnitEnded(const BatchRow &row) {
+    recordHistory(std::exchange(stationUnitEntered_, false) ? HistoryOperation::Verify
+                                                            : HistoryOperation::Station,
+                  row.ok, row.result);
     if (stationWindow_)
         stationWindow_->showBatch(station_->batch());
     const QString number = QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0'));

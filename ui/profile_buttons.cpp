@@ -42,7 +42,8 @@ ProfileButtons::ProfileButtons(TMainForm &form, QString keyFolder)
     QWidget *page = form.control(QStringLiteral("TabSheet5"));
     if (!page)
         return;
-    // The band between the group "Об устройстве" (ending at 89) and the first check box (at 139).
+    // The band between the group "Об устройстве" (ending at 89) and the first check box (at 139),
+    // shared with "База устройств на сервере..." (right of the compare button).
     const auto connectTo = [this](QPushButton *button, void (ProfileButtons::*handler)()) {
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { form_.guarded([&] { (this->*handler)(); }); });
@@ -54,7 +55,7 @@ ProfileButtons::ProfileButtons(TMainForm &form, QString keyFolder)
                         QRect(181, 93, 170, 21)),
               &ProfileButtons::LoadProfileClick);
     connectTo(addButton(page, QStringLiteral("CompareWithUnit"), QStringLiteral("Сравнить с устройством"),
-                        QRect(8, 116, 343, 21)),
+                        QRect(8, 116, 166, 21)),
               &ProfileButtons::CompareClick);
     compare_ = new ProfileCompare(&form);
 }

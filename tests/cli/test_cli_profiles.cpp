@@ -207,7 +207,7 @@ TEST_F(CliProfiles, TheStationWritesAPartialProfileOverEachUnit) {
     // The key size is the unit's own (128 bits), which the profile does not name.
     EXPECT_TRUE(refused.out.contains("Ключ сети должем иметь 13 ASCII или 26 HEX символов"))
         << refused.out.toStdString();
-    EXPECT_TRUE(refused.out.endsWith("Готово: 0, ошибок: 1\n"));
+    EXPECT_TRUE(refused.out.endsWith("Записано: 0, ошибок: 1, всего: 1\n"));
 }
 
 // A unit that garbles its echo of the key repeats the key: the report hides it as the console does.
@@ -246,7 +246,7 @@ TEST_F(CliProfiles, HangUpStopsTheStationCleanly) {
     EXPECT_TRUE(stopped.err.endsWith("Станция остановлена\n")) << stopped.err.toStdString();
     const qsizetype units = stopped.out.count('\n') - 1; // the summary
     ASSERT_GE(units, 1);
-    EXPECT_TRUE(stopped.out.endsWith(QString("Готово: %1, ошибок: 0\n").arg(units).toUtf8()));
+    EXPECT_TRUE(stopped.out.endsWith(QString("Записано: %1, ошибок: 0, всего: %1\n").arg(units).toUtf8()));
     EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1);
     EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("\r\n%1 records\r\n").arg(units).toUtf8()));
 }
@@ -266,7 +266,7 @@ TEST_F(CliProfiles, AReaderThatGoesAwayStopsTheStationCleanly) {
     EXPECT_EQ(readBytes(file("code.txt")), "0\n") << readBytes(file("err.txt")).toStdString();
     const QString err = QString::fromUtf8(readBytes(file("err.txt")));
     EXPECT_TRUE(err.contains("Станция остановлена\n")) << err.toStdString();
-    const QRegularExpressionMatch summary = QRegularExpression("Готово: (\\d+), ошибок: 0\n$").match(err);
+    const QRegularExpressionMatch summary = QRegularExpression("Записано: (\\d+), ошибок: 0, всего: \\d+\n$").match(err);
     ASSERT_TRUE(summary.hasMatch()) << err.toStdString();
     const int units = summary.captured(1).toInt();
     ASSERT_GE(units, 1);

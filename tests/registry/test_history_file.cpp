@@ -52,6 +52,41 @@ TEST(HistoryRowMaking, KeepsSecretsOnlyAsSaltedDigests) {
     EXPECT_EQ(HistoryRow::fromJson(a.toJson()), a);
 }
 
+TEST(HistoryRowMaking, StatusTextsKeepNoSecretWhoeverMadeThem) {
+    // The unit's echo of the key, and either secret anywhere in a text: typed, or as the bytes a key
+    // in hex digits was sent as.
+    struct Case {
+        const char *key;
+        const char *status;
+        const char *secret;
+    } cases[] = {
+        {"QvxDepot2024A", "Ошибка настройки шифрованияWKEY=1:QvxDepot2024A;", "QvxDepot2024A"},
+        {"QvxDepot2024A", "Ошибка настройки шифрованияXKEY=2:QvxDepot2024A;", "QvxDepot2024A"},
+        {"QvxDepot2024A", "WKEY=2:Qvx\r\nDepot", "Qvx"},
+        {"4142434445", "Ошибка настройки шифрованияXKEY=1:ABCDE;", "ABCDE"},
+        {"4142434445", "Ошибка: 4142434445", "4142434445"},
+        {"abcde", "Не сохранён пароль Pa55word", "Pa55word"},
+    };
+    for (const Case &c : cases) {
+        ConfigRecord record;
+        record.showUnitNumber(42);
+        record.setText(Field::edPassword, QStringLiteral("Pa55word"));
+        record.setText(Field::WiFiKey, QString::fromUtf8(c.key));
+        const HistoryRow row =
+            MakeHistoryRow(record, HistoryOperation::Verify, false, QString::fromUtf8(c.status), false);
+        EXPECT_FALSE(row.status.contains(QString::fromUtf8(c.secret)))
+            << c.status << " -> " << row.status.toStdString();
+        EXPECT_FALSE(QJsonDocument(row.toJson()).toJson().contains(c.secret)) << c.status;
+    }
+    // A text without a secret is kept as it is.
+    ConfigRecord record;
+    record.setText(Field::edPassword, QStringLiteral("Pa55word"));
+    EXPECT_EQ(
+        MakeHistoryRow(record, HistoryOperation::Read, true, QStringLiteral("Данные успешно считаны"), false)
+            .status,
+        QStringLiteral("Данные успешно считаны"));
+}
+
 TEST(HistoryFile, AppendsRowsAndFiltersByUnitAndTime) {
     QTemporaryDir dir;
     const QString path = HistoryPath(dir.filePath("units.qvx"));
