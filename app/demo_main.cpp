@@ -18,6 +18,7 @@
 #include "app/demo_panel.h"
 #include "app/entry.h"
 #include "device/detection.h"
+#include "files/core_dumps.h"
 #include "record/prompts.h"
 #include "sim/virtual_d2xx.h"
 #include "station/provisioning_station.h"
@@ -201,6 +202,7 @@ void stationScreenshots(TMainForm &form, DemoPanel &panel, VirtualD2xx &driver, 
 } // namespace
 
 int main(int argc, char **argv) {
+    SuppressCoreDumps();
     LumivaneApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const int shotAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshot")));

@@ -2,8 +2,10 @@
 #include "app/entry.h"
 #include "device/doctor.h"
 #include "device/ftdi_d2xx.h"
+#include "files/core_dumps.h"
 
 int main(int argc, char **argv) {
+    SuppressCoreDumps();
     LumivaneApplication app(argc, argv);
     RealClock clock;
     FtdiD2xx driver(clock);

@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/station_feed.h"
 #include "config/read_settings.h"
+#include "config/secret_mask.h"
 #include "config/service_commands.h"
 #include "config/session.h"
 #include "config/validation.h"
@@ -221,9 +222,11 @@ int CommandRun::list() {
                                  {"unit", device.unit()},
                                  {"number", device.unit() ? QJsonValue(device.number) : QJsonValue()},
                                  {"mac", device.unit() ? QJsonValue(mac) : QJsonValue()}});
+        // USB strings are whatever the device says: a tab or an escape sequence in one must not
+        // reach the terminal as such.
         table += QStringList{QString::number(device.index),
-                             device.description,
-                             device.serial,
+                             TerminalSafe(device.description),
+                             TerminalSafe(device.serial),
                              device.unit() ? QStringLiteral("прибор") : QStringLiteral("-"),
                              device.unit() ? numberText(device.number) : QStringLiteral("-"),
                              device.unit() ? mac : QStringLiteral("-")}
@@ -350,8 +353,8 @@ int CommandRun::readUnit() {
 
 int CommandRun::applyProfile() {
     profile_.applyTo(record_);
-    QStringList secrets = {record_.text(Field::edPassword), record_.text(Field::WiFiKey)};
-    mask_.setSecrets(secrets);
+    // Masked by what the write will send, the key's raw bytes included, not only by what was typed.
+    mask_.setSecrets(SentSecretTexts(record_));
     // What the profile and the unit make together is checked before anything is sent, so a
     // refusal is told as a bad profile.
     ConfigRecord probe;

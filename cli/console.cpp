@@ -1,5 +1,7 @@
 #include "cli/console.h"
 
+#include "config/secret_mask.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -8,15 +10,32 @@
 #include <string>
 #include <unistd.h>
 
+QString TerminalSafe(const QString &text, bool keepLayout) {
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029;
+        if (!control || (keepLayout && (u == u'\n' || u == u'\t'))) {
+            safe += c;
+            continue;
+        }
+        const QString hex = QString::number(u, 16).toUpper();
+        safe += u <= 0xFF ? QStringLiteral("\\x") + hex.rightJustified(2, u'0')
+                          : QStringLiteral("\\u{") + hex.rightJustified(4, u'0') + u'}';
+    }
+    return safe;
+}
+
 namespace Console {
 void err(const QString &line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = TerminalSafe(line, true).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
 
 void out(const QString &text) {
-    outBytes(text.toUtf8());
+    outBytes(TerminalSafe(text, true).toUtf8());
 }
 
 void outBytes(const QByteArray &bytes) {
@@ -45,15 +64,7 @@ void SecretMask::setSecrets(const QStringList &secrets) {
 QString SecretMask::apply(const QString &text) const {
     if (show_)
         return text;
-    QString masked = text;
-    static const QRegularExpression keyEcho(QStringLiteral("^WKEY=(\\d):.*$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch echo = keyEcho.match(masked);
-    if (echo.hasMatch() && echo.captured(1) != QLatin1String("0"))
-        masked = QStringLiteral("WKEY=") + echo.captured(1) + QStringLiteral(":***;");
-    for (const QString &secret : secrets_)
-        masked.replace(secret, QStringLiteral("***"));
-    return masked;
+    return MaskSecrets(text, secrets_);
 }
 
 StatusPrinter::StatusPrinter(CommandInfo &status, const SecretMask &mask) : status_(status), mask_(mask) {

@@ -14,12 +14,20 @@
 // happen, results on standard output. Nothing that holds a credential reaches either stream unless
 // the engineer asked for it.
 namespace Console {
+// Texts reach the terminal with every control character escaped (see TerminalSafe), line ends and
+// tabs of the program's own layout kept.
 void err(const QString &line);
-void out(const QString &text); // as it is, no line end added
+void out(const QString &text); // no line end added
 void outBytes(const QByteArray &bytes);
 void outJson(const QJsonObject &object);
 bool stdinIsTerminal();
 } // namespace Console
+
+// A text from outside (a USB string, a unit's reply, a file's line) as a terminal may show it:
+// every control character (escape sequences, CR, NUL, DEL and the C1 range) written as "\\xHH"
+// (or "\\u{HHHH}"), so that it cannot move the cursor, rewrite the screen or fake a line. With
+// keepLayout, line feeds and tabs stay: for the program's own composed lines.
+QString TerminalSafe(const QString &text, bool keepLayout = false);
 
 // Hides the two credentials in a text meant for a terminal. The key's echo ("WKEY=1:<key>;") is
 // shown without the key; any other occurrence of a known secret becomes "***".

@@ -5,6 +5,7 @@
 #include "cli/registry_commands.h"
 #include "cli/station_feed.h"
 #include "device/ftdi_d2xx.h"
+#include "files/core_dumps.h"
 #include "sim/sample_unit.h"
 #include "sim/virtual_d2xx.h"
 #include "version.h"
@@ -38,6 +39,7 @@ int help(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+    SuppressCoreDumps();
     QCoreApplication app(argc, argv);
     const Parsed parsed = ParseArguments(QCoreApplication::arguments().mid(1));
     const Options &options = parsed.options;

@@ -1,9 +1,11 @@
 #include "config/service_commands.h"
 
+#include "files/whole_file.h"
 #include "protocol/text_exchange.h"
 
 #include <QFile>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace ServiceTexts {
@@ -120,8 +122,15 @@ void ServiceCommands::ReadDebugLog(bool full) {
     dlgSaveLog.fileName = *path;
 
     // Written as the chunks arrive, not as a whole: a copy that breaks off keeps what came before.
-    QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Never through a link standing at the name, which would cut and fill the file it points at.
+    QString refusal;
+    const int fd = OpenRegularForWriting(*path, refusal);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        // The box keeps its one text; the status line names the file and why.
+        session_.status.showNote(refusal);
         tell(ServiceTexts::createFailed(), Prompts::Icon::Error);
         return;
     }
@@ -148,7 +157,7 @@ void ServiceCommands::ReadDebugLog(bool full) {
             // Stopped by the engineer: a copy he did not want whole is not left behind as if it
             // were one.
             link.Close();
-            file.remove();
+            QFile::remove(*path);
             session_.status.show(OperationTexts::cancelled(), CommandInfo::Colour::Red);
             return;
         }

@@ -41,6 +41,15 @@ QString serverPort() {
 QString networkNameCharacter() {
     return QStringLiteral("Имя сети (SSID): недопустимый символ");
 }
+QString commandEnd(const QString &caption) {
+    return QStringLiteral("%1: недопустимый символ \"$\"").arg(caption);
+}
+QString controlCharacter(const QString &caption) {
+    return QStringLiteral("%1: недопустимый управляющий символ").arg(caption);
+}
+QString keyCommandEndPair() {
+    return QStringLiteral("Не корректный ключ сети (недопустимый символ  \"24\" - знак \"$\")");
+}
 } // namespace ValidationTexts
 
 namespace {
@@ -52,6 +61,41 @@ int hexDigit(QChar c) {
     if (u >= u'A' && u <= u'F')
         return u - u'A' + 10;
     return -1;
+}
+
+// The texts the write sends as they stand, inside commands that "$" ends, with the captions the
+// window shows them under. A "$" in one would end its command early and have the unit run the rest
+// as a command of its own; a control character has no business in any of them and would reach the
+// unit, the database and the settings file as it is.
+struct SentText {
+    Field field;
+    const char16_t *caption;
+};
+const SentText kSentTexts[] = {
+    {Field::ip, u"IP"},
+    {Field::port, u"Порт"},
+    {Field::edPassword, u"Пароль"},
+    {Field::WiFiName, u"Имя сети (SSID)"},
+    {Field::WiFiKey, u"Ключ сети"},
+    {Field::DevIP, u"IP устройства"},
+    {Field::Netmask, u"Маска подсети"},
+    {Field::DefGW, u"Шлюз"},
+};
+
+std::optional<QString> sentTextRefusal(const ConfigRecord &record) {
+    for (const SentText &sent : kSentTexts) {
+        // Without encryption the key is not sent at all.
+        if (sent.field == Field::WiFiKey && record.flag(Field::NoEncr))
+            continue;
+        const QString caption = QString::fromUtf16(sent.caption);
+        for (const QChar c : record.text(sent.field)) {
+            if (c == u'$')
+                return ValidationTexts::commandEnd(caption);
+            if (c.category() == QChar::Other_Control)
+                return ValidationTexts::controlCharacter(caption);
+        }
+    }
+    return std::nullopt;
 }
 
 constexpr int kNoLimit = std::numeric_limits<int>::min();
@@ -191,6 +235,12 @@ WepKey WepKeyBytes(const QString &wifiKey, bool bit64) {
             key.refusal = ValidationTexts::keyZeroPair();
             return key;
         }
+        // The key's bytes go raw inside "WKEY=...$": this one would end the command there.
+        if (byte == '$') {
+            key.bytes.clear();
+            key.refusal = ValidationTexts::keyCommandEndPair();
+            return key;
+        }
         key.bytes.append(static_cast<char>(byte));
     }
     return key;
@@ -198,6 +248,10 @@ WepKey WepKeyBytes(const QString &wifiKey, bool bit64) {
 
 std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &status) {
     // Refusals first, so that a refused write leaves every field as it was.
+    if (const auto refusal = sentTextRefusal(record)) {
+        status.show(*refusal, CommandInfo::Colour::Red);
+        return std::nullopt;
+    }
     // The password goes to the unit and into the database file in code page 1251: eight
     // characters of it, and none it has no code for.
     const QString &password = record.text(Field::edPassword);

@@ -16,7 +16,8 @@ struct WepKey {
 };
 
 // Turns the typed key into the bytes the unit is sent. A key of 5 or 13 characters is taken as it
-// is; 10 or 26 characters are hexadecimal digits, two to a byte, where a "00" pair is refused.
+// is; 10 or 26 characters are hexadecimal digits, two to a byte, where a "00" pair, and a "24"
+// pair (the byte of "$", which ends a text command), are refused.
 WepKey WepKeyBytes(const QString &wifiKey, bool bit64);
 
 // The refusal texts, for callers and tests that look for them.
@@ -32,10 +33,14 @@ QString deviceNetmask();
 QString gateway();
 QString serverPort();
 QString networkNameCharacter();
+QString commandEnd(const QString &caption);       // a "$" in a text sent
+QString controlCharacter(const QString &caption); // CR, LF, tab, NUL and the like in a text sent
+QString keyCommandEndPair();                      // a hexadecimal key holding the byte of "$"
 } // namespace ValidationTexts
 
 // The first step of every write, before the link opens. Refuses a write the unit must not get (a
-// password that is not 8 characters, a WEP key it cannot use, a text with a character code page
+// "$" or a control character in any text sent, named by its caption; a password that is not 8
+// characters, a WEP key it cannot use, a text with a character code page
 // 1251 has no code for, an address or port that is no address or port), showing the reason in red; a refusal
 // changes no field. Otherwise brings the numbers into the ranges the unit accepts by writing the limit into
 // the field, fills empty coordinates with "0" and returns the key bytes for the text commands (empty without

@@ -1,5 +1,7 @@
 #include "device/doctor.h"
 
+#include "device/detection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +79,11 @@ QString factsText(const DoctorFacts &facts) {
                 QLatin1String(call), code == 0 ? QStringLiteral("успешно")
                                                : QStringLiteral("%1 (%2)").arg(usbText(code), usbName(code)));
         };
+        if (bridge.portHeld) {
+            lines << QStringLiteral("Последовательный порт открыт в программах: %1; переходник не трогали.")
+                         .arg(holderList(bridge.holders));
+            continue;
+        }
         step("libusb_open", bridge.openError);
         if (!bridge.opened)
             continue;
@@ -98,7 +105,7 @@ bool driverRefused(const BridgeFacts &bridge) {
 }
 
 bool failed(const BridgeFacts &bridge) {
-    return bridge.openError != 0 || !bridge.opened || bridge.claimError != 0;
+    return bridge.openError != 0 || !bridge.opened || bridge.claimError != 0 || bridge.portHeld;
 }
 
 Diagnosis diagnoseBridge(const DoctorFacts &facts, const BridgeFacts &bridge) {
@@ -131,6 +138,14 @@ Diagnosis diagnoseBridge(const DoctorFacts &facts, const BridgeFacts &bridge) {
         d.finding = Finding::UsbError;
         d.sentence = QStringLiteral("Ошибка USB при открытии %1: %2; переподключите устройство.")
                          .arg(path, usbText(bridge.openError));
+        return d;
+    }
+    if (bridge.portHeld) {
+        d.finding = Finding::Busy;
+        d.sentence =
+            QStringLiteral("Последовательный порт USB-переходника открыт в программе %1: закройте её "
+                           "и повторите.")
+                .arg(holderList(bridge.holders));
         return d;
     }
     if (driverRefused(bridge)) {
@@ -331,14 +346,69 @@ QStringList serialPorts(const QString &interfaceFolder) {
     return ports;
 }
 
+// The device's sysfs folder ("/sys/bus/usb/devices/1-1.4"), from its interface's.
+QString sysfsDevice(const QString &interfaceFolder) {
+    const qsizetype colon = interfaceFolder.lastIndexOf(u':');
+    return colon < 0 ? QString() : interfaceFolder.left(colon);
+}
+
+// The USB product string as the kernel read it at plug-in: no request to the device. Empty when
+// sysfs does not have it.
+QByteArray sysfsProduct(libusb_device *device) {
+    const QString folder = sysfsDevice(sysfsInterface(device));
+    if (folder.isEmpty())
+        return {};
+    QFile product(folder + QStringLiteral("/product"));
+    if (!product.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = product.readAll();
+    if (text.endsWith('\n'))
+        text.chop(1);
+    return text;
+}
+
+// Whether detection could take the bridge for a unit. Only the product string decides, as it does
+// for detection; one that cannot be had (the node cannot be opened) leaves the bridge in question.
+bool mayBeAUnit(libusb_device *device, const libusb_device_descriptor &descriptor) {
+    QByteArray product = sysfsProduct(device);
+    if (product.isEmpty() && descriptor.iProduct != 0) {
+        libusb_device_handle *handle = nullptr;
+        if (libusb_open(device, &handle) != 0)
+            return true;
+        unsigned char text[256] = {};
+        const int length =
+            libusb_get_string_descriptor_ascii(handle, descriptor.iProduct, text, sizeof text - 1);
+        libusb_close(handle);
+        if (length < 0)
+            return true;
+        product = QByteArray(reinterpret_cast<const char *>(text), length);
+    }
+    return DeviceDetection::isUnitDescription(product.constData());
+}
+
+// The other programs that hold one of the serial ports (a terminal, a modem manager).
+std::vector<NodeHolder> portHolders(const QStringList &ports) {
+    std::vector<NodeHolder> holders;
+    for (const QString &port : ports)
+        for (NodeHolder &holder : FindHolders(port))
+            holders.push_back(holder);
+    return holders;
+}
+
 void probeBridge(libusb_device *device, BridgeFacts &bridge) {
+    const QString interfaceFolder = sysfsInterface(device);
+    const QStringList ports = serialPorts(interfaceFolder);
+    // A serial port in use is left alone: detaching the driver would hang up whoever holds it.
+    bridge.holders = portHolders(ports);
+    if (!bridge.holders.empty()) {
+        bridge.portHeld = true;
+        return;
+    }
     libusb_device_handle *handle = nullptr;
     bridge.openError = libusb_open(device, &handle);
     if (bridge.openError != 0)
         return;
     bridge.opened = true;
-    const QString interfaceFolder = sysfsInterface(device);
-    const QStringList ports = serialPorts(interfaceFolder);
 
     bridge.kernelDriverActive = libusb_kernel_driver_active(handle, BridgeInterface) == 1;
     if (bridge.kernelDriverActive)
@@ -358,9 +428,8 @@ void probeBridge(libusb_device *device, BridgeFacts &bridge) {
 
     if (bridge.claimError != 0) {
         bridge.holders = FindHolders(bridge.node.path);
-        for (const QString &port : ports)
-            for (NodeHolder &holder : FindHolders(port))
-                bridge.holders.push_back(holder);
+        for (NodeHolder &holder : portHolders(ports))
+            bridge.holders.push_back(holder);
     }
 }
 
@@ -390,6 +459,9 @@ DoctorFacts ProbeBridges() {
     for (ssize_t i = 0; i < count; ++i) {
         libusb_device_descriptor descriptor{};
         if (libusb_get_device_descriptor(list[i], &descriptor) != 0 || descriptor.idVendor != FtdiVendor)
+            continue;
+        // Another FTDI device (a programmer, a console cable) is none of the doctor's business.
+        if (!mayBeAUnit(list[i], descriptor))
             continue;
         BridgeFacts bridge;
         bridge.vendor = descriptor.idVendor;

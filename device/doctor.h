@@ -46,6 +46,9 @@ struct BridgeFacts {
     int claimError = 0;
     // Processes that hold the bridge's usbfs node or its serial port (ttyUSBn).
     std::vector<NodeHolder> holders;
+    // A program had the bridge's serial port open: the doctor took nothing from it (no detach, no
+    // claim), and that program is what keeps the unit's bridge busy.
+    bool portHeld = false;
 };
 
 struct DoctorFacts {
@@ -80,9 +83,12 @@ QString RuleInstallCommand();
 // Where the program's rule lives when installed: the package's place and the administrator's.
 std::vector<QString> RulePlaces();
 
-// Asks the system: libusb for every FTDI bridge (vendor 0403), stat() for its node, /proc for its
-// holders. Opens and claims each bridge the way libftdi would, releases it, and gives a kernel
-// driver it detached back to the bridge, so a working serial port is left as it was found.
+// Asks the system: libusb for the FTDI bridges (vendor 0403) that detection would take for a unit
+// (their USB product string is a unit's; one that cannot be read is looked at, since that is what
+// the doctor is for), stat() for its node, /proc for its holders. Other FTDI devices are not
+// touched. Opens and claims each bridge the way libftdi would, releases it, and gives a kernel
+// driver it detached back to the bridge, so a working serial port is left as it was found; a
+// serial port some program holds open is not taken away from it at all.
 DoctorFacts ProbeBridges();
 
 // Owner and mode of a node; exists is false when stat() fails.

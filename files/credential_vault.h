@@ -7,7 +7,9 @@
 // Keeps the two secrets of the settings file (the server password and the WiFi key) out of it in
 // plain text. A value is sealed with a random key of this user's own, kept in a file readable by
 // the user alone in the user's config folder (never beside the program, never in the settings
-// file). The sealed form starts with a marker no typed password or key plausibly starts with; a
+// file). The key file is taken only when it is a regular file (no link), the user's own and
+// readable by him alone, and it is created whole, so that no program ever reads half a key. The
+// sealed form starts with a marker no typed password or key plausibly starts with; a
 // value without it is an old plain value and is taken as it is. Neither the secrets nor the key
 // are ever printed or logged.
 class CredentialVault {
@@ -28,6 +30,8 @@ public:
     std::optional<QString> unprotect(const QString &stored);
 
     QString keyFilePath() const;
+    // Why the key could not be had, in words for the engineer (empty when nothing failed yet).
+    const QString &keyProblem() const { return problem_; }
 
 private:
     using Key = std::array<unsigned char, 32>;
@@ -36,4 +40,5 @@ private:
     QString keyFolder_;
     std::optional<Key> key_;
     bool ready_ = false;
+    QString problem_;
 };

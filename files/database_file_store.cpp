@@ -38,6 +38,16 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
     if (const auto refusal = lock.acquire())
         return fail(*refusal);
 
+    // A failure names the file as the window shows it (the status line has no room for a folder)
+    // and the system's reason.
+    const auto named = [](const QString &failure, const QString &path, const QString &name) {
+        return name + failure.mid(path.size());
+    };
+    // A link or a pipe planted at the database's name is neither read (a pipe would hang the save)
+    // nor written through. The companion's name is refused by its own save.
+    if (const auto refused = RefusedTarget(path_))
+        return fail(QStringLiteral("Ошибка сохранения файла %1").arg(named(*refused, path_, shownName)));
+
     // The file as the other writers left it. One that is gone is made again from what this program
     // read (a database named with "Сохранить как..." starts as a copy of the one in use).
     QFile file(path_);
@@ -73,11 +83,6 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
     DeviceRegister saved;
     saved.take(std::move(merged.text), path_);
 
-    // A failure names the file as the window shows it (the status line has no room for a folder)
-    // and the system's reason.
-    const auto named = [](const QString &failure, const QString &path, const QString &name) {
-        return name + failure.mid(path.size());
-    };
     DatabaseFilesSave save(path_, saved.readText(), saved.CompanionBytes());
     if (!save.databaseStaged() || !save.commitDatabase())
         return fail(QStringLiteral("Ошибка сохранения файла %1")

@@ -139,6 +139,27 @@ std::vector<std::optional<Field>> saveOrder() {
     return order;
 }
 
+} // namespace
+
+std::string IniSafeValue(const std::string &value) {
+    std::string safe;
+    safe.reserve(value.size());
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            safe += c;
+            continue;
+        }
+        static const char digits[] = "0123456789ABCDEF";
+        safe += "\\x";
+        safe += digits[byte >> 4];
+        safe += digits[byte & 15];
+    }
+    return safe;
+}
+
+namespace {
+
 class IniFile {
 public:
     IniFile() : ini_(false, false, false) {
@@ -177,7 +198,8 @@ public:
     }
 
     void set(const QString &section, const QString &key, const std::string &value) {
-        ini_.SetValue(section.toLatin1().constData(), key.toLatin1().constData(), value.c_str());
+        ini_.SetValue(section.toLatin1().constData(), key.toLatin1().constData(),
+                      IniSafeValue(value).c_str());
     }
 
     std::string save() const {
@@ -329,8 +351,9 @@ SettingsFileContent applySettings(const IniFile &ini, ConfigRecord &record, Cred
 
 // Every stored field of the record into the file, in the saving order; the database in use under
 // FILE when there is one to remember.
+// Credentials in keep are left as the file holds them while their field is empty.
 void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &vault,
-                   const std::optional<QString> &database) {
+                   const std::optional<QString> &database, const QList<Field> &keep = {}) {
     // Never read back, always written empty.
     for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
         ini.set(QStringLiteral("APN"), QString::fromLatin1(key), std::string());
@@ -347,8 +370,17 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &va
         switch (info.kind) {
         case FieldKind::Text:
             if (isCredential(field)) {
-                // A secret that cannot be sealed is not stored at all, never in plain text.
-                value = to1251(vault.protect(record.text(field)).value_or(QString()));
+                const QString &plain = record.text(field);
+                // A sealed value this user's key could not open stays in the file as it was until
+                // a new one is typed: the engineer may yet mend the key, or it is another user's.
+                if (plain.isEmpty() && keep.contains(field))
+                    continue;
+                // A secret that cannot be sealed is never stored in plain text; what the file
+                // held stays.
+                const auto sealed = vault.protect(plain);
+                if (!sealed)
+                    continue;
+                value = to1251(*sealed);
             } else if (isDuration(field)) {
                 value = std::to_string(StrToIntDef(record.text(field), 1));
             } else {
@@ -393,6 +425,8 @@ void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &
     IniFile ini;
     ini.load(iniFileName_);
     const SettingsFileContent content = applySettings(ini, record, vault_);
+    unopened_ = content.unreadableSecrets;
+    unopenedProblem_ = unopened_.isEmpty() ? QString() : vault_.keyProblem();
     database.setRememberedDatabase(content.database);
     database.OpenLastClick();
 }
@@ -401,16 +435,29 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
                                           Prompts &prompts) {
     IniFile ini;
     ini.load(iniFileName_);
-    storeSettings(ini, record, vault_, database.rememberedDatabase());
+    storeSettings(ini, record, vault_, database.rememberedDatabase(), unopened_);
 
     const std::string bytes = ini.save();
     QDir().mkpath(QFileInfo(iniFileName_).absolutePath());
+    // The user may keep his settings elsewhere and link them here; a link of anyone else's is
+    // refused like any other.
     const auto failure =
-        SaveWholeFile(iniFileName_, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        SaveWholeFile(iniFileName_, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                      NewFileAccess::Default, LinkRule::ThroughOwnLink);
     if (failure) {
         prompts.message(QStringLiteral("Lumivane"),
                         QStringLiteral("Не удалось сохранить файл настроек %1").arg(*failure),
                         Prompts::Icon::Error, Prompts::Buttons::Ok);
     }
     return !failure;
+}
+
+QString ProgramSettings::UnopenedSecretsMessage() const {
+    if (unopened_.isEmpty())
+        return QString();
+    QString problem =
+        unopenedProblem_.isEmpty() ? QStringLiteral("ключ шифрования не подходит") : unopenedProblem_;
+    return QStringLiteral("Пароль сервера и ключ сети не открыты: %1. Сохранённые значения останутся в файле "
+                          "настроек, пока не будут введены новые")
+        .arg(problem);
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <string>
 #include <vector>
 
 class ConfigRecord;
@@ -23,6 +24,11 @@ QString UserConfigFolder();
 QString IniFileName(const QString &executablePath, const QString &userConfigFolder);
 // The same for the running program.
 QString IniFileName();
+
+// A value as the settings file may hold it on one line: every control byte (CR, LF, tab, NUL and
+// the rest) written as "\\xHH", so that no value read from a unit or typed can start a line, a
+// key or a section of its own. Reading does not turn the escape back: the text shows as written.
+std::string IniSafeValue(const std::string &value);
 
 // What a settings file held besides the fields.
 struct SettingsFileContent {
@@ -64,7 +70,14 @@ public:
     // Returns whether the file was written.
     bool SaveProgramSettings(const ConfigRecord &record, const DeviceDatabase &database, Prompts &prompts);
 
+    // After loading: the one message for sealed credentials this user's key could not open
+    // ("Пароль сервера и ключ сети не открыты: ..."), or empty. They keep their stored form until
+    // new ones are typed.
+    QString UnopenedSecretsMessage() const;
+
 private:
     QString iniFileName_;
     CredentialVault vault_;
+    QList<Field> unopened_;
+    QString unopenedProblem_;
 };

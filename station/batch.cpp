@@ -1,6 +1,7 @@
 #include "station/batch.h"
 
 #include "files/whole_file.h"
+#include "station/report_cell.h"
 
 #include <algorithm>
 
@@ -92,7 +93,7 @@ constexpr char Separator = ';';
 // RFC 4180 quoting: only where a field needs it, inner quotes doubled. A status text may hold a
 // separator or a line break (the red second line).
 QByteArray csvField(const QString &text) {
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes = SpreadsheetSafeCell(text).toUtf8();
     if (!bytes.contains(Separator) && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
         return bytes;
     bytes.replace('"', "\"\"");

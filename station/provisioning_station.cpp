@@ -1,6 +1,7 @@
 #include "station/provisioning_station.h"
 
 #include "config/read_settings.h"
+#include "config/secret_mask.h"
 #include "config/verified_write.h"
 #include "device/detection.h"
 
@@ -208,6 +209,8 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         session.status.show(why, CommandInfo::Colour::Red);
     }
 
+    // What this unit was sent, its own row's key included, masks its texts below.
+    const auto sentSecrets = SentSecretTexts(record);
     // The window goes on showing the batch's settings where the row put the unit's own: the next
     // batch must not start from one unit's values.
     if (listed && !over_)
@@ -223,10 +226,12 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     row.ok = ok;
     if (listed)
         row.listRow = manifest_->rowName(*listed);
+    // The report leaves the window: the key command's texts are masked by what was sent.
     if (ok)
         row.result = StationTexts::written();
     else
-        row.result = attached(unit.serial) ? session.status.wholeText() : StationTexts::unplugged();
+        row.result = attached(unit.serial) ? MaskSecrets(session.status.wholeText(), sentSecrets)
+                                           : StationTexts::unplugged();
     if (!ok && recorded)
         row.result += QLatin1Char('\n') + StationTexts::recordedAnyway();
     batch_.add(row);

@@ -243,6 +243,8 @@ void Binding::show(Field field) {
         if (index >= 0 && index < items.size())
             items[index]->setChecked(true);
     } else if (auto *label = qobject_cast<QLabel *>(control)) {
+        // What a unit reported (its version, say) is shown as it is, never taken for HTML.
+        label->setTextFormat(Qt::PlainText);
         label->setText(record_.text(field));
     }
 }

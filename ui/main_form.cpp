@@ -273,6 +273,10 @@ void TMainForm::FormShow() {
     const std::unique_ptr<DetectionScheduler::Hold> startHold = std::move(startHold_);
     record_.ShowDeviceMac(0);
     settings_->LoadProgramSettings(record_, *database_);
+    // Told once, before anything else happens: the fields stand empty, and the engineer must know
+    // that the stored values are kept, not lost, until he types new ones.
+    if (const QString unopened = settings_->UnopenedSecretsMessage(); !unopened.isEmpty())
+        prompts_->message(QStringLiteral("Lumivane"), unopened, Prompts::Icon::Warning, Prompts::Buttons::Ok);
     operations_->setReady();
     PageControl2Change();
     // A unit plugged in to be looked at must not be overwritten because the mode was left on

@@ -1,5 +1,7 @@
 #include "ui/station_window.h"
 
+#include "ui/whole_values.h"
+
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
@@ -98,7 +100,7 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
         auto *item =
             new QTreeWidgetItem(list_, {QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0')),
                                         row.mac, row.time.toString(QStringLiteral("HH:mm:ss")), result});
-        item->setToolTip(ResultColumn, row.result);
+        item->setToolTip(ResultColumn, PlainTextTip(row.result));
         if (!row.ok)
             for (int column = 0; column < ColumnCount; ++column)
                 item->setForeground(column, QColor(0xFF, 0x00, 0x00));

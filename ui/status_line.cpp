@@ -1,6 +1,7 @@
 #include "ui/status_line.h"
 
 #include "record/command_info.h"
+#include "ui/whole_values.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -68,7 +69,7 @@ bool StatusLine::fits(int pixels, const QString &html) {
 void StatusLine::refresh() {
     if (!label_)
         return;
-    label_->setToolTip(plainText(info_));
+    label_->setToolTip(PlainTextTip(plainText(info_)));
     const QString trailer = trailer_ ? trailer_() : QString();
     const QString whole = statusHtml(info_, trailer);
     const int wanted = std::max(pixelsForPoints(info_.fontSize()), ReadablePixels);

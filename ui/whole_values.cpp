@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QVariant>
 
 namespace {
@@ -105,7 +106,7 @@ void WholeValues::fit(QLineEdit *edit, QEvent::Type event) {
         edit->setFont(font);
 
     const QString hint = edit->property(BaseToolTip).toString();
-    edit->setToolTip(whole ? hint : hint.isEmpty() ? text : hint + QLatin1Char('\n') + text);
+    edit->setToolTip(PlainTextTip(whole ? hint : hint.isEmpty() ? text : hint + QLatin1Char('\n') + text));
     // A text the program sets leaves the cursor at its end, and a text too long for the edit would
     // show only its end; the edit the engineer is in keeps its cursor where it is.
     const bool setByProgram = !edit->isModified() && edit->window()->focusWidget() != edit;
@@ -114,9 +115,16 @@ void WholeValues::fit(QLineEdit *edit, QEvent::Type event) {
     edit->setProperty(Fitting, false);
 }
 
+QString PlainTextTip(const QString &text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+}
+
 void ShowElided(QLabel *label, const QString &text) {
+    label->setTextFormat(Qt::PlainText);
     const int room = label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
     const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(room, 0));
     label->setText(shown);
-    label->setToolTip(shown == text ? QString() : text);
+    label->setToolTip(shown == text ? QString() : PlainTextTip(text));
 }

@@ -38,6 +38,11 @@ private:
     void fit(QLineEdit *edit, QEvent::Type event = QEvent::None);
 };
 
-// Shows text in the label cut in the middle with "…" where it is wider than the label (the end of
-// a file name is as telling as its start), with the whole text in the tooltip.
+// A tooltip that shows the text as it is: a tooltip takes anything that looks like HTML as HTML,
+// and file names and unit replies may look like anything. Such a text is escaped into HTML that
+// shows it literally; any other text stays as it is.
+QString PlainTextTip(const QString &text);
+
+// Shows text (as plain text, never HTML) in the label cut in the middle with "…" where it is wider than the
+// label (the end of a file name is as telling as its start), with the whole text in the tooltip.
 void ShowElided(QLabel *label, const QString &text);

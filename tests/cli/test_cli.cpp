@@ -415,6 +415,39 @@ TEST_F(Cli, AFileNamedTwiceOrNotWritableIsRefusedBeforeAnyUnit) {
     }
 }
 
+// A link planted where the command line writes a file (a shared folder): refused, naming the file
+// and why (the database and the report before any unit is touched); the file it points at stays as
+// it was, and none appears where it points.
+TEST_F(Cli, NoFileIsWrittenThroughALink) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    writeBytes(file("own.txt"), "the user's own bytes\n");
+    ASSERT_TRUE(QFile::link(file("own.txt"), file("to-own.qvx")));
+    ASSERT_TRUE(QFile::link(file("nowhere/loot"), file("to-nowhere.qvx")));
+    for (const QString &link : {file("to-own.qvx"), file("to-nowhere.qvx")}) {
+        const struct {
+            QStringList args;
+            int exit;
+        } cases[] = {
+            {{"read", "--virtual", "-o", link}, 1},
+            {{"dump-log", "--virtual", "-o", link}, 1},
+            {{"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report", link, "--virtual",
+              "--count", "1"},
+             2},
+            {{"write", file("profile.ini"), "--database", link, "--virtual"}, 2},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.args.join(' ').toStdString());
+            const Result result = run(c.args);
+            EXPECT_EQ(result.exit, c.exit) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(link)) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains("символическая ссылка")) << result.err.toStdString();
+            EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+            EXPECT_EQ(readBytes(file("own.txt")), "the user's own bytes\n");
+            EXPECT_FALSE(QFileInfo::exists(file("nowhere")));
+        }
+    }
+}
+
 // A disk that is full (here: the file size limit of the process) while a file is written: the
 // command names the file and the reason, does not exit 0, and the previous file stays whole.
 TEST_F(Cli, AFullDiskLeavesThePreviousFileWholeAndIsNoSuccess) {
@@ -495,6 +528,58 @@ TEST_F(Cli, ListOnABusWithoutBridgesSaysSo) {
     EXPECT_TRUE(run({"list"}, {}, UMOCKDEV_RUN).out.isEmpty());
     EXPECT_EQ(json(run({"list", "--json"}, {}, UMOCKDEV_RUN))["devices"].toArray().size(), 0);
 #endif
+}
+
+// Texts from outside reach the terminal with their control characters escaped: an escape sequence
+// cannot clear the screen or retitle the terminal, a carriage return cannot overwrite a line.
+TEST_F(Cli, ControlCharactersNeverReachTheTerminal) {
+    const QString serial = QStringLiteral("\x1b]0;pwned\x07\x1b[2J\rOK");
+    const Result bySerial = run({"read", "--virtual", "--serial", serial});
+    EXPECT_NE(bySerial.exit, 0);
+    EXPECT_FALSE(bySerial.err.contains(QChar(0x1b))) << bySerial.err.toStdString();
+    EXPECT_FALSE(bySerial.err.contains(QChar(0x07)));
+    EXPECT_FALSE(bySerial.err.contains(u'\r'));
+    EXPECT_TRUE(bySerial.err.contains(QStringLiteral("\\x1B]0;pwned\\x07\\x1B[2J\\x0DOK")))
+        << bySerial.err.toStdString();
+
+    const QString settings = file(QStringLiteral("a\x1b[2Jb\nc.ini"));
+    const Result byName = run({"write", settings, "--virtual"});
+    EXPECT_EQ(byName.exit, 2);
+    EXPECT_FALSE(byName.err.contains(QChar(0x1b))) << byName.err.toStdString();
+}
+
+// A profile whose texts would end their commands early, or carry control characters, is refused
+// by the field's caption before any unit is touched, on every firmware.
+TEST_P(CliOnEveryFirmware, AProfileWithCommandEndsOrControlCharactersIsRefusedByName) {
+    const Result read = run(QStringList{"read"} + virtualUnit());
+    ASSERT_EQ(read.exit, 0);
+    const struct {
+        QByteArray key, value;
+        const char *caption;
+    } cases[] = {
+        {"WiFiName", "x$GSM_SET_PASSWORD,Attackr1$", "Имя сети (SSID)"},
+        {"WiFiName", "x\x1b[2J", "Имя сети (SSID)"},
+        {"ServPassDef", "Pass$wd1", "Пароль"},
+        {"ServPassDef", "Pass\twd1", "Пароль"},
+        {"IP", "10.0.0.1$", "IP"},
+        {"Port",
+         "22\x7f"
+         "4",
+         "Порт"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key.toStdString() + "=" + c.value.toStdString());
+        QByteArray ini;
+        for (const QByteArray &line : read.out.split('\n'))
+            ini += (line.startsWith(c.key + "=") ? c.key + "=" + c.value : line) + '\n';
+        writeBytes(file("hostile.ini"), ini);
+        const Result write = run(QStringList{"write", file("hostile.ini"), "--json"} + virtualUnit());
+        EXPECT_EQ(write.exit, 2) << write.err.toStdString();
+        // Refused as the profile is read, or by the write's own check: either way by the field's name.
+        const QString error = json(write)["error"].toString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.caption))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("символ"))) << error.toStdString();
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -241,15 +243,40 @@ TEST_F(ServiceFixture, EveryCommandAsksForTheUnitWhenNoneIsAttached) {
 
 } // namespace
 
-// A disk that fills up while the copy is written is not a unit that failed to answer.
+// A disk that fills up while the copy is written (here: the file size limit of the process) is not
+// a unit that failed to answer.
 TEST_F(ServiceFixture, AFullDiskIsToldAsAFileThatCouldNotBeWritten) {
     unit.debugLog = logBytes(600);
-    prompts.saveAnswers = {QStringLiteral("/dev/full")};
+    prompts.saveAnswers = {dump};
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     commands.ReadDebugLog(false);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
     ASSERT_FALSE(prompts.messages.empty());
     EXPECT_TRUE(
-        prompts.messages.back().text.startsWith(QStringLiteral("Не удалось записать файл /dev/full: ")))
+        prompts.messages.back().text.startsWith(QStringLiteral("Не удалось записать файл %1: ").arg(dump)))
         << prompts.messages.back().text.toStdString();
     EXPECT_EQ(prompts.messages.back().icon, Icon::Error);
     EXPECT_FALSE(driver.isOpen(0));
+}
+
+// The copy goes only into a regular file reached without a link: a link planted at the chosen name
+// is not followed (the file it points at keeps its bytes), nor is a device written.
+TEST_F(ServiceFixture, TheCopyIsNotWrittenThroughALinkNorIntoADevice) {
+    writeBytes(dir.filePath(QStringLiteral("own.txt")), "the user's own bytes");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("own.txt")), dump));
+    unit.debugLog = logBytes(260);
+    prompts.saveAnswers = {dump, QStringLiteral("/dev/null")};
+    for (int i = 0; i < 2; ++i) {
+        commands.ReadDebugLog(false);
+        expectLastMessage(ServiceTexts::createFailed(), Icon::Error);
+        EXPECT_FALSE(driver.isOpen(0));
+    }
+    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("own.txt"))), "the user's own bytes");
+    EXPECT_TRUE(status.note().contains(QStringLiteral("/dev/null"))) << status.note().toStdString();
 }

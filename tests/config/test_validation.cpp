@@ -65,6 +65,10 @@ TEST_F(Validation, RefusesWithItsTextAndChangesNoField) {
         {"pair 00 in a 128-bit key", key(false, "0102030405060708090A0B0C00"),
          ValidationTexts::keyZeroPair()},
         {"blank in a hex key", key(false, "01020304050607 8090A0B0C0D"), ValidationTexts::keyCharacter()},
+        // The byte of "$" would end "WKEY=...$" early and the rest would run as a command.
+        {"pair 24 in a 64-bit key", key(true, "0124030405"), ValidationTexts::keyCommandEndPair()},
+        {"pair 24 last in a 128-bit key", key(false, "01020304050607080910111224"),
+         ValidationTexts::keyCommandEndPair()},
         {"server address 300.1.2.3", set(Field::ip, "300.1.2.3"), ValidationTexts::serverAddress()},
         {"server address of three numbers", set(Field::ip, "10.0.1"), ValidationTexts::serverAddress()},
         {"server address empty", set(Field::ip, ""), ValidationTexts::serverAddress()},
@@ -120,6 +124,7 @@ TEST_F(Validation, KeyBytes) {
         {"64-bit hex key, capitals", false, true, "0A1B2C3D4E", QByteArray::fromHex("0a1b2c3d4e")},
         {"64-bit hex key, lower case", false, true, "0a1b2c3d4e", QByteArray::fromHex("0a1b2c3d4e")},
         {"zeros across two pairs pass", false, true, "1001020304", QByteArray::fromHex("1001020304")},
+        {"2 and 4 across two pairs pass", false, true, "1241020304", QByteArray::fromHex("1241020304")},
         {"128-bit ASCII key", false, false, "ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
         {"128-bit hex key", false, false, "FF0102030405060708090a0b0c",
          QByteArray::fromHex("ff0102030405060708090a0b0c")},
@@ -135,6 +140,61 @@ TEST_F(Validation, KeyBytes) {
         ASSERT_TRUE(bytes);
         EXPECT_EQ(*bytes, c.bytes);
     }
+}
+
+// Every text the write sends as it stands, with every character that could end its command or
+// has no place in it: refused with the caption the window shows the field under, before anything
+// is corrected, wherever the character stands.
+TEST_F(Validation, SentTextsRefuseCommandEndAndControlCharactersByCaption) {
+    struct Sent {
+        Field field;
+        const char *caption;
+        QString valid; // a valid value of the field; the character goes in at each position
+    };
+    const Sent fields[] = {
+        {Field::ip, "IP", "10.0.0.1"},
+        {Field::port, "Порт", "2224"},
+        {Field::edPassword, "Пароль", "ABCD123"}, // one character short: the bad one makes it 8
+        {Field::WiFiName, "Имя сети (SSID)", "Depot"},
+        {Field::WiFiKey, "Ключ сети", "abcd"},
+        {Field::DevIP, "IP устройства", "192.168.0.2"},
+        {Field::Netmask, "Маска подсети", "255.255.255.0"},
+        {Field::DefGW, "Шлюз", "192.168.0.1"},
+    };
+    const QChar hostile[] = {u'$', u'\r', u'\n', u'\t', QChar(0), QChar(0x1B), QChar(0x7F), QChar(0x85)};
+    for (const Sent &sent : fields) {
+        for (const QChar c : hostile) {
+            for (qsizetype at = 0; at <= sent.valid.size(); ++at) {
+                QString value = sent.valid;
+                value.insert(at, c);
+                SCOPED_TRACE(testing::Message() << sent.caption << " with U+" << std::hex << c.unicode()
+                                                << " at " << std::dec << at);
+                ConfigRecord fresh;
+                UnitRig::makeWritable(fresh);
+                fresh.setText(Field::port, "2224");
+                fresh.setFlag(Field::RadioButton6, true); // fixed addresses: all three are sent
+                fresh.setFlag(Field::WEP, true);
+                fresh.setFlag(Field::bit64, true);
+                fresh.setText(Field::WiFiKey, "abcde");
+                fresh.setText(Field::AnalogTime, "5"); // would be corrected
+                fresh.setText(sent.field, value);
+                CommandInfo info;
+                EXPECT_FALSE(ValidateForWrite(fresh, info));
+                const QString caption = QString::fromUtf8(sent.caption);
+                EXPECT_EQ(info.text(), c == u'$' ? ValidationTexts::commandEnd(caption)
+                                                 : ValidationTexts::controlCharacter(caption));
+                EXPECT_TRUE(info.isRed());
+                EXPECT_EQ(fresh.text(Field::AnalogTime), "5");
+                EXPECT_EQ(fresh.text(sent.field), value);
+            }
+        }
+    }
+}
+
+TEST_F(Validation, AKeyThatIsNotSentMayHoldAnything) {
+    record.setFlag(Field::NoEncr, true);
+    record.setText(Field::WiFiKey, "a$b\r\n");
+    EXPECT_TRUE(validate());
 }
 
 TEST_F(Validation, CorrectionsBringNumbersIntoRange) {

@@ -314,8 +314,10 @@ TEST_F(ProgramSettingsTest, SecretsThatCannotBeSealedAreNotStored) {
     first->record.setText(Field::edPassword, "abcdefgh");
     first->record.setText(Field::WiFiKey, "12345");
     ASSERT_TRUE(first->save());
-    EXPECT_EQ(stored("ServPassDef"), "");
-    EXPECT_EQ(stored("WiFiKey"), "");
+    // Never in plain text; a new file has no value at all, an old one keeps what it held.
+    EXPECT_EQ(stored("ServPassDef"), "<missing>");
+    EXPECT_EQ(stored("WiFiKey"), "<missing>");
+    EXPECT_FALSE(readBytes(path("lumivane.ini")).contains("abcdefgh"));
 }
 
 TEST(IniFileName, TheFileNameAloneLosesItsExtension) {

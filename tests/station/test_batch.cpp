@@ -1,4 +1,5 @@
 #include "station/batch.h"
+#include "station/report_cell.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -85,4 +86,33 @@ TEST(BatchReport, IsWrittenWholeOrNotAtAll) {
     const auto failure = WriteBatchReport(batch, dir.filePath(QStringLiteral("нет/такой/папки.csv")));
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->startsWith(QStringLiteral("Не удалось записать отчёт")));
+}
+
+// A serial number or a unit's reply is whatever the device says; a spreadsheet opening the report
+// must not run one as a formula.
+TEST(BatchReport, CellsASpreadsheetWouldRunAreTakenAsText) {
+    const struct {
+        QString text, cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+        {"+1+2", "'+1+2"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"a=1", "a=1"},
+        {"12345", "12345"},
+        {"", ""},
+        {"Ошибка -1", "Ошибка -1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SpreadsheetSafeCell(c.text), c.cell) << c.text.toStdString();
+
+    ProvisioningBatch batch;
+    BatchRow hostile = row(125, false, QStringLiteral("=cmd|' /C calc'!A0"));
+    hostile.serial = QStringLiteral("@A1");
+    batch.add(hostile);
+    const QByteArray csv = BatchReportCsv(batch);
+    EXPECT_TRUE(csv.contains("\r\n125;'@A1;00 50 25 FE D0 AA;1.01;'=cmd|' /C calc'!A0;"))
+        << csv.toStdString();
 }

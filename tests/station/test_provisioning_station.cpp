@@ -2,6 +2,7 @@
 #include "files/device_database.h"
 #include "record/operation_steps.h"
 #include "sim/sample_unit.h"
+#include "station/batch.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
@@ -80,6 +81,27 @@ TEST_P(StationTest, WritesEveryUnitOnceWithItsOwnNumberAndRecordsEach) {
     EXPECT_FALSE(pass());
     EXPECT_EQ(station.batch().rows().size(), 3);
     EXPECT_TRUE(driver.unit(0).requests().isEmpty());
+}
+
+// A unit that echoes the key command wrongly: its reply carries the key's raw bytes, which the
+// typed hexadecimal text never shows. The report leaves the window, so it holds neither.
+TEST_P(StationTest, AMisEchoedKeyLeavesNoTraceInTheReport) {
+    if (QByteArray(GetParam()) >= "1.02")
+        GTEST_SKIP() << "the framed exchange has no key echo";
+    record.setFlag(Field::WEP, true);
+    record.setFlag(Field::bit64, true);
+    record.setText(Field::WiFiKey, "4B6579215A"); // "Key!Z"
+    const int unit = plug(12345);
+    driver.unit(unit).setFault("WKEY", Fault::WrongEcho);
+    pass();
+    ASSERT_EQ(station.batch().rows().size(), 1);
+    const QString result = station.batch().rows()[0].result;
+    EXPECT_TRUE(result.startsWith("Ошибка настройки шифрования")) << result.toStdString();
+    const QByteArray csv = BatchReportCsv(station.batch());
+    for (const QByteArray secret : {QByteArray("Key!Z"), QByteArray("4B6579215A"), QByteArray("Fleet123")}) {
+        EXPECT_FALSE(result.toUtf8().contains(secret)) << result.toStdString();
+        EXPECT_FALSE(csv.contains(secret)) << csv.toStdString();
+    }
 }
 
 TEST_P(StationTest, AUnitDoneInThisBatchIsWrittenAgainOnlyWhenTheEngineerSaysSo) {

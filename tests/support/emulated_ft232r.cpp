@@ -15,6 +15,7 @@
 #include <unistd.h>
 // <sys/ioctl.h> first: the USBDEVFS_* macros need its _IO* definitions.
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 
 #include <linux/usbdevice_fs.h>
 #include <umockdev.h>
@@ -443,6 +444,36 @@ bool EmulatedFt232r::setNodeMode(mode_t mode) {
 
 bool EmulatedFt232r::setNodeOwner(uid_t owner, gid_t group) {
     return ::lchown(bedPath(bed_.testbed(), devNode()).c_str(), owner, group) == 0;
+}
+
+QByteArray EmulatedFt232r::addSerialPort(const QByteArray &standIn) {
+    const QByteArray tty = "ttyUSB" + QByteArray::number(port_ - 1);
+    const QByteArray interface = sysPath() + "/1-" + QByteArray::number(port_) + ":1.0";
+    QByteArray description = "P: " + interface.mid(4) + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n";
+    description += "E: DRIVER=ftdi_sio\nA: bInterfaceNumber=00\\n\n\n";
+    description += "P: " + interface.mid(4) + "/" + tty + "\nE: SUBSYSTEM=usb-serial\n\n";
+    description += "P: " + interface.mid(4) + "/" + tty + "/tty/" + tty + "\nN: " + tty + "\n";
+    description += "E: SUBSYSTEM=tty\nE: DEVNAME=/dev/" + tty + "\n";
+    // The test bed tells the node's device number from the description: the stand-in's, so that
+    // the node and the terminal it leads to are one device to whoever compares them.
+    struct stat real {};
+    const int standInFd = standIn.isEmpty() ? -1 : ::open(standIn.constData(), O_RDONLY | O_NOCTTY);
+    if (standInFd >= 0 && ::fstat(standInFd, &real) == 0 && S_ISCHR(real.st_mode)) {
+        description += "E: MAJOR=" + QByteArray::number(major(real.st_rdev)) +
+                       "\nE: MINOR=" + QByteArray::number(minor(real.st_rdev)) +
+                       "\nA: dev=" + QByteArray::number(major(real.st_rdev)) + ":" +
+                       QByteArray::number(minor(real.st_rdev)) + "\\n\n";
+    }
+    if (standInFd >= 0)
+        ::close(standInFd);
+    umockdev_testbed_add_from_string(bed_.testbed(), description.constData(), nullptr);
+    if (!standIn.isEmpty()) {
+        const std::string node = bedPath(bed_.testbed(), "/dev/" + tty);
+        ::unlink(node.c_str());
+        if (::symlink(standIn.constData(), node.c_str()) != 0)
+            return {};
+    }
+    return "/dev/" + tty;
 }
 
 // Fills a bulk IN transfer of `room` bytes the way the bridge does: 64-byte packets, each led by the

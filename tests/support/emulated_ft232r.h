@@ -135,6 +135,11 @@ public:
     // Changes the device node as stat() sees it; false when the test bed does not allow it.
     bool setNodeMode(mode_t mode);
     bool setNodeOwner(uid_t owner, gid_t group);
+    // The serial port the kernel's driver makes for the bridge: its interface and ttyUSBn in sysfs,
+    // and the node in /dev. Returns the node ("/dev/ttyUSB0"). standIn: a real terminal node
+    // (a pseudo-terminal) the node leads to, so that a process holding the port can be seen in
+    // /proc as one holding that node.
+    QByteArray addSerialPort(const QByteArray &standIn = {});
 
     // The ioctl thread's entry; not for tests.
     struct Attachment;

@@ -124,8 +124,8 @@ inline void LoadSweepUnit(VirtualUnit &unit, const SweepCase &c) {
     unit.clearLog();
 }
 
-// The window's side of a write: values the engineer can type that hold ";", "=", "$", spaces and
-// letters above 0x7F where the field's filter lets them through.
+// The window's side of a write: values the engineer can type that hold ";", "=", spaces and letters
+// above 0x7F where the field's filter lets them through ("$" ends a command and is refused).
 inline void FillSweepRecord(ConfigRecord &record, const SweepCase &c) {
     record.setText(Field::edPassword, "p;=Z9_:q");
     record.setText(Field::ip, c.longest ? "255.255.255.254" : "1.2.3.4");
@@ -138,7 +138,7 @@ inline void FillSweepRecord(ConfigRecord &record, const SweepCase &c) {
     record.setText(Field::DefGW, c.longest ? "192.168.100.254" : "10.0.0.1");
     record.setFlag(Field::WEP, true);
     record.setFlag(Field::bit128, true);
-    record.setText(Field::WiFiKey, QString::fromUtf8("k$= ~\u0416 x$y=z\u0451"));
+    record.setText(Field::WiFiKey, QString::fromUtf8("k;= ~\u0416 x;y=z\u0451"));
     record.setText(Field::WiFiName,
                    c.longest ? QString::fromLatin1(Repeated("a;b=c:d<e>_-9Z", 35)) : QStringLiteral("a;b=c"));
 }

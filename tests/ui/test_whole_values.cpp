@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace {
 
@@ -125,6 +126,36 @@ TEST_F(WholeValuesTest, LongDatabaseNameIsElidedWithTheWholeInTheTooltip) {
     click("Open");
     EXPECT_EQ(label->text(), QStringLiteral("fleet.qvx"));
     EXPECT_EQ(label->toolTip(), QString());
+}
+
+// A file name or a unit's reply may look like HTML; the window shows it as the text it is, in the
+// label and in its tooltip, and no markup of it is rendered.
+TEST_F(WholeValuesTest, FileNamesAndRepliesAreShownAsPlainText) {
+    start();
+    auto *label = w<QLabel>("DbFileName");
+    const QString name = QStringLiteral("<img src=x><b>парк<br><a href=x>открыть<h1>-очень-длинное-имя.qvx");
+    prompts->openAnswers.push_back(dir.filePath(name));
+    click("Open");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("<img src=x>")));
+    // The tooltip is HTML that shows the name literally (a name holds no "/").
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(tip.toPlainText(), name);
+
+    form->commandInfo().show(QStringLiteral("Ошибка <b>версии</b>"), CommandInfo::Colour::Red);
+    auto *status = w<QLabel>("CommandInfo");
+    tip.setHtml(status->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("Ошибка <b>версии</b>"));
+
+    // A unit's version reply shown in its label.
+    form->record().setText(Field::Panel16, QStringLiteral("<h1>9.99</h1>"));
+    EXPECT_EQ(w<QLabel>("Panel16")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w<QLabel>("Panel16")->text(), QStringLiteral("<h1>9.99</h1>"));
+
+    // A text that does not look like HTML stays as it is.
+    form->commandInfo().show(QStringLiteral("Готово"), CommandInfo::Colour::Black);
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Готово"));
 }
 
 } // namespace

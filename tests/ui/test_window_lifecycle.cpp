@@ -149,6 +149,47 @@ TEST_F(WindowLifecycleTest, SettingsAreSavedWhenTheWindowGoes) {
     EXPECT_TRUE(ini.contains("AutoIP=0")) << ini.constData();
 }
 
+// A key file cut short (a full disk, a crash while copying the folder): the sealed credentials
+// cannot be opened. The window says so once at start and leaves them in the file when it closes,
+// so that the mended key opens them again.
+TEST_F(WindowLifecycleTest, CredentialsTheKeyCannotOpenAreKeptWithOneMessage) {
+    start();
+    form->record().setText(Field::edPassword, QStringLiteral("Passw0rd"));
+    form->record().setText(Field::WiFiKey, QStringLiteral("abcde"));
+    form.reset();
+    const QByteArray sealed = readIni();
+    ASSERT_TRUE(sealed.contains("ServPassDef={lumivane-sealed-1}"));
+    const QString key = dir.filePath(QStringLiteral("config/credentials.key"));
+    QFile keyFile(key);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = keyFile.readAll();
+    keyFile.close();
+    ASSERT_TRUE(keyFile.resize(10));
+
+    start();
+    std::vector<QString> told;
+    for (const auto &message : prompts->messages)
+        if (message.text.startsWith(QStringLiteral("Пароль сервера и ключ сети не открыты: ")))
+            told.push_back(message.text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(key)) << told[0].toStdString();
+    EXPECT_EQ(text("edPassword"), QString());
+    form.reset();
+    const QByteArray after = readIni();
+    for (const QByteArray name : {QByteArray("ServPassDef="), QByteArray("WiFiKey=")}) {
+        const qsizetype at = sealed.indexOf(name);
+        const QByteArray line = sealed.mid(at, sealed.indexOf('\n', at) - at);
+        EXPECT_TRUE(after.contains(line)) << line.constData();
+    }
+
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
+    keyFile.write(whole);
+    keyFile.close();
+    start();
+    EXPECT_EQ(text("edPassword"), QStringLiteral("Passw0rd"));
+    EXPECT_EQ(text("WiFiKey"), QStringLiteral("abcde"));
+}
+
 TEST_F(WindowLifecycleTest, ConversionErrorIsShownAndTheProgramGoesOn) {
     start();
     prompts->messages.clear();

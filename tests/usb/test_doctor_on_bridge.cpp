@@ -4,7 +4,12 @@
 #include "tests/usb/usb_fixture.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <libusb.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +107,65 @@ TEST_F(DoctorOnBridgeTest, TheBridgeInTroubleAmongSeveral) {
     EXPECT_EQ(d.finding, Finding::Busy);
     EXPECT_EQ(facts.bridges.size(), 2u);
     EXPECT_TRUE(d.details.contains(QString::fromLatin1(busy.devNode())));
+}
+
+// The bridges the doctor looks at are those detection would take for a unit. Another FTDI device
+// (a programmer, a console cable) is not opened, its driver not detached, its interface not claimed.
+TEST_F(DoctorOnBridgeTest, AnotherFtdiDeviceIsNotTouched) {
+    EmulatedFt232r &cable = plug("FT232R USB UART", "A10K3XYZ");
+    EmulatedFt232r &unit = plug("Quorvatex", "22222");
+    unit.refuseClaim(EBUSY);
+    const Diagnosis d = diagnose();
+    EXPECT_EQ(d.finding, Finding::Busy);
+    ASSERT_EQ(facts.bridges.size(), 1u);
+    EXPECT_EQ(facts.bridges[0].node.path, QString::fromLatin1(unit.devNode()));
+    EXPECT_TRUE(cable.requests().isEmpty()) << cable.requests().join(' ').toStdString();
+    EXPECT_TRUE(cable.kernelDriverBound());
+
+    unit.unplug();
+    EXPECT_EQ(diagnose().finding, Finding::NoBridge);
+    EXPECT_TRUE(cable.requests().isEmpty()) << cable.requests().join(' ').toStdString();
+}
+
+// A program (a terminal, a modem manager) holds the unit bridge's serial port open: the doctor
+// names it and takes nothing away from it; the driver stays bound all along.
+TEST_F(DoctorOnBridgeTest, ASerialPortAProgramHoldsIsLeftAlone) {
+    EmulatedFt232r &bridge = plug();
+    // The port leads to a real terminal, as the kernel's would be one.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const QByteArray port = bridge.addSerialPort(::ptsname(terminal));
+    ASSERT_FALSE(port.isEmpty());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(port.constData(), O_RDWR | O_NOCTTY);
+        const char ok = fd >= 0 ? '1' : '0';
+        (void)::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = '0';
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const Diagnosis d = diagnose();
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(terminal);
+    ASSERT_EQ(ok, '1') << "the port could not be opened in the test bed";
+
+    EXPECT_EQ(d.finding, Finding::Busy) << d.details.toStdString();
+    EXPECT_TRUE(d.sentence.contains(QString::number(holder))) << d.sentence.toStdString();
+    ASSERT_EQ(facts.bridges.size(), 1u);
+    EXPECT_TRUE(facts.bridges[0].portHeld);
+    EXPECT_TRUE(bridge.kernelDriverBound());
+    for (const QByteArray &request : bridge.requests())
+        EXPECT_FALSE(request.startsWith("detach") || request.startsWith("claim")) << request.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "station/report_cell.h"
+
+QString SpreadsheetSafeCell(const QString &text) {
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.front();
+    if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+        return QLatin1Char('\'') + text;
+    return text;
+}
