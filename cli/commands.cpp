@@ -114,6 +114,8 @@ private:
     int loadProfile(const QString &path);
     // Reads the station's list of units and checks every key and value in it, before any unit.
     int loadManifest(const QString &path);
+    // A profile's or a list's refusals (usage, the last one the failure) or the corrections --clamp made.
+    int tellChecks(const QStringList &refusals, const QStringList &corrections);
     // Reads the selected unit whole into the record (its firmware too). A read that missed a query
     // is refused: a profile applied over it would write defaults where the unit's values belong.
     int readUnit();
@@ -306,14 +308,8 @@ int CommandRun::loadProfile(const QString &path) {
         if (isCredential(value.field))
             secrets.append(value.text);
     mask_.setSecrets(secrets);
-    if (!read.ok()) {
-        // Every problem on its own line, in the file's order, so one run shows them all.
-        for (qsizetype i = 0; i + 1 < read.refusals.size(); ++i)
-            Console::err(mask_.apply(read.refusals[i]));
-        return fail(Exit::Usage, read.refusals.last());
-    }
-    for (const QString &correction : read.corrections)
-        Console::err(mask_.apply(correction));
+    if (const int code = tellChecks(read.refusals, read.corrections))
+        return code;
     profile_ = read.profile;
     return Exit::Done;
 }
@@ -325,14 +321,21 @@ int CommandRun::loadManifest(const QString &path) {
         return fail(Exit::Usage, QStringLiteral("Не удалось открыть список устройств %1").arg(failure));
     CredentialVault vault(UserConfigFolder());
     const ManifestRead read = ReadManifest(*bytes, path, vault, o_.clamp);
-    if (!read.ok()) {
-        for (qsizetype i = 0; i + 1 < read.refusals.size(); ++i)
-            Console::err(mask_.apply(read.refusals[i]));
-        return fail(Exit::Usage, read.refusals.last());
-    }
-    for (const QString &correction : read.corrections)
-        Console::err(mask_.apply(correction));
+    if (const int code = tellChecks(read.refusals, read.corrections))
+        return code;
     manifest_ = read.manifest;
+    return Exit::Done;
+}
+
+int CommandRun::tellChecks(const QStringList &refusals, const QStringList &corrections) {
+    if (!refusals.isEmpty()) {
+        // Every problem on its own line, in the file's order, so one run shows them all.
+        for (qsizetype i = 0; i + 1 < refusals.size(); ++i)
+            Console::err(mask_.apply(refusals[i]));
+        return fail(Exit::Usage, refusals.last());
+    }
+    for (const QString &correction : corrections)
+        Console::err(mask_.apply(correction));
     return Exit::Done;
 }
 
