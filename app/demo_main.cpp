@@ -4,6 +4,9 @@
 //   lumivane-demo --screenshot a.png   waits for the automatic read, saves the window in both views
 //                                      (a.png and a-simple.png), prints the paths and the status
 //                                      line, and exits; dialogs are answered with "cancel"
+//   lumivane-demo --quit-when-shown    exits as soon as the window is on the screen: the start-up
+//                                      time, measured against an empty Qt window that does the
+//                                      same (bench/empty_window)
 //   lumivane-demo --silent             the unit does not answer part of the read's queries, so the
 //                                      read runs for a while (progress, cancel)
 //   lumivane-demo --silent --screenshots-during-read a.png
@@ -38,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -104,6 +108,19 @@ void screenshotWhenRead(TMainForm &form, const QString &path) {
     // Looked at often: the pictures are taken as soon as the read is done, not up to a tenth of a
     // second later (a whole empty Qt window starts in less).
     poll->start(5);
+}
+
+// Start-up ends once the window system has mapped the window, whatever the read of the unit is
+// doing meanwhile.
+void quitWhenShown(TMainForm &form) {
+    auto *poll = new QTimer(&form);
+    QObject::connect(poll, &QTimer::timeout, &form, [&form, poll] {
+        if (!form.windowHandle() || !form.windowHandle()->isExposed())
+            return;
+        poll->stop();
+        QCoreApplication::exit(0);
+    });
+    poll->start(1);
 }
 
 // Pictures of the screen as the X server holds it, taken from the window's own event loop while the
@@ -207,13 +224,15 @@ int main(int argc, char **argv) {
     const QStringList args = QCoreApplication::arguments();
     const int shotAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshot")));
     const QString screenshot = shotAt >= 0 && shotAt + 1 < args.size() ? args[shotAt + 1] : QString();
+    const bool quitWhenUp = args.contains(QStringLiteral("--quit-when-shown"));
     const int duringAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshots-during-read")));
     const QString during = duringAt >= 0 && duringAt + 1 < args.size() ? args[duringAt + 1] : QString();
     const bool silent = args.contains(QStringLiteral("--silent"));
     const int stationAt = static_cast<int>(args.indexOf(QStringLiteral("--station-screenshots")));
     const QString stationShots =
         stationAt >= 0 && stationAt + 1 < args.size() ? args[stationAt + 1] : QString();
-    const bool unattended = !screenshot.isEmpty() || !during.isEmpty() || !stationShots.isEmpty();
+    const bool unattended =
+        !screenshot.isEmpty() || quitWhenUp || !during.isEmpty() || !stationShots.isEmpty();
 
     RealClock clock;
     VirtualD2xx driver(clock);
@@ -243,6 +262,8 @@ int main(int argc, char **argv) {
         driver.onDeviceChange = [&form] { form.deviceChanged(); };
         if (!screenshot.isEmpty()) {
             screenshotWhenRead(form, screenshot);
+        } else if (quitWhenUp) {
+            quitWhenShown(form);
         } else if (!during.isEmpty()) {
             screenshotsDuringRead(form, during);
         } else if (!stationShots.isEmpty()) {

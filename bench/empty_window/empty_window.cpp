@@ -3,6 +3,7 @@
 // does) and exits. Built for the start-up measurement only; never installed.
 //
 //   lumivane_empty_window FILE.png
+//   lumivane_empty_window --quit-when-shown    exits once mapped, as lumivane-demo does with it
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -20,7 +21,10 @@ int main(int argc, char **argv) {
         if (!window.windowHandle() || !window.windowHandle()->isExposed())
             return;
         poll.stop();
-        QApplication::exit(window.grab().save(path) ? 0 : 1);
+        if (path == QLatin1String("--quit-when-shown"))
+            QApplication::exit(0);
+        else
+            QApplication::exit(window.grab().save(path) ? 0 : 1);
     });
     poll.start(1);
     return app.exec();
