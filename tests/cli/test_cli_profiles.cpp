@@ -131,7 +131,7 @@ TEST_F(CliProfiles, ClampPrintsEachCorrectionAndWrites) {
     EXPECT_TRUE(QJsonDocument::fromJson(result.out).object()["verified"].toBool());
 }
 
-// What the engineer of the issue tried: read, delete half the file, write it back.
+// What an engineer does with a profile: read a unit, delete half the file, write it back.
 TEST_F(CliProfiles, HalfAReadFileNamesOnlyItsOwnKeys) {
     const QList<QByteArray> lines = readFile().split('\n');
     QByteArray half = lines.mid(0, lines.size() / 2).join('\n');
