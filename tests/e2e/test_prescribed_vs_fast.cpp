@@ -11,6 +11,7 @@
 #include "protocol/frame_exchange.h"
 #include "sim/sample_unit.h"
 #include "tests/support/field_values.h"
+#include "tests/support/split_sweep.h"
 #include "tests/support/unit_rig.h"
 
 #include <QFile>
@@ -49,32 +50,6 @@ struct Outcome {
     QByteArray unitMemory;
     std::int64_t ms = 0;
 };
-
-QByteArray memoryOf(const VirtualUnit &unit) {
-    const UnitSettings &s = unit.settings;
-    QByteArray m;
-    m += QByteArray::number(s.rate) + ',' + QByteArray::number(s.periodSend) + ',' +
-         QByteArray::number(s.analogPeriod) + ',' + QByteArray::number(s.counterPeriods) + ',' + s.password +
-         ',' + QByteArray::number(s.ndist) + ',' + QByteArray::number(s.mode) + ',' +
-         QByteArray::number(s.wide) + ',' + s.serialNumber;
-    for (const QByteArray &input : s.inputs)
-        m += '|' + input.toHex();
-    for (const QByteArray &tail : s.inputTails)
-        m += '|' + tail.toHex();
-    for (const QByteArray &point : s.points)
-        m += '|' + point.toHex();
-    for (auto it = s.network.cbegin(); it != s.network.cend(); ++it)
-        m += '|' + it.key() + '=' + it.value().toHex();
-    m += '|' + QByteArray::number(s.networkType) + ',' + QByteArray::number(s.sendMethod);
-    for (const std::uint16_t time : s.sendTimes)
-        m += ',' + QByteArray::number(time);
-    for (const std::uint32_t onTime : s.onTimes)
-        m += ',' + QByteArray::number(onTime);
-    for (int i = 0; i < 4; ++i)
-        m += '|' + unit.record(i).toHex();
-    m += '|' + unit.debugLog.toHex();
-    return m;
-}
 
 class OperationRun : public UnitRig {
 public:
@@ -161,7 +136,7 @@ public:
         if (file.open(QIODevice::ReadOnly))
             outcome_.file = file.readAll();
         outcome_.requests = unit.requests();
-        outcome_.unitMemory = memoryOf(unit);
+        outcome_.unitMemory = UnitMemory(unit);
         EXPECT_FALSE(linkOpen()) << "the link is closed on every way out";
         return outcome_;
     }
