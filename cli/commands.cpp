@@ -81,10 +81,6 @@ std::optional<QList<Device>> listDevices(D2xx &driver) {
     return devices;
 }
 
-bool isCredential(Field field) {
-    return field == Field::edPassword || field == Field::WiFiKey;
-}
-
 class CommandRun {
 public:
     CommandRun(const Options &options, D2xx &driver, Clock &clock)
@@ -116,6 +112,8 @@ private:
     int loadManifest(const QString &path);
     // A profile's or a list's refusals (usage, the last one the failure) or the corrections --clamp made.
     int tellChecks(const QStringList &refusals, const QStringList &corrections);
+    // Why the write would refuse the record (its own check on a copy), or nothing.
+    static std::optional<QString> refusalForWrite(const ConfigRecord &record);
     // Reads the selected unit whole into the record (its firmware too). A read that missed a query
     // is refused: a profile applied over it would write defaults where the unit's values belong.
     int readUnit();
@@ -360,16 +358,23 @@ int CommandRun::applyProfile() {
     mask_.setSecrets(SentSecretTexts(record_));
     // What the profile and the unit make together is checked before anything is sent, so a
     // refusal is told as a bad profile.
+    if (const auto refusal = refusalForWrite(record_))
+        return fail(Exit::Usage, *refusal);
+    return Exit::Done;
+}
+
+std::optional<QString> CommandRun::refusalForWrite(const ConfigRecord &record) {
+    // The write's own check on a copy: it corrects values as it goes, the record stays as it is.
     ConfigRecord probe;
-    probe.copyValuesFrom(record_);
+    probe.copyValuesFrom(record);
     CommandInfo probeStatus;
     try {
         if (!ValidateForWrite(probe, probeStatus))
-            return fail(Exit::Usage, probeStatus.text());
+            return probeStatus.text();
     } catch (const ConversionError &error) {
-        return fail(Exit::Usage, ConversionErrorKeyText(error));
+        return ConversionErrorKeyText(error);
     }
-    return Exit::Done;
+    return std::nullopt;
 }
 
 int CommandRun::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
@@ -425,11 +430,9 @@ int CommandRun::checkFiles() {
 void CommandRun::recordOperation(const QString &operation, bool ok, bool withSettings) {
     if (o_.database.isEmpty())
         return;
-    std::unique_ptr<DeviceDatabase> database;
-    // The status line is the operation's; the database's own texts must not replace it.
-    const CommandInfo::State state = status_.state();
+    // The status line is the operation's; the database's own texts go to a line of their own.
     CommandInfo databaseStatus;
-    database = std::make_unique<DeviceDatabase>(record_, databaseStatus, prompts_);
+    const auto database = std::make_unique<DeviceDatabase>(record_, databaseStatus, prompts_);
     database->setRememberedDatabase(o_.database);
     database->OpenLastClick();
     if (database->DatabasePath().isEmpty()) {
@@ -437,9 +440,8 @@ void CommandRun::recordOperation(const QString &operation, bool ok, bool withSet
         return;
     }
     database->setUnitSerial(device_.serial);
-    if (const auto failure = database->recordOperation(
-            operation, ok, mask_.apply(state.text + (state.note.isEmpty() ? QString() : "\n" + state.note)),
-            withSettings))
+    if (const auto failure =
+            database->recordOperation(operation, ok, mask_.apply(status_.wholeText()), withSettings))
         Console::err(*failure);
 }
 
@@ -456,7 +458,6 @@ int CommandRun::write() {
     if (!o_.database.isEmpty()) {
         if (const int code = openDatabase(database))
             return code;
-        database->setUnitSerial(device_.serial);
         recordUnit = [&] {
             databaseFailure = database->recordUnitCallback()();
             return databaseFailure;
@@ -465,6 +466,8 @@ int CommandRun::write() {
 
     if (const int code = selectUnit())
         return code;
+    if (database)
+        database->setUnitSerial(device_.serial);
     if (const int code = readUnit())
         return code;
     if (const int code = applyProfile())
@@ -485,8 +488,7 @@ int CommandRun::write() {
         code = Exit::Failed;
     // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
     if (database) {
-        const CommandInfo::State state = status_.state();
-        const QString text = mask_.apply(state.text + (state.note.isEmpty() ? QString() : "\n" + state.note));
+        const QString text = mask_.apply(status_.wholeText());
         std::optional<QString> failure;
         if (check.outcome == WriteCheck::Outcome::NotWritten)
             failure = database->recordOperation(HistoryOperation::Write, false, text, true);
@@ -519,8 +521,6 @@ int CommandRun::write() {
     }
     return code;
 }
-
-namespace {} // namespace
 
 int CommandRun::diff() {
     if (const int code = loadProfile(o_.positional.value(0)))
@@ -690,29 +690,14 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
                 Manifest::valuesFor(profile_, *listed).applyTo(record);
             else
                 profile_.applyTo(record);
-            mask_.setSecrets({record.text(Field::edPassword), record.text(Field::WiFiKey)});
-            ConfigRecord probe;
-            probe.copyValuesFrom(record);
-            CommandInfo probeStatus;
-            try {
-                if (!ValidateForWrite(probe, probeStatus))
-                    return probeStatus.text();
-            } catch (const ConversionError &error) {
-                return ConversionErrorKeyText(error);
-            }
-            return std::nullopt;
+            mask_.setSecrets(SentSecretTexts(record));
+            return refusalForWrite(record);
         });
     const auto writeReport = [&]() -> std::optional<QString> {
         if (o_.report.isEmpty())
             return std::nullopt;
-        // The report hides what the console hides: a unit's garbled echo can carry the key.
-        ProvisioningBatch masked;
-        masked.setListed(station.batch().listed());
-        for (BatchRow row : station.batch().rows()) {
-            row.result = mask_.apply(row.result);
-            masked.add(row);
-        }
-        return WriteBatchReport(masked, o_.report);
+        // Each row's text is masked by the station with what its unit was sent.
+        return WriteBatchReport(station.batch(), o_.report);
     };
     // The report is there from the start (a header only), so a place it cannot be written to is
     // told before the first unit; after each unit it is written again, whole.
@@ -802,9 +787,8 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     const ProvisioningBatch &batch = station.batch();
     // A listed unit that never came leaves the batch short of what the list asked for.
     QStringList notCome;
-    for (const ListedUnit &unit : batch.listed())
-        if (!batch.hasRow(unit.unitNumber))
-            notCome.append(numberText(unit.unitNumber));
+    for (const ListedUnit &unit : batch.notConnected())
+        notCome.append(numberText(unit.unitNumber));
     if (!notCome.isEmpty())
         Console::err(
             QStringLiteral("Не подключены устройства из списка: %1").arg(notCome.join(QStringLiteral(", "))));

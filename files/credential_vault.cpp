@@ -135,9 +135,8 @@ bool CredentialVault::loadKey(bool create) {
         }
         Key key;
         crypto_secretbox_keygen(key.data());
-        const bool written = ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
-                             ::write(out, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                             ::fsync(out) == 0;
+        const bool written =
+            ::write(out, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(out) == 0;
         const bool closed = ::close(out) == 0;
         // link() never replaces: the key another program linked first is the one both use.
         const bool placed = written && closed && ::link(temporary.constData(), path.constData()) == 0;

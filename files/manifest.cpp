@@ -257,7 +257,7 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
                 continue; // the profile's value, or the unit's own
             const Field field = *fields[column];
             QString plain = cell;
-            if (field == Field::edPassword || field == Field::WiFiKey) {
+            if (isCredential(field)) {
                 const auto opened = vault.unprotect(cell);
                 if (!opened) {
                     refuseCell(record.line, column, header.cells[column],

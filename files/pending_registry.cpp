@@ -2,6 +2,7 @@
 
 #include "files/program_settings.h"
 #include "files/system_reason.h"
+#include "files/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -187,13 +187,7 @@ std::optional<QString> PendingRegistry::flush(const QString &database,
             return QStringLiteral("%1: %2").arg(path_, SystemReason(errno ? errno : EIO));
         return std::nullopt;
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(path_, file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(kept) != kept.size() || !file.flush() || !file.commit())
-        return QStringLiteral("%1: %2").arg(path_, file.errorString());
-    return std::nullopt;
+    return SaveWholeFile(path_, kept, NewFileAccess::OwnerOnly);
 }
 
 std::vector<PendingRecord> PendingRegistry::all() const {

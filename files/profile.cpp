@@ -34,10 +34,6 @@ const QStringList kSections = {"APN", "SERVER", "DEVICE", "FILE", "MISC", "NET",
 const QStringList kApnKeys = {"ApnDef", "UserDef", "PasswordDef"};
 const QString kFileKey = QStringLiteral("LastBegeDB");
 
-bool isCredential(Field field) {
-    return field == Field::edPassword || field == Field::WiFiKey;
-}
-
 // The key names of a section, as the program spells them.
 QStringList keysOf(const QString &section) {
     QStringList keys;

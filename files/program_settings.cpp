@@ -63,10 +63,6 @@ std::optional<int> parseInteger(const QByteArray &text) {
     return static_cast<int>(value);
 }
 
-bool isCredential(Field field) {
-    return field == Field::edPassword || field == Field::WiFiKey;
-}
-
 bool isDuration(Field field) {
     return field == Field::OnTime1 || field == Field::OnTime2 || field == Field::OnTime3;
 }

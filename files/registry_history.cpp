@@ -30,10 +30,6 @@ QString programVersion() {
         .arg(lumivane::VersionRelease);
 }
 
-bool isSecret(Field field) {
-    return field == Field::edPassword || field == Field::WiFiKey;
-}
-
 // A status text may carry a secret: the unit's echo of the key command ("WKEY=1:<key>;"), or the
 // password or key anywhere else, typed or, for a key in hex digits, as the bytes the unit was sent.
 // The history keeps none of them, whoever made the row.
@@ -144,7 +140,7 @@ HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, 
             // The program's own preferences are not the unit's settings.
             if (!info.stored() || info.iniSection == QLatin1String("MISC"))
                 continue;
-            row.settings.insert(info.name, isSecret(info.field)
+            row.settings.insert(info.name, isCredential(info.field)
                                                ? QJsonValue(SecretDigest(record.text(info.field)))
                                                : SettingJson(record, info));
         }

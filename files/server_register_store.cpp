@@ -270,7 +270,6 @@ int ServerRegisterStore::load(DeviceRegister &units, CommandInfo &status) {
         status.show(RegistryTexts::cannotConnect(ServerShownName(uri_), *failure));
         return DatabaseCannotOpen;
     }
-    units.ClearRegister();
     units.take(DatabaseText::EmptyDatabase(), uri_);
     return DatabaseRead;
 }
@@ -297,10 +296,8 @@ std::optional<QString> ServerRegisterStore::saveWithHistory(DeviceRegister &unit
         else
             records.push_back({identity_, std::nullopt, 0, {row}});
     }
-    const auto emptied = [&] {
-        units.ClearRegister();
-        units.take(DatabaseText::EmptyDatabase(), uri_);
-    };
+    // The server holds the units: the register keeps none once they are sent.
+    const auto emptied = [&] { units.take(DatabaseText::EmptyDatabase(), uri_); };
 
     QString reason;
     std::optional<QString> unreachable = connect();

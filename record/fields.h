@@ -178,6 +178,10 @@ std::optional<Field> fieldByName(QStringView name);
 inline QString fieldName(Field field) {
     return fieldInfo(field).name;
 }
+// The two secrets: the server password and the WiFi key, sealed in files and hidden in output.
+inline bool isCredential(Field field) {
+    return field == Field::edPassword || field == Field::WiFiKey;
+}
 
 // The fields of the numbered groups, so that loops over inputs and points need no name building.
 struct InputFields { // digital input n, 1..4

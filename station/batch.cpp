@@ -34,9 +34,6 @@ QString skipped(int unitNumber) {
 QString recordedAnyway() {
     return QStringLiteral("Занесено в базу устройств: устройство получило новый пароль");
 }
-QString notANumber(const QString &field, const QString &text) {
-    return QStringLiteral("Поле «%1» не число: '%2'").arg(field, text);
-}
 QString stillOnAtStart() {
     return QStringLiteral("Режим записи каждого подключённого устройства был включён. Продолжить?");
 }
@@ -76,6 +73,14 @@ bool ProvisioningBatch::isDone(int unitNumber) const {
 bool ProvisioningBatch::hasRow(int unitNumber) const {
     return std::any_of(rows_.begin(), rows_.end(),
                        [&](const BatchRow &r) { return r.unitNumber == unitNumber; });
+}
+
+QList<ListedUnit> ProvisioningBatch::notConnected() const {
+    QList<ListedUnit> absent;
+    for (const ListedUnit &unit : listed_)
+        if (!hasRow(unit.unitNumber))
+            absent.append(unit);
+    return absent;
 }
 
 QList<ListedUnit> ProvisioningBatch::listedLeft() const {
@@ -121,10 +126,8 @@ QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
               // The form a spreadsheet takes for a date and time whatever its regional settings.
               row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
              row.listRow);
-    for (const ListedUnit &unit : batch.listed())
-        if (!batch.hasRow(unit.unitNumber))
-            line({QString::number(unit.unitNumber), {}, {}, {}, StationTexts::notConnected(), {}},
-                 unit.listRow);
+    for (const ListedUnit &unit : batch.notConnected())
+        line({QString::number(unit.unitNumber), {}, {}, {}, StationTexts::notConnected(), {}}, unit.listRow);
     return csv;
 }
 

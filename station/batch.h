@@ -20,7 +20,6 @@ QString skipped(int unitNumber);       // the engineer said "no" to writing a un
 // (it holds the new password there), though the unit was not proved to hold the settings.
 QString recordedAnyway();
 // The station's own failure when a field the write converts is not a whole number.
-QString notANumber(const QString &field, const QString &text);
 // Question before a batch whose report was not saved makes way for a new one.
 QString dropUnsavedBatch(int units);
 // Question at start when the settings file left the mode on.
@@ -65,6 +64,8 @@ public:
     void setListed(QList<ListedUnit> units) { listed_ = std::move(units); }
     const QList<ListedUnit> &listed() const { return listed_; }
     // The listed units not written with success yet, in the list's order.
+    // Listed units that never got a row (never came), in the list's order.
+    QList<ListedUnit> notConnected() const;
     QList<ListedUnit> listedLeft() const;
     // Whether the unit has any row, done or failed.
     bool hasRow(int unitNumber) const;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 QString ShownSettingValue(const ConfigRecord &record, Field field) {
-    if (field == Field::edPassword || field == Field::WiFiKey)
+    if (isCredential(field))
         return QStringLiteral("(скрыт)");
     return fieldShownValue(record, field);
 }
@@ -38,7 +38,7 @@ void ProfileCompare::show(const ConfigRecord &unit, const ConfigRecord &window, 
     table_->setRowCount(int(fields.size()));
     for (int row = 0; row < fields.size(); ++row) {
         const Field field = fields[row];
-        const bool secret = field == Field::edPassword || field == Field::WiFiKey;
+        const bool secret = isCredential(field);
         const QStringList cells = {fieldPageCaption(field), ShownSettingValue(unit, field),
                                    secret ? QStringLiteral("(изменится)") : ShownSettingValue(window, field)};
         for (int column = 0; column < 3; ++column)

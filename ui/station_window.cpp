@@ -164,7 +164,6 @@ void StationWindow::saveReport() {
         prompts_.message(StationTexts::caption(), *failure, Prompts::Icon::Error, Prompts::Buttons::Ok);
         return;
     }
-    batch_.markReported(batch_.rows().size());
     emit reportWritten(int(batch_.rows().size()));
     if (reportSaved_)
         reportSaved_(QStringLiteral("Отчёт о партии сохранён: %1").arg(*path), false);
