@@ -600,13 +600,15 @@ TEST_F(Cli, HistoryOfAFileDatabaseHoldsEveryOperation) {
     ASSERT_EQ(all.exit, 0) << all.err.toStdString();
     QStringList seen;
     for (const QJsonValue &row : json(all)["history"].toArray())
-        seen << QString("%1 %2 %3")
+        seen << QString("%1 %2 %3 %4")
                     .arg(row["unit"].toInt())
+                    .arg(row["serial"].toString())
                     .arg(row["operation"].toString())
                     .arg(row["ok"].toBool() ? "ok" : "failed");
-    EXPECT_EQ(seen,
-              (QStringList{"7 station ok", "7 verify ok", "8 station ok", "8 verify ok", "90042 read ok",
-                           "90042 clear-log ok", "90042 write ok", "90042 verify ok"}));
+    // Each row names the unit's USB serial number as well.
+    EXPECT_EQ(seen, (QStringList{"7 00007 station ok", "7 00007 verify ok", "8 00008 station ok",
+                                 "8 00008 verify ok", "90042 90042 read ok", "90042 90042 clear-log ok",
+                                 "90042 90042 write ok", "90042 90042 verify ok"}));
     // The database lists the line's numbers, and no history row holds a credential in clear.
     EXPECT_TRUE(readBytes(db).contains("\r\n00007:\tPASSWORD="));
     const QByteArray history = readBytes(file("fleet-history.jsonl"));
