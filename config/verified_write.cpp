@@ -221,11 +221,8 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
         Qt::DirectConnection);
     ChainedSteps steps(session.steps);
     Session writing{session.record, session.link, writeStatus, session.prompts, &steps};
-    if (!WriteSettings(writing, recordUnit)) {
-        if (successHeld) // cannot happen: a write that shows its success text returns true
-            session.status.setState(writeStatus.state());
+    if (!WriteSettings(writing, recordUnit))
         return check;
-    }
     check.outcome = WriteCheck::Outcome::Written;
     // What the write left below its success text (steps that did not go through, a database that
     // was not saved) stays below whatever the check ends with.

@@ -18,18 +18,15 @@ QByteArray toUnit(const QString &text) {
     return encoder.encode(text);
 }
 
-QString fromUnit(const std::uint8_t *bytes, int width) {
-    // A text field ends at its first zero byte, and never later than its width.
-    const auto *end = static_cast<const std::uint8_t *>(std::memchr(bytes, 0, width));
-    const int length = end ? static_cast<int>(end - bytes) : width;
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(QByteArrayView(bytes, length));
-}
-
 // The bytes of a text field up to its first zero byte, never more than its width.
 QByteArray fromUnitBytes(const std::uint8_t *bytes, int width) {
     const auto *end = static_cast<const std::uint8_t *>(std::memchr(bytes, 0, width));
     return QByteArray(reinterpret_cast<const char *>(bytes), end ? static_cast<int>(end - bytes) : width);
+}
+
+QString fromUnit(const std::uint8_t *bytes, int width) {
+    QStringDecoder decoder("windows-1251");
+    return decoder.decode(fromUnitBytes(bytes, width));
 }
 
 void put16(QByteArray &bytes, int offset, std::uint32_t value) {
