@@ -102,7 +102,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the libraries' own dependencies leave as recommendations, the programs need: without the xcb
 # platform plugin the window aborts at start, without Qt's catalogue its dialogs speak English.
 # CPack adds the computed library dependencies to these.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+# libpq5 is opened only when a registry on a server is used, so the computed dependencies miss it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, libpq5")
 # The rule needs udev to take effect; without it the program still runs as root.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS udev)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LUMIVANE_PACKAGING_DIR}/debian/postinst

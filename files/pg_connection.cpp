@@ -1,14 +1,22 @@
 #include "files/pg_connection.h"
 
+#include "files/libpq_library.h"
 #include "files/registry_uri.h"
 
-#include <libpq-fe.h>
+namespace {
+
+// The library's functions where a connection or a result exists: the library was opened to make it.
+const LibpqFunctions &pq() {
+    return *Libpq();
+}
+
+} // namespace
 
 PgResult::PgResult(pg_result *result) : result_(result) {}
 
 PgResult::~PgResult() {
     if (result_)
-        PQclear(result_);
+        pq().clear(result_);
 }
 
 PgResult::PgResult(PgResult &&other) noexcept : result_(other.result_) {
@@ -16,40 +24,40 @@ PgResult::PgResult(PgResult &&other) noexcept : result_(other.result_) {
 }
 
 bool PgResult::ok() const {
-    const ExecStatusType status = result_ ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = result_ ? pq().resultStatus(result_) : PGRES_FATAL_ERROR;
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
 int PgResult::rows() const {
-    return result_ ? PQntuples(result_) : 0;
+    return result_ ? pq().ntuples(result_) : 0;
 }
 
 QString PgResult::text(int row, int column) const {
-    return QString::fromUtf8(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+    return QString::fromUtf8(pq().getvalue(result_, row, column), pq().getlength(result_, row, column));
 }
 
 QByteArray PgResult::bytes(int row, int column) const {
     // Text results give bytea as "\x" and hex digits (bytea_output is set to hex on connecting).
-    const char *value = PQgetvalue(result_, row, column);
-    const int length = PQgetlength(result_, row, column);
+    const char *value = pq().getvalue(result_, row, column);
+    const int length = pq().getlength(result_, row, column);
     if (length < 2 || value[0] != '\\' || value[1] != 'x')
         return {};
     return QByteArray::fromHex(QByteArray::fromRawData(value + 2, length - 2));
 }
 
 qint64 PgResult::number(int row, int column) const {
-    return QByteArray::fromRawData(PQgetvalue(result_, row, column), PQgetlength(result_, row, column))
+    return QByteArray::fromRawData(pq().getvalue(result_, row, column), pq().getlength(result_, row, column))
         .toLongLong();
 }
 
 bool PgResult::isNull(int row, int column) const {
-    return PQgetisnull(result_, row, column) != 0;
+    return pq().getisnull(result_, row, column) != 0;
 }
 
 QString PgResult::error() const {
     if (!result_)
         return QStringLiteral("нет ответа сервера");
-    QString message = QString::fromUtf8(PQresultErrorMessage(result_)).trimmed();
+    QString message = QString::fromUtf8(pq().resultErrorMessage(result_)).trimmed();
     message.replace(QLatin1Char('\n'), QLatin1String("; "));
     return message;
 }
@@ -57,7 +65,7 @@ QString PgResult::error() const {
 QString PgResult::state() const {
     if (!result_)
         return {};
-    const char *code = PQresultErrorField(result_, PG_DIAG_SQLSTATE);
+    const char *code = pq().resultErrorField(result_, PG_DIAG_SQLSTATE);
     return code ? QString::fromLatin1(code) : QString();
 }
 
@@ -69,13 +77,13 @@ PgConnection::~PgConnection() {
 
 void PgConnection::close() {
     if (conn_) {
-        PQfinish(conn_);
+        pq().finish(conn_);
         conn_ = nullptr;
     }
 }
 
 bool PgConnection::isOpen() const {
-    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+    return conn_ && pq().status(conn_) == CONNECTION_OK;
 }
 
 std::optional<QString> PgConnection::open(const QString &uri, int connectTimeoutS) {
@@ -86,16 +94,20 @@ std::optional<QString> PgConnection::open(const QString &uri, int connectTimeout
     // What the URI leaves out; the URI, expanded last, overrides these.
     const char *keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
     const char *values[] = {timeout.constData(), "lumivane", text.constData(), nullptr};
-    conn_ = PQconnectdbParams(keywords, values, 1);
+    QString unavailable;
+    const LibpqFunctions *library = Libpq(&unavailable);
+    if (!library)
+        return unavailable;
+    conn_ = library->connectdbParams(keywords, values, 1);
     if (!conn_)
         return QStringLiteral("нет памяти для соединения");
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    if (pq().status(conn_) != CONNECTION_OK) {
         const QString reason = lastError();
         close();
         return reason;
     }
     // Texts of the server are UTF-8 and bytea comes as hex, whatever the server's defaults.
-    PQsetClientEncoding(conn_, "UTF8");
+    pq().setClientEncoding(conn_, "UTF8");
     PgResult set = exec("SET bytea_output TO 'hex'");
     if (!set.ok()) {
         const QString reason = set.error();
@@ -121,14 +133,14 @@ PgResult PgConnection::exec(const char *sql, const std::vector<PgParam> &params)
         lengths.push_back(static_cast<int>(param.value.size()));
         formats.push_back(param.binary ? 1 : 0);
     }
-    return PgResult(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, values.data(),
-                                 lengths.data(), formats.data(), 0));
+    return PgResult(pq().execParams(conn_, sql, static_cast<int>(params.size()), nullptr, values.data(),
+                                    lengths.data(), formats.data(), 0));
 }
 
 QString PgConnection::lastError() const {
     if (!conn_)
         return QStringLiteral("нет соединения");
-    QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    QString message = QString::fromUtf8(pq().errorMessage(conn_)).trimmed();
     message.replace(QLatin1Char('\n'), QLatin1String("; "));
     return WithoutUriPassword(message, uri_);
 }

@@ -1,7 +1,8 @@
 #include "files/registry_uri.h"
 
+#include "files/libpq_library.h"
+
 #include <QStringList>
-#include <libpq-fe.h>
 
 namespace {
 
@@ -14,11 +15,14 @@ struct Parsed {
 // libpq's own reading of the URI, so that what is shown is what it connects to.
 Parsed parse(const QString &uri) {
     Parsed parsed;
+    const LibpqFunctions *pq = Libpq();
+    if (!pq)
+        return parsed; // connecting says why
     char *error = nullptr;
     const QByteArray text = uri.toUtf8();
-    PQconninfoOption *options = PQconninfoParse(text.constData(), &error);
+    PQconninfoOption *options = pq->conninfoParse(text.constData(), &error);
     if (error)
-        PQfreemem(error);
+        pq->freemem(error);
     if (!options)
         return parsed;
     for (PQconninfoOption *o = options; o->keyword; ++o) {
@@ -37,7 +41,7 @@ Parsed parse(const QString &uri) {
         else if (keyword == QLatin1String("dbname"))
             parsed.dbname = value;
     }
-    PQconninfoFree(options);
+    pq->conninfoFree(options);
     return parsed;
 }
 

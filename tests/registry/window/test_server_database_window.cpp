@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <dlfcn.h>
 
 namespace {
 
@@ -76,6 +77,24 @@ TEST_F(ServerDatabaseWindow, ButtonOnTheAdditionalPageTakesTheServerAsTheDatabas
     // What the settings file will keep: the address, never the password.
     EXPECT_FALSE(form->database().rememberedDatabase().contains(QLatin1String(PostgresServer::kPassword)));
     EXPECT_TRUE(IsServerDatabase(form->database().rememberedDatabase()));
+}
+
+// The window starts without the PostgreSQL client and the libraries it brings (TLS, Kerberos,
+// LDAP); the first database on a server opens it.
+TEST_F(ServerDatabaseWindow, ThePostgreSQLClientIsOpenedOnlyForADatabaseOnAServer) {
+    ASSERT_SERVER();
+    const QString database = freshDatabase();
+    const auto opened = [] {
+        void *library = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        if (library)
+            dlclose(library);
+        return library != nullptr;
+    };
+    start();
+    EXPECT_FALSE(opened()) << "a window on a file database needs no PostgreSQL client";
+    form->database().OpenServerDatabase(PostgresServer::shared().uri(database));
+    EXPECT_TRUE(opened());
+    EXPECT_EQ(w<QLabel>("DbFileName")->text(), QStringLiteral("localhost/%1").arg(database));
 }
 
 } // namespace

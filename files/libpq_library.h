@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <libpq-fe.h>
+
+// The PostgreSQL client library, opened the first time a registry on a server is used. Linked to
+// the programs, it and the libraries it needs in turn (TLS, Kerberos, LDAP: twenty of them) were
+// loaded and bound at every start of the window, most of the dynamic linker's extra work, for a
+// registry most stations never use.
+struct LibpqFunctions {
+    decltype(&PQconnectdbParams) connectdbParams;
+    decltype(&PQstatus) status;
+    decltype(&PQfinish) finish;
+    decltype(&PQerrorMessage) errorMessage;
+    decltype(&PQsetClientEncoding) setClientEncoding;
+    decltype(&PQexecParams) execParams;
+    decltype(&PQresultStatus) resultStatus;
+    decltype(&PQresultErrorMessage) resultErrorMessage;
+    decltype(&PQresultErrorField) resultErrorField;
+    decltype(&PQntuples) ntuples;
+    decltype(&PQgetvalue) getvalue;
+    decltype(&PQgetlength) getlength;
+    decltype(&PQgetisnull) getisnull;
+    decltype(&PQclear) clear;
+    decltype(&PQconninfoParse) conninfoParse;
+    decltype(&PQconninfoFree) conninfoFree;
+    decltype(&PQfreemem) freemem;
+};
+
+// The library's functions, opened once for the whole program; nullptr when it cannot be opened,
+// with the reason in Russian in *reason.
+const LibpqFunctions *Libpq(QString *reason = nullptr);
