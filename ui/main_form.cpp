@@ -77,8 +77,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
       doctor_(std::move(options.doctor)) {
     MainForm = this;
     // 1. The window and its controls from the form description.
-    ui_->setupUi(this);
-    applyFormFonts(this);
+    setupMainForm(*ui_, this);
     setFixedSize(365, 574);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

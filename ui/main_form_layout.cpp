@@ -2,10 +2,13 @@
 
 #include "ui_main_form.h"
 
+#include <QCoreApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QVariant>
 #include <QWidget>
 
 namespace {
+
 void applyPixelSize(QWidget *widget) {
     const QVariant size = widget->property("pixelSize");
     if (!size.isValid())
@@ -14,21 +17,33 @@ void applyPixelSize(QWidget *widget) {
     font.setPixelSize(size.toInt());
     widget->setFont(font);
 }
+
+// Gives a widget its pixel size the moment the description sets the property, right after the
+// widget was made and before its children are: its children are then made in that font. Set once
+// the form stood, each size ran through every widget below it again (a font change for each, a
+// quarter of building the window), and a child's own size had to be set after its parent's.
+class PixelFontsAsBuilt final : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::DynamicPropertyChange && watched->isWidgetType() &&
+            static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "pixelSize")
+            applyPixelSize(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
-void applyFormFonts(QWidget *root) {
-    // findChildren lists parents before their children, so a child's own size is set after the
-    // one it would otherwise inherit.
-    applyPixelSize(root);
-    const auto children = root->findChildren<QWidget *>();
-    for (QWidget *child : children)
-        applyPixelSize(child);
+void setupMainForm(Ui::MainForm &ui, QWidget *form) {
+    PixelFontsAsBuilt fonts;
+    QCoreApplication::instance()->installEventFilter(&fonts);
+    ui.setupUi(form);
+    QCoreApplication::instance()->removeEventFilter(&fonts);
 }
 
 std::unique_ptr<QWidget> createMainFormLayout() {
     auto form = std::make_unique<QWidget>();
     Ui::MainForm ui;
-    ui.setupUi(form.get());
-    applyFormFonts(form.get());
+    setupMainForm(ui, form.get());
     return form;
 }
