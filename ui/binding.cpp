@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -67,9 +68,15 @@ QValidator::State LengthLimitValidator::validate(QString &input, int &pos) const
 
 Binding::Binding(ConfigRecord &record, QWidget *form, QObject *parent)
     : QObject(parent), record_(record), form_(form) {
+    // One walk over the form instead of one per field: the first control of a name, as findChild
+    // would find it.
+    QHash<QString, QWidget *> byName;
+    for (QWidget *control : form->findChildren<QWidget *>()) {
+        if (!byName.contains(control->objectName()))
+            byName.insert(control->objectName(), control);
+    }
     for (const FieldInfo &info : allFields()) {
-        auto *control = form->findChild<QWidget *>(info.name);
-        if (control)
+        if (QWidget *control = byName.value(info.name))
             bind(info, control);
     }
     wiFiLabel_ = form->findChild<QLabel *>(QStringLiteral("WiFiLabel"));
