@@ -57,7 +57,6 @@ ProfileButtons::ProfileButtons(TMainForm &form, QString keyFolder)
     connectTo(addButton(page, QStringLiteral("CompareWithUnit"), QStringLiteral("Сравнить с устройством"),
                         QRect(8, 116, 166, 21)),
               &ProfileButtons::CompareClick);
-    compare_ = new ProfileCompare(&form);
 }
 
 void ProfileButtons::SaveProfileClick() {
@@ -157,6 +156,9 @@ void ProfileButtons::CompareClick() {
                 // The write will name that field itself; the values are compared as they stand.
                 expected.copyValuesFrom(form_.record());
             }
+            // Made on first use: its table costs the window's start more than anything on its page.
+            if (!compare_)
+                compare_ = new ProfileCompare(&form_);
             compare_->show(*unit, expected, DifferingFields(*unit, expected));
         });
 }

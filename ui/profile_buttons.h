@@ -21,11 +21,9 @@ public:
     void LoadProfileClick();
     void CompareClick();
 
-    ProfileCompare *compare() const { return compare_; }
-
 private:
     TMainForm &form_;
     QString keyFolder_;
-    QString lastProfile_; // the dialogs propose the last profile saved or loaded
-    ProfileCompare *compare_ = nullptr;
+    QString lastProfile_;               // the dialogs propose the last profile saved or loaded
+    ProfileCompare *compare_ = nullptr; // made by the first comparison
 };

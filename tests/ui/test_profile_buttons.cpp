@@ -136,7 +136,7 @@ TEST_F(ProfileButtonsTest, CompareWithoutAUnitSaysSoAndShowsNoTable) {
     start();
     press("CompareWithUnit");
     EXPECT_TRUE(form->commandInfo().isRed());
-    EXPECT_FALSE(compare()->isVisible());
+    EXPECT_TRUE(!compare() || !compare()->isVisible());
 }
 
 } // namespace
