@@ -193,6 +193,8 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
 }
 
 TMainForm::~TMainForm() {
+    // The window is going: the status line no longer follows the end of an operation still running.
+    statusLine_.reset();
     // An operation still running ends first (at its next step), with the link closed, so the
     // settings saved below are the ones it leaves.
     stationStopping_ = true;

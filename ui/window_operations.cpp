@@ -65,7 +65,10 @@ bool WindowOperations::run(OperationRunner::Work work, std::function<void()> don
     lock();
     const bool started =
         runner_.start(std::move(work), [this, done = std::move(done)](std::exception_ptr error) {
-            unlock();
+            if (closing_)
+                qApp->removeEventFilter(this);
+            else
+                unlock();
             parts_.guarded([&] {
                 if (error)
                     std::rethrow_exception(error);
@@ -119,7 +122,7 @@ void WindowOperations::setInputEnabled(QWidget *input, bool enabled) {
 
 void WindowOperations::showProgress(int done, int planned) {
     // Only operations that go through steps show them; a detection that finds nothing new does not.
-    if (planned <= 0 || !runner_.isRunning())
+    if (planned <= 0 || !runner_.isRunning() || closing_)
         return;
     bar_->setRange(0, planned);
     bar_->setValue(std::min(done, planned));

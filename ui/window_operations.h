@@ -45,8 +45,12 @@ public:
     bool isRunning() const { return runner_.isRunning(); }
     // Escape and the cancel button.
     bool cancel() { return runner_.cancel(); }
-    // For closing: stops what may be stopped, waits for the rest.
-    void finish() { runner_.finish(); }
+    // For closing: stops what may be stopped, waits for the rest. The window is on its way out: its
+    // inputs are not given back and no progress is shown meanwhile.
+    void finish() {
+        closing_ = true;
+        runner_.finish();
+    }
 
     // Enables or disables one of the locked inputs for the time after the operation: while one runs
     // the input stays locked and takes this state when it ends.
@@ -78,4 +82,5 @@ private:
     struct HoldDetection;
     std::unique_ptr<HoldDetection> hold_;
     bool ready_ = false;
+    bool closing_ = false;
 };
