@@ -10,6 +10,9 @@
 #include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QVariant>
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -33,8 +36,29 @@ int textRoom(const QLineEdit *edit) {
     return inside.width() - margins.left() - margins.right() - 2 * EditTextMargin - 1;
 }
 
+int widthIn(const QString &text, const QFont &font) {
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
 bool fitsIn(const QString &text, const QFont &font, int room) {
-    return QFontMetrics(font).horizontalAdvance(text) <= room;
+    return widthIn(text, font) <= room;
+}
+
+// The largest of lo, lo + step, ... hi for which fits() holds, where it holds for every value below
+// one that fits. The search starts at a guess: each value tried may be a new font to load, a
+// good part of a millisecond the first time.
+std::optional<int> largestFitting(int lo, int hi, int step, int guess, const std::function<bool(int)> &fits) {
+    int value = lo + (std::clamp(guess, lo, hi) - lo) / step * step;
+    if (fits(value)) {
+        while (value + step <= hi && fits(value + step))
+            value += step;
+        return value;
+    }
+    for (value -= step; value >= lo; value -= step) {
+        if (fits(value))
+            return value;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -89,16 +113,31 @@ void WholeValues::fit(QLineEdit *edit, QEvent::Type event) {
     const int basePixels = base.pixelSize() > 0 ? base.pixelSize() : QFontInfo(base).pixelSize();
 
     QFont font = base;
-    bool whole = fitsIn(text, font, room);
-    // Narrower letters first, at the form's own height; then smaller ones.
-    for (int stretch = 95; !whole && stretch >= 75; stretch -= 5) {
-        font = base;
-        font.setStretch(stretch);
-        whole = fitsIn(text, font, room);
+    const int width = widthIn(text, font);
+    bool whole = width <= room;
+    // Narrower letters first, at the form's own height (down to 75 %, in steps of 5); then smaller
+    // ones. A text's width shrinks in proportion to either, which gives the first guess.
+    if (!whole) {
+        const auto narrowed = [&](int stretch) {
+            font.setStretch(stretch);
+            return fitsIn(text, font, room);
+        };
+        const std::optional<int> stretch =
+            largestFitting(75, 95, 5, room * 100 / std::max(width, 1), narrowed);
+        font.setStretch(stretch.value_or(75));
+        whole = stretch.has_value();
     }
-    for (int pixels = basePixels - 1; !whole && pixels >= ReadablePixels; --pixels) {
-        font.setPixelSize(pixels);
-        whole = fitsIn(text, font, room);
+    if (!whole && basePixels - 1 >= ReadablePixels) {
+        const int narrowest = widthIn(text, font);
+        const auto smaller = [&](int pixels) {
+            font.setPixelSize(pixels);
+            return fitsIn(text, font, room);
+        };
+        const std::optional<int> pixels = largestFitting(ReadablePixels, basePixels - 1, 1,
+                                                         basePixels * room / std::max(narrowest, 1), smaller);
+        if (pixels)
+            font.setPixelSize(*pixels);
+        whole = pixels.has_value();
     }
     if (!whole)
         font = base;

@@ -158,4 +158,56 @@ TEST_F(WholeValuesTest, FileNamesAndRepliesAreShownAsPlainText) {
     EXPECT_EQ(status->toolTip(), QStringLiteral("Готово"));
 }
 
+// The font an edit gets is the first of the fitting order that holds its text: the form's own, then
+// narrower letters (95 % down to 75 %), then smaller ones at 75 % down to the readable size; the
+// form's own when none does. Swept over every width a value can find between whole and cut.
+TEST(WholeValuesFit, TakesTheFirstFontOfTheOrderThatHoldsTheText) {
+    QWidget parent;
+    parent.resize(200, 60);
+    parent.show(); // a hidden edit gets no resize events
+    QFont base(QStringLiteral("DejaVu Sans"));
+    base.setPixelSize(11);
+    std::vector<QFont> order;
+    for (int stretch = 95; stretch >= 75; stretch -= 5) {
+        QFont font = base;
+        font.setStretch(stretch);
+        order.push_back(font);
+    }
+    for (int pixels = 10; pixels >= WholeValues::ReadablePixels; --pixels) {
+        QFont font = order.back();
+        font.setPixelSize(pixels);
+        order.push_back(font);
+    }
+    for (const QString text : {QStringLiteral("65535"), QStringLiteral("255.255.255.255"),
+                               QStringLiteral("WWWWWWWW"), QStringLiteral("1")}) {
+        auto *edit = new QLineEdit(&parent);
+        edit->show();
+        edit->setFont(base);
+        edit->setText(text);
+        WholeValues values;
+        values.attach(edit);
+        QLineEdit probe(&parent);
+        for (int width = 8; width <= 140; ++width) {
+            SCOPED_TRACE(text.toStdString() + " in " + std::to_string(width) + " px");
+            edit->resize(width, 21);
+            probe.resize(width, 21);
+            probe.setText(text);
+            probe.setFont(base);
+            QFont expected = base;
+            if (!WholeValues::fitsWhole(&probe)) {
+                for (const QFont &font : order) {
+                    probe.setFont(font);
+                    if (WholeValues::fitsWhole(&probe)) {
+                        expected = font;
+                        break;
+                    }
+                }
+            }
+            EXPECT_EQ(edit->font().stretch(), expected.stretch());
+            EXPECT_EQ(edit->font().pixelSize(), expected.pixelSize());
+        }
+        delete edit;
+    }
+}
+
 } // namespace
