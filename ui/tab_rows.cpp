@@ -28,6 +28,8 @@ int TabRows::addPage(QWidget *page) {
     button->setFocusPolicy(Qt::ClickFocus);
     button->installEventFilter(this);
     button->setAutoDefault(false);
+    // Sized now, so show() does not measure the caption for a size the rows replace at once.
+    button->resize(0, 0);
     button->show();
     group_->addButton(button, index);
     buttons_.append(button);
@@ -112,8 +114,11 @@ int TabRows::placeButtons(QList<QRect> *places) const {
     int x = 0;
     int row = 0;
     for (const QPushButton *button : buttons_) {
-        const int w =
-            std::min(available, button->fontMetrics().horizontalAdvance(button->text()) + captionPadding);
+        auto known = buttonWidths_.constFind(button);
+        if (known == buttonWidths_.cend())
+            known = buttonWidths_.insert(button, button->fontMetrics().horizontalAdvance(button->text()) +
+                                                     captionPadding);
+        const int w = std::min(available, *known);
         if (x > 0 && x + w > available) {
             x = 0;
             ++row;
@@ -147,6 +152,7 @@ bool TabRows::event(QEvent *event) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::Polish:
+        buttonWidths_.clear();
         layoutRows();
         break;
     default:
@@ -187,10 +193,13 @@ bool TabRows::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
+    if (event->type() == QEvent::FontChange)
+        buttonWidths_.remove(qobject_cast<QPushButton *>(watched));
     if (event->type() == QEvent::WindowTitleChange) {
         const int index = stack_->indexOf(qobject_cast<QWidget *>(watched));
         if (index >= 0) {
             buttons_[index]->setText(static_cast<QWidget *>(watched)->windowTitle());
+            buttonWidths_.remove(buttons_[index]);
             layoutRows();
         }
     }

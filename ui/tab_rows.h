@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QWidget>
@@ -62,5 +63,8 @@ private:
     QButtonGroup *group_;
     QStackedWidget *stack_;
     QList<QPushButton *> buttons_;
+    // Each button's width for its caption in the current font: measuring a caption shapes its text,
+    // and the rows are laid out again at every page added, title set and font changed.
+    mutable QHash<const QPushButton *, int> buttonWidths_;
     int pendingIndex_ = -1;
 };

@@ -492,6 +492,31 @@ TEST_F(TabRowsWidget, CaptionFollowsThePageTitle) {
     EXPECT_EQ(tabs.tabText(1), "Другая");
 }
 
+// Every button holds its whole caption after the caption or the font changes.
+TEST_F(TabRowsWidget, ButtonsHoldTheirCaptionsAfterTitlesAndFontsChange) {
+    tabs.show();
+    tabs.resize(1000, 300);
+    const auto expectWhole = [&](const char *when) {
+        for (int i = 0; i < tabs.count(); ++i) {
+            const QAbstractButton *button = tabs.tabButton(i);
+            EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+                << when << ", tab " << i;
+        }
+    };
+    expectWhole("at start");
+    tabs.page(1)->setWindowTitle("Вторая страница с очень длинным названием");
+    expectWhole("after a longer title");
+    QFont larger = tabs.font();
+    larger.setPixelSize(24);
+    tabs.setFont(larger);
+    expectWhole("in a larger font");
+    QFont own = tabs.tabButton(2)->font();
+    own.setPixelSize(30);
+    tabs.tabButton(2)->setFont(own);
+    tabs.page(0)->setWindowTitle("Первая"); // the rows are laid out again
+    expectWhole("with a button's own font");
+}
+
 // The whole window: the view switch moves panels, and nothing it moves may bring a hidden control
 // into sight or run past the simple view's pages.
 class WindowViews : public WindowTest {};
