@@ -20,6 +20,7 @@ namespace {
 const char *const BaseFont = "lumivane_baseFont";
 const char *const BaseToolTip = "lumivane_baseToolTip";
 const char *const Fitting = "lumivane_fitting";
+const char *const Unfitted = "lumivane_unfitted"; // changed while out of sight
 
 // Qt's line edit keeps this much room on either side of its text, inside the frame.
 constexpr int EditTextMargin = 2;
@@ -96,6 +97,10 @@ bool WholeValues::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::FocusOut:
             fit(edit, event->type());
             break;
+        case QEvent::Show:
+            if (edit->property(Unfitted).toBool())
+                fit(edit, event->type());
+            break;
         default:
             break;
         }
@@ -106,6 +111,13 @@ bool WholeValues::eventFilter(QObject *watched, QEvent *event) {
 void WholeValues::fit(QLineEdit *edit, QEvent::Type event) {
     if (edit->property(Fitting).toBool())
         return;
+    // An edit out of sight (on a page not shown, in the other view) is fitted when it is shown:
+    // the window's hidden pages cost its start no fonts.
+    if (!edit->isVisible()) {
+        edit->setProperty(Unfitted, true);
+        return;
+    }
+    edit->setProperty(Unfitted, false);
     edit->setProperty(Fitting, true);
     const QFont base = edit->property(BaseFont).value<QFont>();
     const QString text = edit->text();

@@ -16,7 +16,7 @@ class QWidget;
 // letters set closer), then in a smaller one down to ReadablePixels; a text that does not fit even
 // then (an edit without a length limit can hold anything) shows from its start while the edit has
 // no focus, and its tooltip carries the whole value under the edit's own hint. While the engineer
-// types, the edit behaves as any edit.
+// types, the edit behaves as any edit. An edit out of sight is fitted when it is shown.
 class WholeValues : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "files/device_database.h"
 #include "pixels.h"
+#include "ui/tab_rows.h"
 #include "ui/whole_values.h"
 #include "window_fixture.h"
 
@@ -17,6 +18,19 @@ public:
         choose("cbSendMethod", 2);
         for (const char *box : {"Point1InGPRS", "Point2InGPRS", "Point3InGPRS"})
             click(box);
+    }
+
+    // Shows the page that holds the control, in whichever view it is (an edit out of sight is
+    // fitted when it comes into sight).
+    void bringIntoSight(QWidget *control) {
+        for (TabRows *rows : form->findChildren<TabRows *>()) {
+            if (rows->objectName() == QLatin1String("PageControl2"))
+                continue; // the view stays as the test chose it
+            for (int i = 0; i < rows->count(); ++i) {
+                if (rows->page(i)->isAncestorOf(control))
+                    rows->setCurrentIndex(i);
+            }
+        }
     }
 
     // The text's ink inside the edit's frame spans as wide as that of the same text in a wide edit:
@@ -91,6 +105,7 @@ TEST_F(WholeValuesTest, WidestValuesShowWholeInTheirEdits) {
             auto *edit = form->control<QLineEdit>(fieldName(field));
             ASSERT_NE(edit, nullptr);
             EXPECT_EQ(edit->text(), text);
+            bringIntoSight(edit);
             expectWhole(edit);
         }
     }
@@ -102,11 +117,19 @@ TEST_F(WholeValuesTest, OverlongValueShowsItsStartAndSitsInTheTooltip) {
     start();
     auto *edit = w<QLineEdit>("Point1Rad");
     const QString hint = edit->toolTip();
+    // Read while its page is out of sight: fitted once the page is shown.
+    form->record().setText(Field::Point1Rad, QStringLiteral("123456789012345678"));
+    ASSERT_FALSE(edit->isVisible());
+    bringIntoSight(edit);
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_EQ(edit->toolTip(), hint + QStringLiteral("\n123456789012345678"));
+    // In sight, every change is fitted as it comes.
+    form->record().setText(Field::Point1Rad, QStringLiteral("50"));
+    EXPECT_EQ(edit->toolTip(), hint);
     form->record().setText(Field::Point1Rad, QStringLiteral("123456789012345678"));
     EXPECT_EQ(edit->cursorPosition(), 0);
     EXPECT_EQ(edit->toolTip(), hint + QStringLiteral("\n123456789012345678"));
-    form->record().setText(Field::Point1Rad, QStringLiteral("50"));
-    EXPECT_EQ(edit->toolTip(), hint);
 }
 
 // A long database name is cut in the middle with "…" and whole in the tooltip; a short one is
