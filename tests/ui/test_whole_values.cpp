@@ -201,8 +201,8 @@ TEST(WholeValuesFit, TakesTheFirstFontOfTheOrderThatHoldsTheText) {
         font.setPixelSize(pixels);
         order.push_back(font);
     }
-    for (const QString text : {QStringLiteral("65535"), QStringLiteral("255.255.255.255"),
-                               QStringLiteral("WWWWWWWW"), QStringLiteral("1")}) {
+    for (const QString &text : {QStringLiteral("65535"), QStringLiteral("255.255.255.255"),
+                                QStringLiteral("WWWWWWWW"), QStringLiteral("1")}) {
         auto *edit = new QLineEdit(&parent);
         edit->show();
         edit->setFont(base);
