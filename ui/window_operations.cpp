@@ -94,7 +94,6 @@ void WindowOperations::lock() {
         unlockedState_.insert(input, !input->testAttribute(Qt::WA_ForceDisabled));
         input->setEnabled(false);
     }
-    parts_.window->setCursor(Qt::BusyCursor);
     cancel_->setEnabled(true);
     // Escape stops the operation; the window sees keys before its controls do.
     qApp->installEventFilter(this);
@@ -128,6 +127,10 @@ void WindowOperations::showProgress(int done, int planned) {
     bar_->setValue(std::min(done, planned));
     bar_->show();
     cancel_->show();
+    // The busy cursor comes with the progress: a detection that finds nothing new passes without
+    // it, and the cursor theme is not read for it at start.
+    if (parts_.window->cursor().shape() != Qt::BusyCursor)
+        parts_.window->setCursor(Qt::BusyCursor);
 }
 
 bool WindowOperations::eventFilter(QObject *watched, QEvent *event) {
