@@ -1,5 +1,8 @@
 #include "ui/editable_combo.h"
 
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 
 void EditableCombo::setEditable(bool editable) {
@@ -9,5 +12,33 @@ void EditableCombo::setEditable(bool editable) {
     }
     auto *edit = new QLineEdit(this);
     edit->setPalette(palette());
+    // A line edit that has a completer keeps setLineEdit from making Qt's one now; one stand-in,
+    // never used for completing, serves every box.
+    static QCompleter *const standIn = new QCompleter(QCoreApplication::instance());
+    edit->setCompleter(standIn);
     setLineEdit(edit);
+    edit->setCompleter(nullptr);
+}
+
+bool EditableCombo::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+        if (lineEdit() && !completer())
+            makeCompleter();
+        break;
+    default:
+        break;
+    }
+    return QComboBox::event(event);
+}
+
+// The completer QComboBox::setLineEdit makes.
+void EditableCombo::makeCompleter() {
+    auto *completer = new QCompleter(model(), lineEdit());
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    completer->setCompletionColumn(modelColumn());
+    setCompleter(completer);
 }

@@ -18,8 +18,9 @@ bool hasListPopup(const QComboBox &box) {
     return false;
 }
 
-// The form's drop-downs that take typing behave as Qt's own editable combo box, whose list is
-// made at once; theirs is made when it is first opened, and then looks the same.
+// The form's drop-downs that take typing behave as Qt's own editable combo box, whose list and
+// completer are made at once; theirs are made when the list first opens and at the first key, and
+// are then the same.
 TEST(EditableCombo, TypesAndOpensAsQtsEditableComboBox) {
     QWidget window;
     QComboBox reference(&window);
@@ -37,11 +38,9 @@ TEST(EditableCombo, TypesAndOpensAsQtsEditableComboBox) {
 
     ASSERT_TRUE(combo.isEditable());
     ASSERT_NE(combo.lineEdit(), nullptr);
-    ASSERT_NE(combo.completer(), nullptr);
+    EXPECT_EQ(combo.completer(), nullptr) << "the completer waits for the first key";
     EXPECT_EQ(combo.lineEdit()->text(), reference.lineEdit()->text());
     EXPECT_EQ(combo.lineEdit()->hasFrame(), reference.lineEdit()->hasFrame());
-    EXPECT_EQ(combo.completer()->completionMode(), reference.completer()->completionMode());
-    EXPECT_EQ(combo.completer()->caseSensitivity(), reference.completer()->caseSensitivity());
     EXPECT_EQ(combo.focusPolicy(), reference.focusPolicy());
     EXPECT_EQ(combo.testAttribute(Qt::WA_InputMethodEnabled),
               reference.testAttribute(Qt::WA_InputMethodEnabled));
@@ -72,6 +71,13 @@ TEST(EditableCombo, TypesAndOpensAsQtsEditableComboBox) {
         EXPECT_EQ(combo.currentText(), reference.currentText());
         EXPECT_EQ(combo.currentIndex(), reference.currentIndex());
     }
+
+    ASSERT_NE(combo.completer(), nullptr);
+    EXPECT_EQ(combo.completer()->widget(), &combo);
+    EXPECT_EQ(combo.completer()->model(), combo.model());
+    EXPECT_EQ(combo.completer()->completionMode(), reference.completer()->completionMode());
+    EXPECT_EQ(combo.completer()->caseSensitivity(), reference.completer()->caseSensitivity());
+    EXPECT_EQ(combo.completer()->completionColumn(), reference.completer()->completionColumn());
 
     for (QComboBox *box : boxes)
         box->showPopup();
