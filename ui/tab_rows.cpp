@@ -39,7 +39,7 @@ int TabRows::addPage(QWidget *page) {
         pendingIndex_ = -1;
         select(index);
     }
-    layoutRows();
+    relayout();
     return index;
 }
 
@@ -130,7 +130,17 @@ int TabRows::placeButtons(QList<QRect> *places) const {
     return buttons_.isEmpty() ? 0 : row + 1;
 }
 
+// Rows out of sight are laid out when they come into sight: building the form adds pages and
+// sets their titles and fonts one by one.
+void TabRows::relayout() {
+    if (isVisible())
+        layoutRows();
+    else
+        layoutPending_ = true;
+}
+
 void TabRows::layoutRows() {
+    layoutPending_ = false;
     QList<QRect> places;
     placeButtons(&places);
     for (int i = 0; i < buttons_.size(); ++i)
@@ -151,9 +161,16 @@ bool TabRows::event(QEvent *event) {
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
+        buttonWidths_.clear();
+        relayout();
+        break;
     case QEvent::Polish:
         buttonWidths_.clear();
         layoutRows();
+        break;
+    case QEvent::Show:
+        if (layoutPending_)
+            layoutRows();
         break;
     default:
         break;
@@ -200,7 +217,7 @@ bool TabRows::eventFilter(QObject *watched, QEvent *event) {
         if (index >= 0) {
             buttons_[index]->setText(static_cast<QWidget *>(watched)->windowTitle());
             buttonWidths_.remove(buttons_[index]);
-            layoutRows();
+            relayout();
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -55,6 +55,7 @@ protected:
 
 private:
     void select(int index);
+    void relayout();
     void layoutRows();
     int rowHeight() const;
     // Where each button goes at the current width (when places is given); returns the rows needed.
@@ -67,4 +68,5 @@ private:
     // and the rows are laid out again at every page added, title set and font changed.
     mutable QHash<const QPushButton *, int> buttonWidths_;
     int pendingIndex_ = -1;
+    bool layoutPending_ = false;
 };

@@ -515,6 +515,10 @@ TEST_F(TabRowsWidget, ButtonsHoldTheirCaptionsAfterTitlesAndFontsChange) {
     tabs.tabButton(2)->setFont(own);
     tabs.page(0)->setWindowTitle("Первая"); // the rows are laid out again
     expectWhole("with a button's own font");
+    tabs.hide();
+    tabs.page(3)->setWindowTitle("Четвёртая страница, названная, пока её не видно");
+    tabs.show();
+    expectWhole("after a title set out of sight");
 }
 
 // The whole window: the view switch moves panels, and nothing it moves may bring a hidden control
