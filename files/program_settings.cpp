@@ -371,6 +371,12 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &va
                 // a new one is typed: the engineer may yet mend the key, or it is another user's.
                 if (plain.isEmpty() && keep.contains(field))
                     continue;
+                // A secret the file holds sealed already stays sealed as it is: the file changes
+                // only where a setting does (sealing again takes a new nonce).
+                if (const auto stored = ini.raw(info.iniSection, info.iniKey);
+                    !plain.isEmpty() && stored && stored->startsWith(CredentialVault::kMarker.toLatin1()) &&
+                    vault.unprotect(QString::fromLatin1(*stored)) == plain)
+                    continue;
                 // A secret that cannot be sealed is never stored in plain text; what the file
                 // held stays.
                 const auto sealed = vault.protect(plain);
@@ -429,11 +435,20 @@ void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &
 
 bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const DeviceDatabase &database,
                                           Prompts &prompts) {
+    QByteArray stored;
+    if (QFile file(iniFileName_); file.open(QIODevice::ReadOnly)) {
+        stored = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            stored.clear(); // as good as missing, as on loading
+    }
     IniFile ini;
-    ini.load(iniFileName_);
+    ini.loadData(stored);
     storeSettings(ini, record, vault_, database.rememberedDatabase(), unopened_);
 
     const std::string bytes = ini.save();
+    // Nothing changed: the file stays as it is, untouched.
+    if (!stored.isEmpty() && stored == QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))
+        return true;
     QDir().mkpath(QFileInfo(iniFileName_).absolutePath());
     // The user may keep his settings elsewhere and link them here; a link of anyone else's is
     // refused like any other.

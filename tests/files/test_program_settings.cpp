@@ -16,6 +16,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,6 +306,47 @@ TEST_F(ProgramSettingsTest, AFullDiskLeavesThePreviousSettingsWhole) {
     EXPECT_EQ(readBytes(path("lumivane.ini")), "[MISC]\nEdit1=7\n");
     EXPECT_EQ(QDir(dir.path()).entryList({"lumivane.ini*"}, QDir::Files | QDir::Hidden),
               QStringList{"lumivane.ini"});
+}
+
+// Closing a window in which nothing changed leaves the file as it was, not written again; a stored
+// secret keeps its sealed text until the secret itself changes.
+TEST_F(ProgramSettingsTest, AFileNothingChangedInIsLeftAloneAndSecretsKeepTheirSeal) {
+    const auto inode = [this] {
+        struct stat info {};
+        return ::stat(path("lumivane.ini").toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    auto first = run();
+    first->load();
+    first->record.setText(Field::edPassword, "Pa;ss-_1");
+    first->record.setText(Field::WiFiKey, "0123456789abcdef0123456789");
+    ASSERT_TRUE(first->save());
+    const QByteArray written = readBytes(path("lumivane.ini"));
+    const QByteArray sealedPassword = stored("ServPassDef");
+    const QByteArray sealedKey = stored("WiFiKey");
+    ASSERT_TRUE(sealedPassword.startsWith(cp1251(CredentialVault::kMarker)));
+    const auto firstInode = inode();
+
+    auto second = run();
+    second->load();
+    ASSERT_TRUE(second->save());
+    EXPECT_EQ(readBytes(path("lumivane.ini")), written);
+    EXPECT_EQ(inode(), firstInode) << "the file was written again";
+
+    second->record.setText(Field::Edit1, "77");
+    ASSERT_TRUE(second->save());
+    EXPECT_EQ(stored("PeriodDef"), "77");
+    EXPECT_NE(inode(), firstInode) << "a change is written whole, as always";
+    EXPECT_EQ(stored("ServPassDef"), sealedPassword);
+    EXPECT_EQ(stored("WiFiKey"), sealedKey);
+
+    second->record.setText(Field::edPassword, "Other123");
+    ASSERT_TRUE(second->save());
+    EXPECT_NE(stored("ServPassDef"), sealedPassword);
+    EXPECT_EQ(stored("WiFiKey"), sealedKey);
+    auto third = run();
+    third->load();
+    EXPECT_EQ(third->record.text(Field::edPassword), "Other123");
+    EXPECT_EQ(third->record.text(Field::WiFiKey), "0123456789abcdef0123456789");
 }
 
 TEST_F(ProgramSettingsTest, SecretsThatCannotBeSealedAreNotStored) {
