@@ -1,5 +1,6 @@
 #include "ui/tab_order.h"
 
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
@@ -14,27 +15,41 @@ bool takesTabFocus(const QWidget *widget) {
     return widget->focusPolicy() != Qt::NoFocus;
 }
 
-bool holdsStop(const QWidget *widget) {
-    if (takesTabFocus(widget))
-        return true;
-    const auto descendants = widget->findChildren<QWidget *>();
-    return std::any_of(descendants.begin(), descendants.end(),
-                       [](const QWidget *w) { return !w->isWindow() && takesTabFocus(w); });
-}
+// Whether a widget is a stop or holds one, for every widget under a root: found in one walk, as
+// the chain is ordered level by level.
+class Stops {
+public:
+    explicit Stops(QWidget *root) { walk(root); }
+    bool held(const QWidget *widget) const { return holding_.contains(widget); }
+
+private:
+    bool walk(const QWidget *widget) {
+        bool holds = takesTabFocus(widget);
+        for (const QObject *object : widget->children()) {
+            const auto *child = qobject_cast<const QWidget *>(object);
+            if (child && !child->isWindow() && walk(child))
+                holds = true;
+        }
+        if (holds)
+            holding_.insert(widget);
+        return holds;
+    }
+    QSet<const QWidget *> holding_;
+};
 
 // A control that takes the focus is one stop, whatever it is made of (an editable drop-down or a
 // time editor holds an edit of its own).
-void collect(QWidget *container, QList<QWidget *> &order) {
+void collect(QWidget *container, const Stops &stops, QList<QWidget *> &order) {
     QList<QWidget *> children;
     for (QObject *object : container->children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (child && !child->isWindow() && holdsStop(child))
+        if (child && !child->isWindow() && stops.held(child))
             children.append(child);
     }
     // A stack's pages lie on top of each other: they are read in their own order.
     if (auto *stack = qobject_cast<QStackedWidget *>(container)) {
         for (int i = 0; i < stack->count(); ++i)
-            collect(stack->widget(i), order);
+            collect(stack->widget(i), stops, order);
         return;
     }
     std::stable_sort(children.begin(), children.end(),
@@ -55,7 +70,7 @@ void collect(QWidget *container, QList<QWidget *> &order) {
         if (takesTabFocus(child) && !qobject_cast<QTabWidget *>(child))
             order.append(child);
         else
-            collect(child, order);
+            collect(child, stops, order);
     }
 }
 
@@ -63,7 +78,7 @@ void collect(QWidget *container, QList<QWidget *> &order) {
 
 QList<QWidget *> VisualTabOrder(QWidget *root) {
     QList<QWidget *> order;
-    collect(root, order);
+    collect(root, Stops(root), order);
     return order;
 }
 
