@@ -28,13 +28,16 @@
 
 namespace {
 
+// One converter each, opened once: opening one costs more than converting a whole file.
 QString from1251(const char *bytes) {
-    QStringDecoder decoder("windows-1251");
+    thread_local QStringDecoder decoder("windows-1251");
+    decoder.resetState();
     return decoder.decode(QByteArrayView(bytes));
 }
 
 std::string to1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
+    thread_local QStringEncoder encoder("windows-1251");
+    encoder.resetState();
     return QByteArray(encoder.encode(text)).toStdString();
 }
 
