@@ -4,11 +4,25 @@
 
 #include <QApplication>
 #include <functional>
+#include <thread>
+
+// Loads the system's font configuration on a thread of its own while Qt connects to the display:
+// reading it is a good part of the window's start, and nothing else needs the second processor
+// then. Made before QApplication, ready once it stands.
+class FontConfigurationLoader {
+protected:
+    FontConfigurationLoader();
+    ~FontConfigurationLoader();
+    void waitUntilLoaded();
+
+private:
+    std::thread thread_;
+};
 
 // The application of both executables. An error that escapes an event handler is shown in the
 // standard error box and the program goes on; the window's handlers catch their own, this is the
 // last line for whatever else.
-class LumivaneApplication : public QApplication {
+class LumivaneApplication : private FontConfigurationLoader, public QApplication {
 public:
     LumivaneApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
