@@ -27,12 +27,13 @@ echo "package: $(basename "$deb")"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = lumivane ] || fail "Package is '$(field Package)'"
 depends=$(field Depends)
-for lib in libqt6widgets6 libqt6core6 libftdi1-2 libusb-1.0-0 libudev1 libsodium23 libc6; do
+for lib in libqt6widgets6 libqt6core6 libftdi1-2 libusb-1.0-0 libudev1 libsodium23 libfontconfig1 libc6; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 # Packages the programs need that Qt's own libraries only recommend: the xcb plugin (without it the
-# window aborts) and Qt's Russian catalogue (without it the dialogs speak English).
-for package in qt6-qpa-plugins qt6-translations-l10n; do
+# window aborts) and Qt's Russian catalogue (without it the dialogs speak English); and the
+# PostgreSQL client, opened when a registry on a server is first used, so no library links it.
+for package in qt6-qpa-plugins qt6-translations-l10n libpq5; do
     grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 grep -q "\budev\b" <<<"$(field Recommends)" || fail "Recommends lacks udev"
