@@ -13,11 +13,11 @@ struct Loaded {
     QString reason; // empty once every function is found
 };
 
-template <typename Function> bool find(void *library, const char *name, Function &function, QString &reason) {
+// The function of that name; the first one missing is the reason the library is not used.
+template <typename Function> void find(void *library, const char *name, Function &function, QString &reason) {
     function = reinterpret_cast<Function>(dlsym(library, name));
     if (!function && reason.isEmpty())
         reason = QStringLiteral("в %1 нет функции %2").arg(QLatin1String(kLibraryName), QLatin1String(name));
-    return function != nullptr;
 }
 
 Loaded load() {
