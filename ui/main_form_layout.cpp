@@ -20,7 +20,7 @@ void applyPixelSize(QWidget *widget) {
 
 // Gives a widget its pixel size the moment the description sets the property, right after the
 // widget was made and before its children are: its children are then made in that font. Set once
-// the form stood, each of the 36 sizes ran through every widget below it again, a font change
+// the form stood, each of its 38 sizes ran through every widget below it again, a font change
 // event for each, and a child's own size had to be set after its parent's.
 class PixelFontsAsBuilt final : public QObject {
 public:
