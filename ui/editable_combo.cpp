@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 void EditableCombo::setEditable(bool editable) {
     if (!editable || lineEdit()) {
@@ -14,7 +15,9 @@ void EditableCombo::setEditable(bool editable) {
     edit->setPalette(palette());
     // A line edit that has a completer keeps setLineEdit from making Qt's one now; one stand-in,
     // never used for completing, serves every box.
-    static QCompleter *const standIn = new QCompleter(QCoreApplication::instance());
+    static QPointer<QCompleter> standIn;
+    if (!standIn)
+        standIn = new QCompleter(QCoreApplication::instance());
     edit->setCompleter(standIn);
     setLineEdit(edit);
     edit->setCompleter(nullptr);
