@@ -46,9 +46,8 @@ TEST(EditableCombo, TypesAndOpensAsQtsEditableComboBox) {
               reference.testAttribute(Qt::WA_InputMethodEnabled));
 
     window.show();
-    // The same keys give the same text and item in both: completion, Enter, a text of no item.
-    // A text that names no item stays as typed; one that names an item in another case takes the
-    // item's spelling.
+    // The same keys give the same text and item in both. A text that names no item stays as typed;
+    // one that names an item in another case takes the item's spelling.
     const struct {
         const char *typed;
         QString shown; // after Enter
