@@ -706,11 +706,10 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
 
     StationSteps steps(stop);
     Session stationSession{record_, link_, status_, prompts_, &steps};
-    database->setHistoryOperation(HistoryOperation::Station);
     // Whether the unit being handled was entered (with its "station" row): its check, or the
     // failure of a unit that never got that far, adds a row of its own.
     bool entered = false;
-    const RecordUnitCallback enter = database->recordUnitCallback();
+    const RecordUnitCallback enter = database->recordUnitCallback(HistoryOperation::Station);
     const RecordUnitCallback recordUnit = [&] {
         entered = true;
         return enter();

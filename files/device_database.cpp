@@ -182,12 +182,11 @@ void DeviceDatabase::RecordConfiguredUnit() {
     register_.PutEntry(entry);
 }
 
-std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback() {
-    return [this]() -> std::optional<QString> {
+std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback(const QString &operation) {
+    return [this, operation]() -> std::optional<QString> {
         RecordConfiguredUnit();
-        waitingRows_.push_back(MakeHistoryRow(record_, historyOperation_, true,
-                                              QStringLiteral("Настройки записаны в устройство"), true,
-                                              unitSerial_));
+        waitingRows_.push_back(MakeHistoryRow(
+            record_, operation, true, QStringLiteral("Настройки записаны в устройство"), true, unitSerial_));
         return SaveClick();
     };
 }

@@ -66,7 +66,9 @@ public:
     // ConversionError when the number or a period is not a whole number.
     void RecordConfiguredUnit();
     // RecordConfiguredUnit and then SaveClick: what a successful write calls (RecordUnitCallback).
-    std::function<std::optional<QString>()> recordUnitCallback();
+    // The unit goes to the store with a history row of that operation.
+    std::function<std::optional<QString>()>
+    recordUnitCallback(const QString &operation = HistoryOperation::Write);
     // How long a save waits for another writer's lock, and when that lock counts as abandoned.
     void setLockTiming(DatabaseLock::Timing timing) {
         lockTiming_ = timing;
@@ -74,9 +76,7 @@ public:
     }
 
     // The history (device_database_history.cpp). A unit entered by recordUnitCallback goes to the
-    // store with a history row of this operation (HistoryOperation::Write unless told otherwise)
-    // and the unit's USB serial number, when one is given.
-    void setHistoryOperation(const QString &operation) { historyOperation_ = operation; }
+    // store with the unit's USB serial number, when one is given.
     void setUnitSerial(const QString &serial) { unitSerial_ = serial; }
     // A row for an operation that enters no unit (a read, a check, a failed write, clearing the
     // log), for the unit the record shows. Nothing, or the failure text.
@@ -105,7 +105,6 @@ private:
     DatabaseLock::Timing lockTiming_;
     std::unique_ptr<RegisterStore> store_;
     QString storeFor_;
-    QString historyOperation_ = HistoryOperation::Write;
     QString unitSerial_;
     // Rows that wait for the save that takes their units.
     std::vector<HistoryRow> waitingRows_;

@@ -154,8 +154,7 @@ std::optional<bool> TMainForm::runStation() {
     auto again = std::make_shared<bool>(false);
     // A unit the station enters goes with a "station" row; its check, or the failure of a unit that
     // never got that far, adds a row of its own when the unit ends.
-    database_->setHistoryOperation(HistoryOperation::Station);
-    RecordUnitCallback recordUnit = [this, enter = database_->recordUnitCallback()] {
+    RecordUnitCallback recordUnit = [this, enter = database_->recordUnitCallback(HistoryOperation::Station)] {
         stationUnitEntered_ = true;
         return enter();
     };
@@ -169,7 +168,6 @@ std::optional<bool> TMainForm::runStation() {
                                        });
         },
         [this, again] {
-            database_->setHistoryOperation(HistoryOperation::Write);
             operations_->setInputEnabled(ui_->Button5, record_.FirmwareVersion() > 0);
             if (stationWindow_)
                 stationWindow_->showBatch(station_->batch());
