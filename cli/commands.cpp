@@ -624,23 +624,20 @@ int CommandRun::clearLog() {
     if (const int code = selectUnit())
         return code;
     prompts_.assumeYes = o_.yes;
-    ServiceCommands commands(session());
-    commands.ClearDebugLog();
+    using Outcome = ServiceCommands::ClearOutcome;
+    const Outcome outcome = ServiceCommands(session()).ClearDebugLog();
 
     const QString &told = prompts_.lastText;
-    int code = Exit::Failed;
+    int code = outcome == Outcome::Cleared  ? Exit::Done
+               : outcome == Outcome::NoUnit ? Exit::NoUnit
+                                            : Exit::Failed;
     QString status = told;
-    if (prompts_.declined) {
+    if (outcome == Outcome::Declined) {
         status = QStringLiteral("Журнал не стёрт");
         Console::err(status);
-    } else if (told == ServiceTexts::connectUnit()) {
-        code = Exit::NoUnit;
-    } else if (told == ServiceTexts::cleared()) {
-        code = Exit::Done;
-    }
-    if (!prompts_.declined && code != Exit::NoUnit) {
+    } else if (outcome != Outcome::NoUnit) {
         status_.show(told);
-        recordOperation(HistoryOperation::ClearLog, code == Exit::Done);
+        recordOperation(HistoryOperation::ClearLog, outcome == Outcome::Cleared);
     }
     if (o_.json)
         Console::outJson(QJsonObject{

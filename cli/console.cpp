@@ -89,10 +89,8 @@ Prompts::Answer ConsolePrompts::message(const QString &, const QString &text, Ic
     if (buttons == Buttons::YesNo) {
         if (assumeYes)
             return Answer::Yes;
-        if (!Console::stdinIsTerminal()) {
-            declined = true;
+        if (!Console::stdinIsTerminal())
             return Answer::No;
-        }
         std::fputs(text.toUtf8().constData(), stderr);
         std::fputs(" [y/N] ", stderr);
         std::fflush(stderr);
@@ -101,7 +99,6 @@ Prompts::Answer ConsolePrompts::message(const QString &, const QString &text, Ic
         const QString reply = QString::fromUtf8(answer.c_str()).trimmed().toLower();
         const bool yes = reply == QLatin1String("y") || reply == QLatin1String("yes") ||
                          reply == QStringLiteral("д") || reply == QStringLiteral("да");
-        declined = !yes;
         return yes ? Answer::Yes : Answer::No;
     }
     lastText = text;

@@ -69,7 +69,6 @@ public:
     // The last message shown and its icon, which decide the exit code of a service command.
     QString lastText;
     Icon lastIcon = Icon::Information;
-    bool declined = false;
 
     Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override;
     std::optional<QString> openFile(const FileDialog &dialog) override;

@@ -58,23 +58,25 @@ void ServiceCommands::tell(const QString &text, Prompts::Icon icon) {
     session_.prompts.message(ServiceTexts::caption(), text, icon, Prompts::Buttons::Ok);
 }
 
-void ServiceCommands::ClearDebugLog() {
+ServiceCommands::ClearOutcome ServiceCommands::ClearDebugLog() {
     DeviceLink &link = session_.link;
     LinkGuard guard(link);
     if (!link.Open()) {
         tell(ServiceTexts::connectUnit(), Prompts::Icon::Warning);
-        return;
+        return ClearOutcome::NoUnit;
     }
     if (session_.prompts.message(ServiceTexts::caption(), ServiceTexts::confirmClear(),
                                  Prompts::Icon::Warning, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
-        return;
+        return ClearOutcome::Declined;
 
     link.FormatCommand("DEBUG_CLEAR_LOG$");
     const QByteArray reply = exchange(9);
-    if (reply.size() == 9 && reply.startsWith("CLEARED"))
+    if (reply.size() == 9 && reply.startsWith("CLEARED")) {
         tell(ServiceTexts::cleared(), Prompts::Icon::Information);
-    else
-        tell(ServiceTexts::clearFailed(), Prompts::Icon::Error);
+        return ClearOutcome::Cleared;
+    }
+    tell(ServiceTexts::clearFailed(), Prompts::Icon::Error);
+    return ClearOutcome::Failed;
 }
 
 void ServiceCommands::ReadDebugLog(bool full) {

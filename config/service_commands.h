@@ -36,8 +36,9 @@ public:
     // A Session is only references, so the commands keep their own copy for the whole run.
     explicit ServiceCommands(Session session);
 
-    // Clears the unit's debug log after the engineer confirmed it.
-    void ClearDebugLog();
+    enum class ClearOutcome { NoUnit, Declined, Cleared, Failed };
+    // Clears the unit's debug log after the engineer confirmed it; what became of it, as told.
+    ClearOutcome ClearDebugLog();
     // Copies the log into a file the engineer chooses: the size the unit reports, or the full 3999
     // bytes. The file holds exactly the bytes received; a copy that fails half-way keeps the chunks
     // received before the failure.

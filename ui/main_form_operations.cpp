@@ -16,32 +16,7 @@
 #include <QCloseEvent>
 #include <utility>
 
-namespace {
-
-// The window's prompts, remembering what the last message said and whether a question was
-// declined: the debug-log commands report only there, and their history row needs it.
-class ToldPrompts final : public Prompts {
-public:
-    explicit ToldPrompts(Prompts &prompts) : prompts_(prompts) {}
-    Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
-        const Answer answer = prompts_.message(caption, text, icon, buttons);
-        if (buttons == Buttons::YesNo)
-            declined = answer != Answer::Yes;
-        else
-            lastText = text;
-        return answer;
-    }
-    std::optional<QString> openFile(const FileDialog &dialog) override { return prompts_.openFile(dialog); }
-    std::optional<QString> saveFile(const FileDialog &dialog) override { return prompts_.saveFile(dialog); }
-
-    QString lastText;
-    bool declined = false;
-
-private:
-    Prompts &prompts_;
-};
-
-} // namespace
+namespace {} // namespace
 
 void TMainForm::recordHistory(const QString &operation, bool ok, const QString &status, bool withSettings) {
     const QString text = status.isNull() ? commandInfo_.wholeText() : status;
@@ -150,16 +125,14 @@ void TMainForm::FormKeyDown(HotKey key) {
     if (key == HotKey::None || operations_->isRunning())
         return;
     auto dialog = std::make_shared<Prompts::FileDialog>(service_->dlgSaveLog);
-    auto told = std::make_shared<std::optional<ToldPrompts>>();
+    auto cleared = std::make_shared<std::optional<ServiceCommands::ClearOutcome>>();
     operations_->run(
-        [key, dialog, told](OperationRunner::Context &context) {
-            Session &base = context.session();
-            Session session{base.record, base.link, base.status, told->emplace(base.prompts), base.steps};
-            ServiceCommands commands(session);
+        [key, dialog, cleared](OperationRunner::Context &context) {
+            ServiceCommands commands(context.session());
             commands.dlgSaveLog = *dialog;
             switch (key) {
             case HotKey::ClearLog:
-                commands.ClearDebugLog();
+                *cleared = commands.ClearDebugLog();
                 break;
             case HotKey::ReadLog:
                 commands.ReadDebugLog(false);
@@ -172,13 +145,14 @@ void TMainForm::FormKeyDown(HotKey key) {
             }
             *dialog = commands.dlgSaveLog;
         },
-        [this, key, dialog, told] {
+        [this, dialog, cleared] {
             service_->dlgSaveLog = *dialog;
             // A clearing that was declined, or found no unit, did nothing to a unit.
-            if (key == HotKey::ClearLog && *told && !(*told)->declined &&
-                (*told)->lastText != ServiceTexts::connectUnit())
-                recordHistory(HistoryOperation::ClearLog, (*told)->lastText == ServiceTexts::cleared(),
-                              (*told)->lastText);
+            using Outcome = ServiceCommands::ClearOutcome;
+            if (*cleared == Outcome::Cleared || *cleared == Outcome::Failed)
+                recordHistory(HistoryOperation::ClearLog, *cleared == Outcome::Cleared,
+                              *cleared == Outcome::Cleared ? ServiceTexts::cleared()
+                                                           : ServiceTexts::clearFailed());
         });
 }
 
