@@ -654,7 +654,7 @@ public:
     void plan(int) override {}
     bool stepDone() override { return committed_ || !stop_.requested(); }
     void committed() override { committed_ = true; }
-    void nextUnit() { committed_ = false; }
+    void begin() override { committed_ = false; }
 
 private:
     StopSignals &stop_;
@@ -721,18 +721,17 @@ int CommandRun::station(UnitFeed &feed, StopSignals &stop) {
     QJsonArray units;
     std::optional<QString> reportFailure;
     const auto unitEnded = [&](const BatchRow &row) {
-        steps.nextUnit();
         // The history names the list's row the unit got, beside the result.
-        const QString told = row.listRow.isEmpty() ? mask_.apply(row.result)
-                                                   : mask_.apply(row.result) +
-                                                         QStringLiteral("\nСписок партии: ") + row.listRow;
+        const QString masked = mask_.apply(row.result);
+        const QString told =
+            row.listRow.isEmpty() ? masked : masked + QStringLiteral("\nСписок партии: ") + row.listRow;
         if (const auto failure = database->recordOperation(
                 entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told))
             Console::err(*failure);
         entered = false;
         // One line per unit: number, MAC, firmware and the result; a red second line of the
         // status text goes after a semicolon.
-        const QString result = mask_.apply(row.result).replace(u'\n', QStringLiteral("; "));
+        const QString result = QString(masked).replace(u'\n', QStringLiteral("; "));
         if (o_.json) {
             QJsonObject object{{"unit", row.unitNumber},
                                {"serial", row.serial},

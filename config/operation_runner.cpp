@@ -33,11 +33,7 @@ public:
         runner_.post([runner] { emit runner->cancellableChanged(runner->canCancel()); });
     }
     void begin() override {
-        runner_.committed_ = false;
-        runner_.checking_ = false;
-        runner_.cancelRequested_ = false;
-        runner_.done_ = 0;
-        runner_.planned_ = 0;
+        runner_.resetProgress();
         report();
         OperationRunner *runner = &runner_;
         runner_.post([runner] { emit runner->cancellableChanged(runner->canCancel()); });
@@ -132,11 +128,7 @@ bool OperationRunner::start(Work work, Done done) {
     if (running_)
         return false;
     running_ = true;
-    cancelRequested_ = false;
-    committed_ = false;
-    checking_ = false;
-    done_ = 0;
-    planned_ = 0;
+    resetProgress();
     done_callback_ = std::move(done);
 
     copy_ = std::make_unique<ConfigRecord>();
@@ -206,6 +198,14 @@ void OperationRunner::finish() {
     connect(this, &OperationRunner::finished, &loop, &QEventLoop::quit);
     if (running_)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void OperationRunner::resetProgress() {
+    cancelRequested_ = false;
+    committed_ = false;
+    checking_ = false;
+    done_ = 0;
+    planned_ = 0;
 }
 
 void OperationRunner::post(std::function<void()> fn) {

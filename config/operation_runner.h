@@ -107,6 +107,8 @@ private:
     // On the caller's thread, waiting; exceptions are carried over.
     void runOnOwner(const std::function<void()> &fn);
     void post(std::function<void()> fn);
+    // Each operation, and each unit a station pass takes, starts with nothing done or asked.
+    void resetProgress();
     void forwardStatus();
     void workerLoop();
     void ended(std::exception_ptr error);
