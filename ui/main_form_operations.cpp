@@ -185,8 +185,6 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     connect(
         operations_.get(), &WindowOperations::ended, this,
         [this] {
-            if (!closeWhenDone_)
-                return;
             closeWhenDone_ = false;
             stationStopping_ = false;
             commandInfo_.setStandingNote(QString());
