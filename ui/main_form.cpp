@@ -302,6 +302,11 @@ void TMainForm::FormDestroy() {
     guarded([this] { settings_->SaveProgramSettings(record_, *database_, *prompts_); });
 }
 
+void TMainForm::copyEngineersValues(ConfigRecord &into) const {
+    into.copyValuesFrom(record_);
+    into.setFlag(Field::UnReadBox, unReadToSave());
+}
+
 void TMainForm::deviceChanged() {
     scheduler_->notice();
 }

@@ -72,6 +72,9 @@ public:
 
     // The pieces, for the program's entry and for tests.
     ConfigRecord &record() { return record_; }
+    // The window's values as the engineer set them, for the settings file and a profile: the
+    // station's forced "do not read" is not his.
+    void copyEngineersValues(ConfigRecord &into) const;
     CommandInfo &commandInfo() { return commandInfo_; }
     DeviceLink &link() { return link_; }
     DeviceDatabase &database() { return *database_; }

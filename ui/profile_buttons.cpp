@@ -67,7 +67,9 @@ void ProfileButtons::SaveProfileClick() {
         return;
     lastProfile_ = *path;
     CredentialVault vault(keyFolder_);
-    const QByteArray bytes = SettingsFileBytes(form_.record(), vault);
+    ConfigRecord values;
+    form_.copyEngineersValues(values);
+    const QByteArray bytes = SettingsFileBytes(values, vault);
     if (const auto failure = SaveWholeFile(*path, bytes)) {
         status.show(QStringLiteral("Не удалось сохранить профиль %1").arg(*failure),
                     CommandInfo::Colour::Red);

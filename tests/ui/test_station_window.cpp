@@ -163,6 +163,19 @@ TEST_F(StationWindowTest, StaysOnInTheSettingsFile) {
 
 namespace {
 
+// A profile saved while the station is on holds the engineer's own "do not read", as the settings
+// file does, not the station's.
+TEST_F(StationWindowTest, AProfileSavedWithTheStationOnKeepsTheEngineersDoNotRead) {
+    form->record().setFlag(Field::UnReadBox, false);
+    switchOn();
+    ASSERT_TRUE(checked("UnReadBox"));
+    prompts->saveAnswers = {dir.filePath("station-on.ini")};
+    w<QPushButton>("SaveProfile")->click();
+    const QByteArray profile = readBytes(dir.filePath("station-on.ini"));
+    EXPECT_TRUE(profile.contains("UnRead=0")) << profile.constData();
+    EXPECT_TRUE(checked("UnReadBox")) << "the window keeps the station's";
+}
+
 // Switching off gives the engineer's own "do not read" back, in the window and in the settings
 // file, whatever it was; units plugged in afterwards are read again.
 TEST_F(StationWindowTest, SwitchingOffGivesBackTheEngineersOwnDoNotRead) {
@@ -193,6 +206,7 @@ TEST_F(StationWindowTest, SwitchingOffGivesBackTheEngineersOwnDoNotRead) {
     const QByteArray saved = ini.readAll();
     EXPECT_TRUE(saved.contains("UnRead=1")) << "the last choice above was on";
     ini.close();
+
     prompts = nullptr;
     create();
     form->show();
