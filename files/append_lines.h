@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Appends whole lines (each ending in '\n') to a JSON Lines file that only ever grows: one file the
+// owner's alone when it is made, never through a symbolic link, onto the disk before it returns. A
+// last line cut short by a crash or a full disk gets its end first, so the new lines never run on
+// from it. Nothing, or the failure "path: reason".
+std::optional<QString> AppendLines(const QString &path, const QByteArray &lines);
