@@ -33,7 +33,10 @@ std::optional<QString> AppendLines(const QString &path, const QByteArray &lines)
             bytes += '\n';
     }
     bytes += lines;
+    // What a failed write or sync left of the new lines goes again; the file ends as it was.
     const auto fail = [&](int error) {
+        if (::ftruncate(fd, before) == 0)
+            ::fsync(fd);
         ::close(fd);
         return failure(error);
     };
