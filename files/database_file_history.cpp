@@ -4,17 +4,14 @@
 std::optional<QString> DatabaseFileStore::saveWithHistory(DeviceRegister &units,
                                                           std::vector<HistoryRow> &rows,
                                                           const QString &shownName, CommandInfo &status) {
-    history_ = &rows;
-    const auto failure = save(units, shownName, status);
-    history_ = nullptr;
-    return failure;
+    return saveImpl(units, &rows, shownName, status);
 }
 
 // A failure leaves the units in the database and only their history lines missing: the rows stay
 // with the caller, for the next save.
-void DatabaseFileStore::appendHistoryLocked() {
-    if (history_ && !AppendHistoryFile(HistoryPath(path_), *history_))
-        history_->clear();
+void DatabaseFileStore::appendHistoryLocked(std::vector<HistoryRow> &rows) {
+    if (!AppendHistoryFile(HistoryPath(path_), rows))
+        rows.clear();
 }
 
 std::optional<QString> DatabaseFileStore::appendHistory(const std::vector<HistoryRow> &rows) {

@@ -25,6 +25,11 @@ int DatabaseFileStore::load(DeviceRegister &units, CommandInfo &status) {
 
 std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QString &shownName,
                                                CommandInfo &status) {
+    return saveImpl(units, nullptr, shownName, status);
+}
+
+std::optional<QString> DatabaseFileStore::saveImpl(DeviceRegister &units, std::vector<HistoryRow> *rows,
+                                                   const QString &shownName, CommandInfo &status) {
     const auto fail = [&status](const QString &text) {
         status.show(text);
         return std::optional<QString>(text);
@@ -89,7 +94,8 @@ std::optional<QString> DatabaseFileStore::save(DeviceRegister &units, const QStr
                         .arg(named(save.databaseFailure(), path_, shownName)));
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
-    appendHistoryLocked();
+    if (rows)
+        appendHistoryLocked(*rows);
     if (!save.companionStaged() || !save.commitCompanion()) {
         const QString companion = CompanionPath(path_);
         return fail(QStringLiteral("Ошибка сохранения файла srv %1")

@@ -54,11 +54,14 @@ public:
     std::optional<std::vector<HistoryRow>> history(const HistoryFilter &filter, QString *error) override;
 
 private:
-    // Appends the rows of saveWithHistory; called by save() inside the lock once the database is
-    // written.
-    void appendHistoryLocked();
+    // save() and saveWithHistory(): the rows, when there are any, are appended inside the lock once
+    // the database is written.
+    std::optional<QString> saveImpl(DeviceRegister &units, std::vector<HistoryRow> *rows,
+                                    const QString &shownName, CommandInfo &status);
+    // Appends the rows of saveWithHistory; called by saveImpl() inside the lock once the database
+    // is written.
+    void appendHistoryLocked(std::vector<HistoryRow> &rows);
 
     QString path_;
     DatabaseLock::Timing timing_;
-    std::vector<HistoryRow> *history_ = nullptr;
 };

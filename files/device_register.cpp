@@ -71,10 +71,6 @@ QByteArray FormatEntryLine(const DeviceEntry &e) {
     return line;
 }
 
-QByteArray FormatCompanionLine(const DeviceEntry &e) {
-    return numberText(e.Number) + ":\tPASSWORD=" + e.PASSWORD + ";\r\n";
-}
-
 QString CompanionPath(const QString &databasePath) {
     const int dot = FileNameDotIndex(databasePath);
     return (dot < 0 ? databasePath : databasePath.left(dot)) + QStringLiteral("-srv.qvx");

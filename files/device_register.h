@@ -56,9 +56,9 @@ enum ReadDatabaseResult : int {
 // not empty) is the caller's decision.
 std::optional<DeviceEntry> ParseEntryLine(const QByteArray &line);
 
-// The file's line for an entry, CR LF included, and the companion file's line.
+// The file's line for an entry, CR LF included. (The companion's lines are made by
+// DeviceRegister::CompanionBytes.)
 QByteArray FormatEntryLine(const DeviceEntry &entry);
-QByteArray FormatCompanionLine(const DeviceEntry &entry);
 
 // The "-srv.qvx" companion beside a database: the file name's extension (from the last "." of the
 // file name, never of a folder) replaced; a name without one gets the suffix appended.

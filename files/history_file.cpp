@@ -1,15 +1,10 @@
 #include "files/history_file.h"
 
+#include "files/append_lines.h"
 #include "files/path_names.h"
-#include "files/system_reason.h"
 
 #include <QFile>
 #include <QJsonDocument>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QString HistoryPath(const QString &databasePath) {
     const int dot = FileNameDotIndex(databasePath);
@@ -19,45 +14,10 @@ QString HistoryPath(const QString &databasePath) {
 std::optional<QString> AppendHistoryFile(const QString &path, const std::vector<HistoryRow> &rows) {
     if (rows.empty())
         return std::nullopt;
-    const auto failure = [&path](int error) {
-        return QStringLiteral("%1: %2").arg(path, SystemReason(error));
-    };
-    const QByteArray name = QFile::encodeName(path);
-    // A symbolic link in the database's folder must not send the rows somewhere else.
-    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return failure(errno);
-    struct stat info {};
     QByteArray lines;
-    // A file whose last line was cut short by a crash: the new rows start on a line of their own.
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        char last = '\n';
-        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
-            lines += '\n';
-    }
     for (const HistoryRow &row : rows)
         lines += QJsonDocument(row.toJson()).toJson(QJsonDocument::Compact) + '\n';
-    qsizetype written = 0;
-    while (written < lines.size()) {
-        const ssize_t n =
-            ::write(fd, lines.constData() + written, static_cast<size_t>(lines.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return failure(error);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return failure(error);
-    }
-    if (::close(fd) != 0)
-        return failure(errno);
-    return std::nullopt;
+    return AppendLines(path, lines);
 }
 
 std::optional<std::vector<HistoryRow>> ReadHistoryFile(const QString &path, const HistoryFilter &filter,

@@ -1,5 +1,6 @@
 #include "files/pending_registry.h"
 
+#include "files/append_lines.h"
 #include "files/program_settings.h"
 #include "files/system_reason.h"
 #include "files/whole_file.h"
@@ -12,8 +13,6 @@
 #include <QLockFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -118,30 +117,7 @@ std::optional<QString> PendingRegistry::add(const PendingRecord &record) {
     Locked locked(path_);
     if (!locked.held)
         return QStringLiteral("%1: файл занят другой программой").arg(path_);
-    const QByteArray line = recordLine(record);
-    const int fd = ::open(QFile::encodeName(path_).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return QStringLiteral("%1: %2").arg(path_, SystemReason(errno));
-    qsizetype written = 0;
-    int error = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(fd, line.constData() + written, static_cast<size_t>(line.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        written += n;
-    }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (error)
-        return QStringLiteral("%1: %2").arg(path_, SystemReason(error));
-    return std::nullopt;
+    return AppendLines(path_, recordLine(record));
 }
 
 std::optional<QString> PendingRegistry::flush(const QString &database,

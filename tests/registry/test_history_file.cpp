@@ -1,13 +1,18 @@
 #include "files/history_file.h"
 #include "files/registry_history.h"
 #include "record/config_record.h"
+#include "tests/support/file_bytes.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -148,6 +153,54 @@ TEST(HistoryFile, EveryTruncationReadsTheWholeRowsAndTakesNewOnes) {
             expected.push_back(2);
         expected.push_back(3);
         EXPECT_EQ(units, expected) << "cut at " << cut;
+    }
+}
+
+// A disk that fills part-way through an append: the caller keeps the rows for its next save, so
+// the file must hold exactly what it held before, or the next save would append them twice. Every
+// point the disk may fill at, onto a whole file and onto one whose last line was cut short.
+TEST(HistoryFile, AFailedAppendLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.jsonl");
+    ASSERT_FALSE(AppendHistoryFile(path, {row(1, "write", 1000), row(2, "write", 2000)}));
+    const QByteArray whole = readBytes(path);
+    const std::vector<HistoryRow> rows{row(3, "verify", 3000), row(4, "verify", 4000)};
+    QByteArray lines;
+    for (const HistoryRow &r : rows)
+        lines += QJsonDocument(r.toJson()).toJson(QJsonDocument::Compact) + '\n';
+    for (const QByteArray &before : {whole, whole.left(whole.size() - 5)}) {
+        // Bytes the append needs: a cut line's end, then the rows.
+        const qsizetype needed = lines.size() + (before.endsWith('\n') ? 0 : 1);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The child alone meets the limit; it says in its exit status whether every append
+            // failed and left the file as it was.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            const rlim_t unlimited = limit.rlim_cur;
+            for (qsizetype room = 0; room < needed; ++room) {
+                limit.rlim_cur = unlimited;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(before) != before.size())
+                    ::_exit(2);
+                file.close();
+                limit.rlim_cur = static_cast<rlim_t>(before.size() + room);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                const auto failure = AppendHistoryFile(path, rows);
+                if (!failure || !failure->startsWith(path) || readBytes(path) != before) {
+                    std::fprintf(stderr, "room %lld: %s\n", static_cast<long long>(room),
+                                 failure ? "the file changed" : "reported as appended");
+                    ::_exit(1);
+                }
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "onto " << before.size() << " bytes";
     }
 }
 

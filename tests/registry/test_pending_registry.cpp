@@ -1,4 +1,5 @@
 #include "files/pending_registry.h"
+#include "tests/support/file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -87,6 +88,38 @@ TEST(PendingRegistry, IsGoneOnceEverythingIsSent) {
     EXPECT_FALSE(pending.hasRecordsFor("b"));
     ASSERT_FALSE(pending.flush("a", [](const PendingRecord &) { return true; }));
     EXPECT_FALSE(QFile::exists(pending.path()));
+}
+
+// A crash or a full disk may cut the last record short: the next record starts on a line of its
+// own, so neither it nor any whole record before it is lost when the file is read or flushed.
+TEST(PendingRegistry, ARecordAddedAfterACutLineIsKept) {
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.jsonl");
+    {
+        PendingRegistry pending(whole);
+        ASSERT_FALSE(pending.add(record("a", 1)));
+        ASSERT_FALSE(pending.add(record("a", 2)));
+    }
+    const QByteArray bytes = readBytes(whole);
+    const qsizetype lastStart = bytes.indexOf('\n') + 1;
+    for (qsizetype cut = lastStart; cut <= bytes.size(); ++cut) {
+        const QString path = dir.filePath(QStringLiteral("cut-%1.jsonl").arg(cut));
+        writeBytes(path, bytes.left(cut));
+        PendingRegistry pending(path);
+        ASSERT_FALSE(pending.add(record("a", 3)));
+        std::vector<int> expected{1};
+        if (cut >= bytes.size() - 1) // the second record whole (its line end may be what was cut)
+            expected.push_back(2);
+        expected.push_back(3);
+        EXPECT_EQ(units(pending.all()), expected) << "cut at " << cut;
+        std::vector<int> sent;
+        ASSERT_FALSE(pending.flush("a", [&](const PendingRecord &r) {
+            sent.push_back(r.entry->Number);
+            return r.entry->Number != 3; // the file is written again without the records sent
+        }));
+        EXPECT_EQ(sent, expected) << "cut at " << cut;
+        EXPECT_EQ(units(pending.all()), std::vector<int>{3}) << "cut at " << cut;
+    }
 }
 
 // Stations of one user side by side queue into one file while another flushes it.
