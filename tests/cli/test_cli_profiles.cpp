@@ -3,6 +3,7 @@
 #include "config/write_settings.h"
 #include "sim/sample_unit.h"
 #include "tests/support/cli_process.h"
+#include "tests/support/cp1251.h"
 #include "tests/support/file_bytes.h"
 
 #include <QJsonArray>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -29,11 +29,6 @@ protected:
         return read.out;
     }
 };
-
-QByteArray cp1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
 
 // Every refusal comes before the unit is even read: nothing reaches it, and the text names the
 // file, the line and the key.

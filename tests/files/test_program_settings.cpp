@@ -2,6 +2,8 @@
 #include "files/program_settings.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "tests/files/program_run.h"
+#include "tests/support/cp1251.h"
 #include "tests/support/field_values.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,24 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray cp1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
-
-// One run of the program: its record, status line, prompts, database and settings file.
-struct ProgramRun {
-    ProgramRun(const QString &ini, const QString &keyFolder) : settings(ini, keyFolder) {}
-    ConfigRecord record;
-    CommandInfo status;
-    ScriptedPrompts prompts;
-    DeviceDatabase database{record, status, prompts};
-    ProgramSettings settings;
-
-    void load() { settings.LoadProgramSettings(record, database); }
-    bool save() { return settings.SaveProgramSettings(record, database, prompts); }
-};
 
 class ProgramSettingsTest : public ::testing::Test {
 protected:
