@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -24,7 +25,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 // Entries as the file would show them, in a failure's message.
@@ -138,7 +138,14 @@ TEST_F(SharedDatabaseTest, ASaveNeverPutsBackAnotherWritersOlderEntries) {
 TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays) {
     writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
     const DatabaseLock::Timing brief{100, 30000};
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    // The file's modification time set a second after or before now: another writer's save is then
+    // plainly later or earlier than the waiting change, whatever the file system's time resolution.
+    const auto stampFile = [&](int seconds) {
+        QFile file(fleet);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds),
+                                     QFileDevice::FileModificationTime));
+    };
 
     // The window's change is the older one: the command line's entry stays.
     {
@@ -150,9 +157,8 @@ TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays)
             ASSERT_TRUE(refusal.has_value());
             EXPECT_TRUE(refusal->startsWith("База устройств занята: ")) << refusal->toStdString();
         }
-        pause();
         ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        pause();
+        stampFile(+1);
         ASSERT_EQ(window.write(43, "Pass0043"), std::nullopt);
         EXPECT_EQ(readBytes(fleet),
                   kHeader + "2 records\r\n" + written(42, "Cli00042") + written(43, "Pass0043"));
@@ -162,7 +168,7 @@ TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays)
     {
         Writer window(fleet, brief), cli(fleet);
         ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        pause();
+        stampFile(-1);
         {
             DatabaseLock busy(fleet);
             ASSERT_EQ(busy.acquire(), std::nullopt);
