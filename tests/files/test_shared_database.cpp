@@ -164,8 +164,10 @@ TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays)
                   kHeader + "2 records\r\n" + written(42, "Cli00042") + written(43, "Pass0043"));
         EXPECT_EQ(window.status.note(), "В базе оставлены более новые записи другой программы: 00042");
     }
-    // The command line's entry is the older one: the window's change goes in.
+    // The command line's entry is the older one: the window's change goes in. The database starts
+    // as it did above, so that the command line's entry is a change the window has not seen.
     {
+        writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
         Writer window(fleet, brief), cli(fleet);
         ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
         stampFile(-1);
