@@ -7,6 +7,7 @@
 #include "files/device_register.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -78,17 +79,6 @@ struct Writer {
     ScriptedPrompts prompts;
     DeviceDatabase db{record, status, prompts};
 };
-
-// Runs the function in a child process; its exit code, or 128 + the signal that ended it.
-int inChild(const std::function<int()> &run) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(run());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // The files a folder holds, temporary and lock files included.
 QStringList filesIn(const QString &folder) {
