@@ -1,6 +1,7 @@
 #include "config/validation.h"
 #include "config/write_settings.h"
 #include "sim/sample_unit.h"
+#include "tests/support/cli_process.h"
 #include "tests/support/file_bytes.h"
 #include "version.h"
 
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -24,51 +24,10 @@ inline void PrintTo(const QString &text, std::ostream *os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-struct Result {
-    int exit = -1;
-    QByteArray out;
-    QString err;
-};
+using Result = CliResult;
 
-// lumivane-cli as a script runs it, with a home of its own: the credentials key of each test is
-// its own, and nothing of the machine's user is touched.
-class Cli : public ::testing::Test {
+class Cli : public CliTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        return env;
-    }
-    // wrapper: a program that runs the command line given after "--" (umockdev-run).
-    void prepare(QProcess &process, const QStringList &args, const QString &wrapper = {}) const {
-        process.setProcessEnvironment(environment());
-        process.setWorkingDirectory(home_.path());
-        if (wrapper.isEmpty()) {
-            process.setProgram(QStringLiteral(LUMIVANE_CLI));
-            process.setArguments(args);
-        } else {
-            process.setProgram(wrapper);
-            process.setArguments(QStringList{"--", QStringLiteral(LUMIVANE_CLI)} + args);
-        }
-    }
-    static Result finish(QProcess &process) {
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-    Result run(const QStringList &args, const QByteArray &input = {}, const QString &wrapper = {}) const {
-        QProcess process;
-        prepare(process, args, wrapper);
-        process.start();
-        EXPECT_TRUE(process.waitForStarted());
-        process.write(input);
-        process.closeWriteChannel();
-        return finish(process);
-    }
-    QString file(const QString &name) const { return home_.filePath(name); }
     static QJsonObject json(const Result &result) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
@@ -76,8 +35,6 @@ protected:
         EXPECT_TRUE(document.isObject());
         return document.object();
     }
-
-    QTemporaryDir home_;
 };
 
 class CliOnEveryFirmware : public Cli, public ::testing::WithParamInterface<const char *> {
@@ -324,13 +281,8 @@ TEST_F(Cli, StationStopsOnCtrlCWithItsReportWritten) {
                       file("r.csv"), "--virtual"});
     process.start();
     ASSERT_TRUE(process.waitForStarted());
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(10000))
-        out += process.readAllStandardOutput();
-    ASSERT_TRUE(out.startsWith("90042\t")) << out.toStdString();
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    Result stopped = finish(process);
-    stopped.out.prepend(out);
+    const Result stopped = stopStationAfterFirstLine(process, SIGINT);
+    ASSERT_TRUE(stopped.out.startsWith("90042\t")) << stopped.out.toStdString();
 
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(stopped.exit, 0) << stopped.err.toStdString();

@@ -1,42 +1,34 @@
 // The station with a list of units from the command line, on the virtual line.
+#include "tests/support/cli_process.h"
 #include "tests/support/file_bytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
+// The station's output here is text: its lines and its JSON.
 struct Outcome {
     int exit = -1;
     QString out;
     QString err;
 };
 
-class CliManifest : public ::testing::Test {
+class CliManifest : public CliTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
+        CliTest::SetUp();
+        if (HasFatalFailure())
+            return;
         writeBytes(file("profile.ini"), "[SERVER]\nIP=10.0.0.1\n");
     }
     Outcome run(const QStringList &args) const {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(home_.path());
-        process.start(QStringLiteral(LUMIVANE_CLI), args);
-        EXPECT_TRUE(process.waitForStarted());
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const CliResult result = CliTest::run(args);
+        return {result.exit, QString::fromUtf8(result.out), result.err};
     }
-    QString file(const QString &name) const { return home_.filePath(name); }
     // The entry line of a unit in the database.
     QByteArray entry(const QString &database, int unit) const {
         for (const QByteArray &line : readBytes(file(database)).split('\n'))
@@ -45,8 +37,6 @@ protected:
         return {};
     }
     QString history(const QString &database) const { return run({"history", "--database", database}).out; }
-
-    QTemporaryDir home_;
 };
 
 // Three listed units with their own ports, one with a static address; the line plugs 101, 102,

@@ -2,6 +2,8 @@
 #include "config/read_settings.h"
 #include "config/write_settings.h"
 #include "sim/sample_unit.h"
+#include "tests/support/cli_process.h"
+#include "tests/support/cp1251.h"
 #include "tests/support/file_bytes.h"
 
 #include <QJsonArray>
@@ -9,62 +11,24 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStringEncoder>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    QByteArray out;
-    QString err;
-};
+using Outcome = CliResult;
 
 // lumivane-cli in a home of its own, as a script runs it.
-class CliProfiles : public ::testing::Test {
+class CliProfiles : public CliTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
-
-    void prepare(QProcess &process, const QString &program, const QStringList &args) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(home_.path());
-        process.setProgram(program);
-        process.setArguments(args);
-    }
-    static Outcome finish(QProcess &process) {
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-    Outcome run(const QStringList &args) const {
-        QProcess process;
-        prepare(process, QStringLiteral(LUMIVANE_CLI), args);
-        process.start();
-        EXPECT_TRUE(process.waitForStarted());
-        process.closeWriteChannel();
-        return finish(process);
-    }
-    QString file(const QString &name) const { return home_.filePath(name); }
     // The sample unit's settings as read writes them.
     QByteArray readFile() const {
         const Outcome read = run({"read", "--virtual"});
         EXPECT_EQ(read.exit, 0) << read.err.toStdString();
         return read.out;
     }
-
-    QTemporaryDir home_;
 };
-
-QByteArray cp1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
 
 // Every refusal comes before the unit is even read: nothing reaches it, and the text names the
 // file, the line and the key.
@@ -229,17 +193,11 @@ TEST_F(CliProfiles, TheReportMasksWhatTheConsoleMasks) {
 TEST_F(CliProfiles, HangUpStopsTheStationCleanly) {
     writeBytes(file("profile.ini"), readFile());
     QProcess process;
-    prepare(process, QStringLiteral(LUMIVANE_CLI),
-            {"station", "profile.ini", "--database", "fleet.qvx", "--report", "r.csv", "--virtual"});
+    prepare(process, {"station", "profile.ini", "--database", "fleet.qvx", "--report", "r.csv", "--virtual"});
     process.start();
     ASSERT_TRUE(process.waitForStarted());
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(10000))
-        out += process.readAllStandardOutput();
-    ASSERT_TRUE(out.startsWith("90042\t")) << out.toStdString();
-    ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
-    Outcome stopped = finish(process);
-    stopped.out.prepend(out);
+    const Outcome stopped = stopStationAfterFirstLine(process, SIGHUP);
+    ASSERT_TRUE(stopped.out.startsWith("90042\t")) << stopped.out.toStdString();
 
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(stopped.exit, 0) << stopped.err.toStdString();
@@ -255,18 +213,20 @@ TEST_F(CliProfiles, AReaderThatGoesAwayStopsTheStationCleanly) {
     writeBytes(file("profile.ini"), readFile());
     QProcess shell;
     // The station's own exit code and its standard error, behind "| head -1".
-    prepare(shell, QStringLiteral("/bin/bash"),
-            {"-c", QStringLiteral(
-                       "'%1' station profile.ini --database fleet.qvx --report r.csv --virtual 2>err.txt "
-                       "| head -1; echo ${PIPESTATUS[0]} >code.txt")
-                       .arg(QStringLiteral(LUMIVANE_CLI))});
+    prepareProgram(
+        shell, QStringLiteral("/bin/bash"),
+        {"-c",
+         QStringLiteral("'%1' station profile.ini --database fleet.qvx --report r.csv --virtual 2>err.txt "
+                        "| head -1; echo ${PIPESTATUS[0]} >code.txt")
+             .arg(QStringLiteral(LUMIVANE_CLI))});
     shell.start();
     const Outcome pipeline = finish(shell);
     EXPECT_TRUE(pipeline.out.startsWith("90042\t")) << pipeline.out.toStdString();
     EXPECT_EQ(readBytes(file("code.txt")), "0\n") << readBytes(file("err.txt")).toStdString();
     const QString err = QString::fromUtf8(readBytes(file("err.txt")));
     EXPECT_TRUE(err.contains("Станция остановлена\n")) << err.toStdString();
-    const QRegularExpressionMatch summary = QRegularExpression("Записано: (\\d+), ошибок: 0, всего: \\d+\n$").match(err);
+    const QRegularExpressionMatch summary =
+        QRegularExpression("Записано: (\\d+), ошибок: 0, всего: \\d+\n$").match(err);
     ASSERT_TRUE(summary.hasMatch()) << err.toStdString();
     const int units = summary.captured(1).toInt();
     ASSERT_GE(units, 1);

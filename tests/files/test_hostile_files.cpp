@@ -6,12 +6,12 @@
 #include "files/whole_file.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "tests/files/program_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,19 +31,6 @@ bool isLink(const QString &path) {
     struct stat st {};
     return ::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
-
-// One run of the program: its record, status line, prompts, database and settings file.
-struct ProgramRun {
-    ProgramRun(const QString &ini, const QString &keyFolder) : settings(ini, keyFolder) {}
-    ConfigRecord record;
-    CommandInfo status;
-    ScriptedPrompts prompts;
-    DeviceDatabase database{record, status, prompts};
-    ProgramSettings settings;
-
-    void load() { settings.LoadProgramSettings(record, database); }
-    bool save() { return settings.SaveProgramSettings(record, database, prompts); }
-};
 
 class HostileFiles : public ::testing::Test {
 protected:

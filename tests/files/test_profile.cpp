@@ -6,10 +6,10 @@
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "sim/sample_unit.h"
+#include "tests/support/cp1251.h"
 #include "tests/support/unit_rig.h"
 
 #include <QSet>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -30,11 +30,6 @@ CredentialVault &vault() {
 
 ProfileRead readProfile(const QByteArray &bytes, bool clamp = false) {
     return ReadProfile(bytes, QStringLiteral("p.ini"), vault(), clamp);
-}
-
-QByteArray cp1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
 }
 
 // The settings file a read of the sample unit writes.

@@ -2,6 +2,9 @@
 #include "files/program_settings.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "tests/files/program_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/cp1251.h"
 #include "tests/support/field_values.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
@@ -9,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,28 +19,9 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-QByteArray cp1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
-
-// One run of the program: its record, status line, prompts, database and settings file.
-struct ProgramRun {
-    ProgramRun(const QString &ini, const QString &keyFolder) : settings(ini, keyFolder) {}
-    ConfigRecord record;
-    CommandInfo status;
-    ScriptedPrompts prompts;
-    DeviceDatabase database{record, status, prompts};
-    ProgramSettings settings;
-
-    void load() { settings.LoadProgramSettings(record, database); }
-    bool save() { return settings.SaveProgramSettings(record, database, prompts); }
-};
 
 class ProgramSettingsTest : public ::testing::Test {
 protected:
@@ -284,25 +267,20 @@ TEST_F(ProgramSettingsTest, ASettingsFileThatCannotBeWrittenIsNamedInAnErrorBox)
 // the error box names the file and the reason, and the previous settings stay whole.
 TEST_F(ProgramSettingsTest, AFullDiskLeavesThePreviousSettingsWhole) {
     writeBytes(path("lumivane.ini"), "[MISC]\nEdit1=7\n");
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ProgramRun full(path("lumivane.ini"), path("keys"));
-        full.record.setText(Field::Edit1, "9");
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64, 64};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool saved = full.save();
-        const bool named = full.prompts.messages.size() == 1 &&
-                           full.prompts.messages[0].text == "Не удалось сохранить файл настроек " +
-                                                                path("lumivane.ini") +
-                                                                ": файл больше, чем разрешено";
-        ::_exit(!saved && named ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(inChild([&] {
+                  ProgramRun full(path("lumivane.ini"), path("keys"));
+                  full.record.setText(Field::Edit1, "9");
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{64, 64};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  const bool saved = full.save();
+                  const bool named = full.prompts.messages.size() == 1 &&
+                                     full.prompts.messages[0].text == "Не удалось сохранить файл настроек " +
+                                                                          path("lumivane.ini") +
+                                                                          ": файл больше, чем разрешено";
+                  return !saved && named ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(readBytes(path("lumivane.ini")), "[MISC]\nEdit1=7\n");
     EXPECT_EQ(QDir(dir.path()).entryList({"lumivane.ini*"}, QDir::Files | QDir::Hidden),
               QStringList{"lumivane.ini"});

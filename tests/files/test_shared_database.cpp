@@ -7,11 +7,13 @@
 #include "files/device_register.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -24,7 +26,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 // Entries as the file would show them, in a failure's message.
@@ -79,17 +80,6 @@ struct Writer {
     DeviceDatabase db{record, status, prompts};
 };
 
-// Runs the function in a child process; its exit code, or 128 + the signal that ended it.
-int inChild(const std::function<int()> &run) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(run());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The files a folder holds, temporary and lock files included.
 QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -138,7 +128,14 @@ TEST_F(SharedDatabaseTest, ASaveNeverPutsBackAnotherWritersOlderEntries) {
 TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays) {
     writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
     const DatabaseLock::Timing brief{100, 30000};
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    // The file's modification time set a second after or before now: another writer's save is then
+    // plainly later or earlier than the waiting change, whatever the file system's time resolution.
+    const auto stampFile = [&](int seconds) {
+        QFile file(fleet);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds),
+                                     QFileDevice::FileModificationTime));
+    };
 
     // The window's change is the older one: the command line's entry stays.
     {
@@ -150,19 +147,20 @@ TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays)
             ASSERT_TRUE(refusal.has_value());
             EXPECT_TRUE(refusal->startsWith("База устройств занята: ")) << refusal->toStdString();
         }
-        pause();
         ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        pause();
+        stampFile(+1);
         ASSERT_EQ(window.write(43, "Pass0043"), std::nullopt);
         EXPECT_EQ(readBytes(fleet),
                   kHeader + "2 records\r\n" + written(42, "Cli00042") + written(43, "Pass0043"));
         EXPECT_EQ(window.status.note(), "В базе оставлены более новые записи другой программы: 00042");
     }
-    // The command line's entry is the older one: the window's change goes in.
+    // The command line's entry is the older one: the window's change goes in. The database starts
+    // as it did above, so that the command line's entry is a change the window has not seen.
     {
+        writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
         Writer window(fleet, brief), cli(fleet);
         ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        pause();
+        stampFile(-1);
         {
             DatabaseLock busy(fleet);
             ASSERT_EQ(busy.acquire(), std::nullopt);

@@ -162,12 +162,27 @@ if [ "${LUMIVANE_HARDENING:-ON}" = ON ]; then
     fi
 fi
 
+# How long a started program is left to run where only time can show something: that it keeps
+# running, or that it made and used its files before it was killed. Its window and its demo unit
+# are up well within this.
+settle_seconds=3
+
+# Polls a command every tenth of a second until it succeeds, for at most ten seconds.
+wait_for() {
+    local step
+    for step in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The program the desktop entry starts comes up from the unpacked tree and keeps running.
 mkdir -p "$work/home"
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=offscreen \
     "$root/usr/bin/${exec_line%% *}" >"$work/run.log" 2>&1 &
 pid=$!
-sleep 3
+sleep "$settle_seconds"
 if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     wait "$pid" 2>/dev/null || true
@@ -176,14 +191,22 @@ else
     fail "installed program ended at start with $status: $(cat "$work/run.log")"
 fi
 
-# Runs a program of the package for three seconds, then kills it as a crash or a closed terminal
-# would. Qt's runtime folder is given, so that Qt makes none of its own in the temporary folder.
+# run_killed LOG CONDITION PROGRAM...: runs a program of the package with its output in LOG until
+# CONDITION (a command) holds, or for settle_seconds when CONDITION is "settle", then kills it as a
+# crash or a closed terminal would. Qt's runtime folder is given, so that Qt makes none of its own
+# in the temporary folder.
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 run_killed() {
+    local log=$1 condition=$2
+    shift 2
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
-        "$@" &
+        "$@" >"$log" 2>&1 &
     local pid=$!
-    sleep 3
+    if [ "$condition" = settle ]; then
+        sleep "$settle_seconds"
+    else
+        wait_for bash -c "$condition" || true
+    fi
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
@@ -195,7 +218,8 @@ qtpaths=/usr/lib/qt6/bin/qtpaths6
 printf '[Paths]\nPrefix=%s\nArchData=%s\nPlugins=%s\nTranslations=%s\n' "$($qtpaths --query QT_INSTALL_PREFIX)" \
     "$($qtpaths --query QT_INSTALL_ARCHDATA)" "$($qtpaths --query QT_INSTALL_PLUGINS)" "$work/no-translations" \
     >"$root/usr/bin/qt.conf"
-run_killed "$root/usr/bin/${exec_line%% *}" >"$work/no-catalogue.log" 2>&1
+run_killed "$work/no-catalogue.log" "grep -q qt6-translations-l10n '$work/no-catalogue.log'" \
+    "$root/usr/bin/${exec_line%% *}"
 rm "$root/usr/bin/qt.conf"
 grep -q "qt6-translations-l10n" "$work/no-catalogue.log" ||
     fail "missing Qt catalogue not reported: $(cat "$work/no-catalogue.log")"
@@ -203,7 +227,7 @@ grep -q "qt6-translations-l10n" "$work/no-catalogue.log" ||
 # The demo started by hand and killed leaves nothing in the temporary folder.
 if [ -x "$root/usr/bin/lumivane-demo" ]; then
     mkdir -p "$work/tmp"
-    TMPDIR=$work/tmp run_killed "$root/usr/bin/lumivane-demo" >/dev/null 2>&1
+    TMPDIR=$work/tmp run_killed /dev/null settle "$root/usr/bin/lumivane-demo"
     [ -z "$(ls -A "$work/tmp")" ] || fail "the killed demo left $(ls -A "$work/tmp") in the temporary folder"
 fi
 

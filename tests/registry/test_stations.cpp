@@ -4,6 +4,7 @@
 #include "files/registry_export.h"
 #include "record/command_info.h"
 #include "tests/registry/registry_fixture.h"
+#include "tests/support/cli_process.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -15,14 +16,12 @@
 
 namespace {
 
-struct Result {
-    int exit = -1;
-    QByteArray out;
-    QString err;
-};
+using Result = CliResult;
 
-class Stations : public ServerRegistry {
+class Stations : public ServerRegistry, public CliProcess {
 protected:
+    // Four stations on one server take longer than one alone.
+    Stations() { finishTimeoutMs_ = 120000; }
     void SetUp() override {
         ServerRegistry::SetUp();
         if (HasFatalFailure())
@@ -30,29 +29,13 @@ protected:
         const Result read = run({"read", "--virtual", "-o", profile()});
         ASSERT_EQ(read.exit, 0) << read.err.toStdString();
     }
-    QString profile() const { return home_.filePath("profile.ini"); }
-    void prepare(QProcess &process, const QStringList &args) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+    QString cliHome() const override { return home_.path(); }
+    QProcessEnvironment environment() const override {
+        QProcessEnvironment env = CliProcess::environment();
         env.insert("PGPASSWORD", PostgresServer::kPassword);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(home_.path());
-        process.setProgram(QStringLiteral(LUMIVANE_CLI));
-        process.setArguments(args);
+        return env;
     }
-    static Result finish(QProcess &process) {
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-    Result run(const QStringList &args) const {
-        QProcess process;
-        prepare(process, args);
-        process.start();
-        EXPECT_TRUE(process.waitForStarted());
-        return finish(process);
-    }
+    QString profile() const { return home_.filePath("profile.ini"); }
     // Four stations at once, 50 units each: two lines of their own, two that overlap.
     std::vector<Result> fourStations(const QString &database) const {
         const std::vector<int> firsts = {1000, 1025, 1050, 3000};

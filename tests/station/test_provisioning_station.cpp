@@ -4,6 +4,7 @@
 #include "sim/sample_unit.h"
 #include "station/batch.h"
 #include "station/provisioning_station.h"
+#include "tests/station/station_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
 
@@ -12,46 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A station with a device database, fed by virtual units that the test plugs in and out.
-class StationTest : public ::testing::TestWithParam<const char *> {
-protected:
-    StationTest() {
-        UnitRig::makeWritable(record);
-        record.setText(Field::edPassword, "Fleet123");
-        prompts.openAnswers = {dir.filePath("fleet")};
-        database.OpenClick();
-    }
-
-    // A configured unit of this number, plugged in; its index in the driver.
-    int plug(int number) {
-        VirtualUnit &unit = driver.addDevice("Quorvatex", QByteArray::number(number));
-        unit.firmwareVersion = GetParam();
-        return driver.deviceCount() - 1;
-    }
-    bool pass() {
-        return station.RunPass(session, database.recordUnitCallback(),
-                               [this](const BatchRow &row) { ended.append(row.unitNumber); });
-    }
-    QStringList results() const {
-        QStringList texts;
-        for (const BatchRow &row : station.batch().rows())
-            texts.append(QString::number(row.unitNumber) + ": " + row.result);
-        return texts;
-    }
-
-    QTemporaryDir dir;
-    VirtualClock clock;
-    VirtualD2xx driver{clock};
-    DeviceLink link{driver, clock};
-    ConfigRecord record;
-    CommandInfo status;
-    ScriptedPrompts prompts;
-    Session session{record, link, status, prompts};
-    DeviceDatabase database{record, status, prompts};
-    ProvisioningStation station{driver};
-    QList<int> ended;
-};
 
 TEST_P(StationTest, WritesEveryUnitOnceWithItsOwnNumberAndRecordsEach) {
     plug(12345);

@@ -3,6 +3,7 @@
 #include "files/device_database.h"
 #include "files/manifest.h"
 #include "station/provisioning_station.h"
+#include "tests/station/station_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
 
@@ -12,13 +13,9 @@
 namespace {
 
 // The window's way: the session's settings, each listed unit's row over them.
-class StationManifest : public ::testing::TestWithParam<const char *> {
+class StationManifest : public StationTest {
 protected:
     StationManifest() {
-        UnitRig::makeWritable(record);
-        record.setText(Field::edPassword, "Fleet123");
-        prompts.openAnswers = {dir.filePath("fleet")};
-        database.OpenClick();
         CredentialVault vault(dir.path());
         // The first row changes what the second leaves alone: it must not carry over.
         const ManifestRead read = ReadManifest("Номер;SERVER.Port;NET.AutoIP;NET.DevIP\r\n"
@@ -29,30 +26,11 @@ protected:
         EXPECT_TRUE(read.ok()) << read.refusals.join('\n').toStdString();
         manifest = read.manifest;
     }
-
-    int plug(int number) {
-        VirtualUnit &unit = driver.addDevice("Quorvatex", QByteArray::number(number));
-        unit.firmwareVersion = GetParam();
-        return driver.deviceCount() - 1;
-    }
-    void pass() { station.RunPass(session, database.recordUnitCallback()); }
-    QStringList results() const {
-        QStringList texts;
-        for (const BatchRow &row : station.batch().rows())
-            texts.append(QString::number(row.unitNumber) + ": " + row.result + " | " + row.listRow);
-        return texts;
+    // With the list's row each unit's values came from.
+    QString rowText(const BatchRow &row) const override {
+        return StationTest::rowText(row) + " | " + row.listRow;
     }
 
-    QTemporaryDir dir;
-    VirtualClock clock;
-    VirtualD2xx driver{clock};
-    DeviceLink link{driver, clock};
-    ConfigRecord record;
-    CommandInfo status;
-    ScriptedPrompts prompts;
-    Session session{record, link, status, prompts};
-    DeviceDatabase database{record, status, prompts};
-    ProvisioningStation station{driver};
     Manifest manifest;
 };
 
