@@ -504,7 +504,7 @@ int CommandRun::write() {
         object.insert("exit", code);
         object.insert("written", check.outcome != WriteCheck::Outcome::NotWritten);
         object.insert("verified", check.outcome == WriteCheck::Outcome::Verified);
-        object.insert("differing", QJsonArray::fromStringList(check.differing));
+        object.insert("differing", QJsonArray::fromStringList(check.differing()));
         QStringList keys;
         for (const Field field : check.fields)
             keys.append(ProfileKeyName(field));
@@ -516,7 +516,7 @@ int CommandRun::write() {
         Console::outJson(object);
     } else {
         // The status line names three fields at most; the whole list is the result.
-        for (const QString &field : check.differing)
+        for (const QString &field : check.differing())
             Console::out(field + u'\n');
     }
     return code;

@@ -171,6 +171,10 @@ QStringList FieldCaptions(const QList<Field> &fields) {
     return captions;
 }
 
+QStringList WriteCheck::differing() const {
+    return FieldCaptions(fields);
+}
+
 namespace {
 
 // The steps of the whole write-and-check as one count: the check's steps follow the write's on the
@@ -210,11 +214,10 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
     // "успешно", so that waits until the unit has been read back and holds what was written.
     CommandInfo writeStatus;
     writeStatus.setState(session.status.state());
-    bool successHeld = false;
     QObject::connect(
         &writeStatus, &CommandInfo::changed, &writeStatus,
         [&] {
-            successHeld = writeStatus.text() == WriteTexts::success() && !writeStatus.isRed();
+            const bool successHeld = writeStatus.text() == WriteTexts::success() && !writeStatus.isRed();
             if (!successHeld)
                 session.status.setState(writeStatus.state());
         },
@@ -261,15 +264,14 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
             // The write converted every one of these fields before it sent anything.
         }
         check.fields = DifferingFields(expected, actual);
-        check.differing = FieldCaptions(check.fields);
-        if (check.differing.isEmpty()) {
+        if (check.fields.isEmpty()) {
             check.outcome = WriteCheck::Outcome::Verified;
             // Now the success text, with the write's own note under it.
             session.status.setState(writeStatus.state());
             return check;
         }
         check.outcome = WriteCheck::Outcome::Differs;
-        session.status.show(VerifyTexts::differs(check.differing), CommandInfo::Colour::Red);
+        session.status.show(VerifyTexts::differs(check.differing()), CommandInfo::Colour::Red);
     }
     if (!note.isEmpty())
         session.status.showNote(note);

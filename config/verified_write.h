@@ -32,7 +32,7 @@ struct WriteCheck {
     Outcome outcome = Outcome::NotWritten;
     // Every field that differs, in table order, and the same as the window names them.
     QList<Field> fields;
-    QStringList differing;
+    QStringList differing() const;
 
     // Whether the unit is known to hold what was written (or the caller did not ask).
     bool ok() const { return outcome == Outcome::Written || outcome == Outcome::Verified; }

@@ -52,7 +52,7 @@ TEST_P(VerifiedWriteOnEveryPath, ProvesWhatTheUnitTook) {
         return std::optional<QString>();
     });
 
-    EXPECT_EQ(check.outcome, WriteCheck::Outcome::Verified) << check.differing.join(", ").toStdString();
+    EXPECT_EQ(check.outcome, WriteCheck::Outcome::Verified) << check.differing().join(", ").toStdString();
     EXPECT_TRUE(check.ok());
     EXPECT_EQ(rig.status.text(), WriteTexts::success());
     EXPECT_FALSE(rig.status.isRed());
@@ -81,7 +81,7 @@ TEST_P(VerifiedWriteOnEveryPath, NamesTheSettingTheUnitIgnored) {
 
     EXPECT_EQ(check.outcome, WriteCheck::Outcome::Differs);
     EXPECT_FALSE(check.ok());
-    EXPECT_EQ(check.differing, QStringList{"Период (интервал) записи точек"});
+    EXPECT_EQ(check.differing(), QStringList{"Период (интервал) записи точек"});
     EXPECT_EQ(rig.status.text(), VerifyTexts::differs({"Период (интервал) записи точек"}));
     EXPECT_FALSE(rig.status.text().contains("PeriodDef")) << "the window's caption, not the file's key";
     EXPECT_TRUE(rig.status.isRed());
@@ -103,9 +103,9 @@ TEST(VerifiedWrite, NamesThreeFieldsThenAnEllipsis) {
 
     const WriteCheck check = VerifiedWrite(rig.session, nullptr);
 
-    EXPECT_EQ(check.differing, (QStringList{"Период (интервал) записи точек", "Период отсылки данных (сек)",
-                                            "Период записи показаний счётчиков 1,2 (с)",
-                                            "Период опроса аналоговых входов, с"}));
+    EXPECT_EQ(check.differing(), (QStringList{"Период (интервал) записи точек", "Период отсылки данных (сек)",
+                                              "Период записи показаний счётчиков 1,2 (с)",
+                                              "Период опроса аналоговых входов, с"}));
     EXPECT_EQ(rig.status.text(),
               QString("Устройство хранит не то, что записано: Период (интервал) записи точек; Период "
                       "отсылки данных (сек); Период записи показаний счётчиков 1,2 (с); …"));
