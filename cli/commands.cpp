@@ -121,6 +121,9 @@ private:
     int applyProfile();
     // Opens --database as the window opens a remembered one; 0, or the exit code.
     int openDatabase(std::unique_ptr<DeviceDatabase> &database);
+    // The database the options name, opened and read, its texts in status; none when it cannot be
+    // read (it is never written over then) or reached.
+    std::unique_ptr<DeviceDatabase> readDatabase(CommandInfo &status);
     // With --database, a history row of an operation that enters no unit; a row that could not
     // be kept is said on standard error.
     void recordOperation(const QString &operation, bool ok, bool withSettings = false);
@@ -377,14 +380,19 @@ std::optional<QString> CommandRun::refusalForWrite(const ConfigRecord &record) {
     return std::nullopt;
 }
 
-int CommandRun::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
-    database = std::make_unique<DeviceDatabase>(record_, status_, prompts_);
+std::unique_ptr<DeviceDatabase> CommandRun::readDatabase(CommandInfo &status) {
+    auto database = std::make_unique<DeviceDatabase>(record_, status, prompts_);
     database->setRememberedDatabase(o_.database);
     database->OpenLastClick();
-    // A database that cannot be read is never written over.
-    const QString path = database->DatabasePath();
+    if (database->DatabasePath().isEmpty())
+        return nullptr;
+    return database;
+}
+
+int CommandRun::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
+    database = readDatabase(status_);
     // A server that cannot be reached (or refuses the login) is a link that did not open.
-    if (path.isEmpty())
+    if (!database)
         return fail(IsServerDatabase(o_.database) ? Exit::NoUnit : Exit::Usage, status_.text(), true);
     return Exit::Done;
 }
@@ -432,10 +440,8 @@ void CommandRun::recordOperation(const QString &operation, bool ok, bool withSet
         return;
     // The status line is the operation's; the database's own texts go to a line of their own.
     CommandInfo databaseStatus;
-    const auto database = std::make_unique<DeviceDatabase>(record_, databaseStatus, prompts_);
-    database->setRememberedDatabase(o_.database);
-    database->OpenLastClick();
-    if (database->DatabasePath().isEmpty()) {
+    const auto database = readDatabase(databaseStatus);
+    if (!database) {
         Console::err(QStringLiteral("История не записана: %1").arg(databaseStatus.text()));
         return;
     }
