@@ -426,6 +426,8 @@ void probeBridge(libusb_device *device, BridgeFacts &bridge) {
         libusb_attach_kernel_driver(handle, BridgeInterface);
     libusb_close(handle);
 
+    // Who holds the device node, and the ports once more: none held a port before the claim, but
+    // a program may have opened one since, and that is the likelier reason the claim failed.
     if (bridge.claimError != 0) {
         bridge.holders = FindHolders(bridge.node.path);
         for (NodeHolder &holder : portHolders(ports))
