@@ -406,6 +406,27 @@ void ApplyProfileValue(ConfigRecord &record, const ProfileValue &value) {
     }
 }
 
+ProfileValue ProfileValueOf(const ConfigRecord &record, Field field) {
+    ProfileValue value{field, {}, 0, 0};
+    switch (fieldInfo(field).kind) {
+    case FieldKind::Text:
+        value.text = record.text(field);
+        break;
+    case FieldKind::Choice:
+        value.number = record.choice(field);
+        break;
+    case FieldKind::Flag:
+        value.number = record.flag(field) ? 1 : 0;
+        break;
+    case FieldKind::Time: {
+        const QTime time = record.time(field);
+        value.number = time.hour() * 256 + time.minute();
+        break;
+    }
+    }
+    return value;
+}
+
 void Profile::set(const ProfileValue &value) {
     for (ProfileValue &held : values_) {
         if (held.field == value.field) {
