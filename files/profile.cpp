@@ -5,6 +5,7 @@
 #include "files/system_reason.h"
 #include "record/config_record.h"
 #include "record/field_captions.h"
+#include "record/key_filter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,77 +90,18 @@ std::optional<QString> nearest(QStringView name, const QStringList &names) {
     return best;
 }
 
-// What a field's window filter lets through, and how a refusal describes it.
-enum class Filter { None, Digits, Address, Password, Key };
-
-Filter filterOf(Field field) {
-    switch (field) {
-    case Field::DevIP:
-    case Field::Netmask:
-    case Field::DefGW:
-    case Field::ip:
-        return Filter::Address;
-    case Field::WiFiName:
-    case Field::edPassword:
-        return Filter::Password;
-    case Field::WiFiKey:
-        return Filter::Key;
-    case Field::port:
-    case Field::Edit1:
-    case Field::Edit2:
-    case Field::OnTime1:
-    case Field::OnTime2:
-    case Field::OnTime3:
-    case Field::CounterTime:
-    case Field::CounterTime34:
-    case Field::AnalogTime:
-    case Field::Ain1:
-    case Field::Ain2:
-    case Field::Usr1:
-    case Field::Usr2:
-        return Filter::Digits;
-    default:
-        break;
-    }
-    for (int n = 1; n <= 3; ++n) {
-        const PointFields &p = pointFields(n);
-        for (Field digits : {p.Latd, p.Latm, p.Latmm, p.Lond, p.Lonm, p.Lonmm, p.Rad, p.OnTime})
-            if (field == digits)
-                return Filter::Digits;
-    }
-    return Filter::None;
-}
-
-bool passes(Filter filter, QChar c) {
-    const char16_t u = c.unicode();
-    const bool digit = u >= u'0' && u <= u'9';
+// How a refusal describes what the field's window filter lets through.
+QString allowedText(KeyFilter filter) {
     switch (filter) {
-    case Filter::Digits:
-        return digit;
-    case Filter::Address:
-        return digit || u == u'.';
-    case Filter::Password:
-        return (u >= 48 && u <= 122) || u == u'-';
-    case Filter::Key:
-        return u != u';';
-    case Filter::None:
-        break;
-    }
-    return true;
-}
-
-QString allowedText(Filter filter) {
-    switch (filter) {
-    case Filter::Digits:
+    case KeyFilter::EditKeyPress:
+    case KeyFilter::Point1LatdKeyPress:
         return QStringLiteral("допустимы только цифры");
-    case Filter::Address:
+    case KeyFilter::ipKeyPress:
         return QStringLiteral("допустимы только цифры и точка");
-    case Filter::Password:
+    case KeyFilter::PassEdit:
         return QStringLiteral("допустимы символы от «0» до «z», «-» и «_»");
-    case Filter::Key:
+    case KeyFilter::WiFiKeyKeyPress:
         return QStringLiteral("символ «;» недопустим");
-    case Filter::None:
-        break;
     }
     return {};
 }
@@ -334,7 +276,9 @@ std::optional<long long> signedDecimal(const QString &text) {
 
 ValueCheck checkText(Field field, const QString &text, bool clamp) {
     const FieldInfo &info = fieldInfo(field);
-    const Filter filter = filterOf(field);
+    // The window's own filter for the field. The codes it lets through besides its characters
+    // (Backspace, Ctrl+V) are control characters, which CheckProfileValue refuses before this.
+    const std::optional<KeyFilter> filter = KeyFilterFor(fieldName(field));
     const std::optional<Range> range = rangeOf(field);
 
     ValueCheck check;
@@ -353,8 +297,9 @@ ValueCheck checkText(Field field, const QString &text, bool clamp) {
         }
     }
     for (qsizetype i = 0; i < value.size(); ++i) {
-        if (!passes(filter, value[i]))
-            return refuse(field, characterText(field, value, i) + QStringLiteral("; ") + allowedText(filter));
+        if (filter && !KeyFilterAccepts(*filter, CharCode(value[i])))
+            return refuse(field,
+                          characterText(field, value, i) + QStringLiteral("; ") + allowedText(*filter));
     }
     if (info.maxLength > 0 && value.size() > info.maxLength)
         return refuse(
@@ -459,6 +404,27 @@ void ApplyProfileValue(ConfigRecord &record, const ProfileValue &value) {
         record.setTime(value.field, QTime((value.number >> 8) & 255, value.number & 255));
         break;
     }
+}
+
+ProfileValue ProfileValueOf(const ConfigRecord &record, Field field) {
+    ProfileValue value{field, {}, 0, 0};
+    switch (fieldInfo(field).kind) {
+    case FieldKind::Text:
+        value.text = record.text(field);
+        break;
+    case FieldKind::Choice:
+        value.number = record.choice(field);
+        break;
+    case FieldKind::Flag:
+        value.number = record.flag(field) ? 1 : 0;
+        break;
+    case FieldKind::Time: {
+        const QTime time = record.time(field);
+        value.number = time.hour() * 256 + time.minute();
+        break;
+    }
+    }
+    return value;
 }
 
 void Profile::set(const ProfileValue &value) {

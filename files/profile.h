@@ -54,6 +54,9 @@ QString UnknownSectionText(QStringView section);
 ValueCheck CheckProfileValue(Field field, const QString &text, bool clamp);
 // Puts one checked value into the record through its setter, so its rules fire as a click's would.
 void ApplyProfileValue(ConfigRecord &record, const ProfileValue &value);
+// What the record holds for the field, as the value ApplyProfileValue would put there (its
+// inverse): the one place a time is packed as hour * 256 + minute.
+ProfileValue ProfileValueOf(const ConfigRecord &record, Field field);
 
 class Profile {
 public:

@@ -4,6 +4,7 @@
 
 #include "files/device_database.h"
 #include "files/path_names.h"
+#include "files/profile.h"
 #include "record/code_page.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
@@ -393,16 +394,11 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &va
             }
             break;
         case FieldKind::Choice:
-            value = std::to_string(record.choice(field));
-            break;
         case FieldKind::Flag:
-            value = record.flag(field) ? "1" : "0";
+        case FieldKind::Time:
+            // A choice's index, a flag as 1 or 0, a time packed as a profile holds it.
+            value = std::to_string(ProfileValueOf(record, field).number);
             break;
-        case FieldKind::Time: {
-            const QTime time = record.time(field);
-            value = std::to_string(time.hour() * 256 + time.minute());
-            break;
-        }
         }
         ini.set(info.iniSection, info.iniKey, value);
     }

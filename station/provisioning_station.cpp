@@ -4,34 +4,31 @@
 #include "config/secret_mask.h"
 #include "config/verified_write.h"
 #include "device/detection.h"
+#include "files/profile.h"
 
 #include <algorithm>
 
 namespace {
 
-// The fields the values name, back as the base holds them.
-void restoreFields(ConfigRecord &record, const ConfigRecord &base, const Profile &values) {
-    for (const ProfileValue &value : values.values()) {
-        ProfileValue held{value.field, {}, 0, 0};
-        switch (fieldInfo(value.field).kind) {
-        case FieldKind::Text:
-            held.text = base.text(value.field);
-            break;
-        case FieldKind::Choice:
-            held.number = base.choice(value.field);
-            break;
-        case FieldKind::Flag:
-            held.number = base.flag(value.field) ? 1 : 0;
-            break;
-        case FieldKind::Time: {
-            const QTime time = base.time(value.field);
-            held.number = time.hour() * 256 + time.minute();
-            break;
-        }
-        }
-        ApplyProfileValue(record, held);
+// Puts the fields the values name back as the base holds them when it goes: made once the values
+// are in the record, it covers every way out of a unit's write.
+class RestoreFields {
+public:
+    RestoreFields(ConfigRecord &record, const ConfigRecord &base, const Profile &values)
+        : record_(record), base_(base), values_(values) {}
+    RestoreFields(const RestoreFields &) = delete;
+    RestoreFields &operator=(const RestoreFields &) = delete;
+    ~RestoreFields() {
+        // Through the setters, so that a radio pair's other side follows as it did on the way in.
+        for (const ProfileValue &value : values_.values())
+            ApplyProfileValue(record_, ProfileValueOf(base_, value.field));
     }
-}
+
+private:
+    ConfigRecord &record_;
+    const ConfigRecord &base_;
+    const Profile &values_;
+};
 
 } // namespace
 
@@ -164,57 +161,60 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
             unitEnded(row);
         return true;
     }
-    if (listed && !over_)
-        listed->values.applyTo(record);
 
     bool ok = false;
     // Entered into the database: the unit holds the new password there, proved or not.
     bool recorded = false;
-    try {
-        // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
-        // For a profile the unit is read whole, and a read that missed a query is no base to write
-        // over.
-        ReadOutcome identified = Button1ClickOutcome(session);
-        if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial)) {
-            if (listed && !over_)
-                restoreFields(record, *base_, listed->values);
-            return false;
-        }
-        if (over_ && identified == ReadOutcome::Read) {
-            const std::optional<QString> refusal = session.status.note().isEmpty()
-                                                       ? over_(record, listed)
-                                                       : std::optional<QString>(session.status.wholeText());
-            if (refusal) {
-                session.status.show(*refusal, CommandInfo::Colour::Red);
-                identified = ReadOutcome::Failed;
-            }
-        }
-        // The write proves itself by a read-back and enters the unit into the database. A unit the
-        // database did not take is not done: the batch would claim a record that is not there.
-        std::optional<QString> unrecorded;
-        const RecordUnitCallback recordAndKeep = [&] {
-            unrecorded = recordUnit ? recordUnit() : std::nullopt;
-            recorded = !unrecorded;
-            return unrecorded;
-        };
-        ok = identified == ReadOutcome::Read &&
-             VerifiedWrite(session, recordAndKeep, true).outcome == WriteCheck::Outcome::Verified &&
-             !unrecorded;
-    } catch (const ConversionError &error) {
-        // A field of the batch's settings that is no number stops this unit's write (the link is
-        // closed by then); the unit gets its failed row and the station goes on with the next one.
-        const QString why = describeError_  ? describeError_(record, error)
-                            : error.field() ? error.message() + QLatin1Char('\n') + fieldName(*error.field())
-                                            : error.message();
-        session.status.show(why, CommandInfo::Colour::Red);
-    }
-
     // What this unit was sent, its own row's key included, masks its texts below.
-    const auto sentSecrets = SentSecretTexts(record);
-    // The window goes on showing the batch's settings where the row put the unit's own: the next
-    // batch must not start from one unit's values.
-    if (listed && !over_)
-        restoreFields(record, *base_, listed->values);
+    QStringList sentSecrets;
+    {
+        // The window goes on showing the batch's settings where the row put the unit's own: the next
+        // batch must not start from one unit's values.
+        std::optional<RestoreFields> restore;
+        if (listed && !over_) {
+            listed->values.applyTo(record);
+            restore.emplace(record, *base_, listed->values);
+        }
+
+        try {
+            // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
+            // For a profile the unit is read whole, and a read that missed a query is no base to write
+            // over.
+            ReadOutcome identified = Button1ClickOutcome(session);
+            if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
+                return false;
+            if (over_ && identified == ReadOutcome::Read) {
+                const std::optional<QString> refusal =
+                    session.status.note().isEmpty() ? over_(record, listed)
+                                                    : std::optional<QString>(session.status.wholeText());
+                if (refusal) {
+                    session.status.show(*refusal, CommandInfo::Colour::Red);
+                    identified = ReadOutcome::Failed;
+                }
+            }
+            // The write proves itself by a read-back and enters the unit into the database. A unit the
+            // database did not take is not done: the batch would claim a record that is not there.
+            std::optional<QString> unrecorded;
+            const RecordUnitCallback recordAndKeep = [&] {
+                unrecorded = recordUnit ? recordUnit() : std::nullopt;
+                recorded = !unrecorded;
+                return unrecorded;
+            };
+            ok = identified == ReadOutcome::Read &&
+                 VerifiedWrite(session, recordAndKeep, true).outcome == WriteCheck::Outcome::Verified &&
+                 !unrecorded;
+        } catch (const ConversionError &error) {
+            // A field of the batch's settings that is no number stops this unit's write (the link is
+            // closed by then); the unit gets its failed row and the station goes on with the next one.
+            const QString why = describeError_ ? describeError_(record, error)
+                                : error.field()
+                                    ? error.message() + QLatin1Char('\n') + fieldName(*error.field())
+                                    : error.message();
+            session.status.show(why, CommandInfo::Colour::Red);
+        }
+
+        sentSecrets = SentSecretTexts(record);
+    } // the batch's settings are back before the unit's row is made
 
     BatchRow row;
     row.unitNumber = unit.unitNumber;
