@@ -10,11 +10,9 @@
 #include "config/write_settings.h"
 #include "protocol/frame_exchange.h"
 #include "sim/sample_unit.h"
-#include "tests/support/field_values.h"
 #include "tests/support/split_sweep.h"
 #include "tests/support/unit_rig.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -37,17 +35,8 @@ struct StepFault {
     int times;
 };
 
-// Everything an operation leaves behind, as comparable text.
-struct Outcome {
-    bool result = false;
-    QStringList fieldChanges; // "name=value" at the moment each change was announced
-    QStringList fields;       // every field's final value
-    QStringList statusShown;  // text, colour, note and font size at every change of the status line
-    QStringList messages;     // message boxes: caption, text, icon
-    bool fileExists = false;
-    QByteArray file;
-    QList<QByteArray> requests;
-    QByteArray unitMemory;
+// Everything an operation leaves behind, as comparable text, and the virtual time it took.
+struct Outcome : SweepOutcome {
     std::int64_t ms = 0;
 };
 
@@ -78,14 +67,7 @@ public:
             break;
         }
         unit.clearLog();
-        QObject::connect(&record, &ConfigRecord::fieldChanged, [this](Field field) {
-            outcome_.fieldChanges.append(fieldName(field) + '=' + valueOf(record, field));
-        });
-        QObject::connect(&status, &CommandInfo::changed, [this] {
-            outcome_.statusShown.append(QStringLiteral("%1|%2|%3|%4")
-                                            .arg(status.text(), status.isRed() ? "red" : "black",
-                                                 status.note(), QString::number(status.fontSize())));
-        });
+        WatchOutcome(outcome_, record, status);
     }
 
     static QByteArray logOf(int size) {
@@ -125,18 +107,7 @@ public:
         });
         if (recorded)
             outcome_.messages.append(QStringLiteral("recorded %1 time(s)").arg(recorded));
-        for (const FieldInfo &info : allFields())
-            outcome_.fields.append(info.name + '=' + valueOf(record, info.field));
-        outcome_.fields.append(QStringLiteral("FirmwareVersion=%1").arg(record.FirmwareVersion()));
-        for (const auto &shown : prompts.messages)
-            outcome_.messages.append(shown.caption + '|' + shown.text + '|' +
-                                     QString::number(static_cast<int>(shown.icon)));
-        QFile file(dump);
-        outcome_.fileExists = file.exists();
-        if (file.open(QIODevice::ReadOnly))
-            outcome_.file = file.readAll();
-        outcome_.requests = unit.requests();
-        outcome_.unitMemory = UnitMemory(unit);
+        CollectOutcome(outcome_, record, prompts, unit, dump);
         EXPECT_FALSE(linkOpen()) << "the link is closed on every way out";
         return outcome_;
     }

@@ -143,6 +143,37 @@ inline void FillSweepRecord(ConfigRecord &record, const SweepCase &c) {
                    c.longest ? QString::fromLatin1(Repeated("a;b=c:d<e>_-9Z", 35)) : QStringLiteral("a;b=c"));
 }
 
+// Records, into `outcome`, every field change and every change of the status line as it is
+// announced; the outcome must outlive the record and the status line.
+inline void WatchOutcome(SweepOutcome &outcome, ConfigRecord &record, CommandInfo &status) {
+    QObject::connect(&record, &ConfigRecord::fieldChanged, [&outcome, &record](Field field) {
+        outcome.fieldChanges.append(fieldName(field) + '=' + valueOf(record, field));
+    });
+    QObject::connect(&status, &CommandInfo::changed, [&outcome, &status] {
+        outcome.statusShown.append(QStringLiteral("%1|%2|%3|%4")
+                                       .arg(status.text(), status.isRed() ? "red" : "black", status.note(),
+                                            QString::number(status.fontSize())));
+    });
+}
+
+// Adds what an operation left behind once it is over: the fields, the message boxes (behind any
+// message already there), the dump file, the requests the unit received and the unit's memory.
+inline void CollectOutcome(SweepOutcome &outcome, const ConfigRecord &record, const ScriptedPrompts &prompts,
+                           const VirtualUnit &unit, const QString &dumpPath) {
+    for (const FieldInfo &info : allFields())
+        outcome.fields.append(info.name + '=' + valueOf(record, info.field));
+    outcome.fields.append(QStringLiteral("FirmwareVersion=%1").arg(record.FirmwareVersion()));
+    for (const auto &shown : prompts.messages)
+        outcome.messages.append(shown.caption + '|' + shown.text + '|' +
+                                QString::number(static_cast<int>(shown.icon)));
+    QFile file(dumpPath);
+    outcome.fileExists = file.exists();
+    if (file.open(QIODevice::ReadOnly))
+        outcome.file = file.readAll();
+    outcome.requests = unit.requests();
+    outcome.unitMemory = UnitMemory(unit);
+}
+
 // A unit behind a driver, and where its replies break.
 struct SweepRig {
     D2xx &driver;
@@ -170,14 +201,7 @@ inline SweepOutcome RunSweepOperation(const SweepCase &c, SweepRig &rig, ReadMod
     Session session{record, link, status, prompts};
 
     SweepOutcome outcome;
-    QObject::connect(&record, &ConfigRecord::fieldChanged, [&](Field field) {
-        outcome.fieldChanges.append(fieldName(field) + '=' + valueOf(record, field));
-    });
-    QObject::connect(&status, &CommandInfo::changed, [&] {
-        outcome.statusShown.append(QStringLiteral("%1|%2|%3|%4")
-                                       .arg(status.text(), status.isRed() ? "red" : "black", status.note(),
-                                            QString::number(status.fontSize())));
-    });
+    WatchOutcome(outcome, record, status);
     ServiceCommands commands(session);
     switch (c.operation) {
     case SweepOperation::Read:
@@ -194,18 +218,7 @@ inline SweepOutcome RunSweepOperation(const SweepCase &c, SweepRig &rig, ReadMod
         break;
     }
     EXPECT_FALSE(link.isOpen()) << "the link is closed on every way out";
-    for (const FieldInfo &info : allFields())
-        outcome.fields.append(info.name + '=' + valueOf(record, info.field));
-    outcome.fields.append(QStringLiteral("FirmwareVersion=%1").arg(record.FirmwareVersion()));
-    for (const auto &shown : prompts.messages)
-        outcome.messages.append(shown.caption + '|' + shown.text + '|' +
-                                QString::number(static_cast<int>(shown.icon)));
-    QFile file(rig.dumpPath);
-    outcome.fileExists = file.exists();
-    if (file.open(QIODevice::ReadOnly))
-        outcome.file = file.readAll();
-    outcome.requests = rig.unit.requests();
-    outcome.unitMemory = UnitMemory(rig.unit);
+    CollectOutcome(outcome, record, prompts, rig.unit, rig.dumpPath);
     return outcome;
 }
 
