@@ -2,8 +2,7 @@
 // values, and the units still to come in grey in the batch window.
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
-#include "tests/ui/window_fixture.h"
-#include "ui/station_window.h"
+#include "tests/ui/station_window_fixture.h"
 #include "ui/tab_rows.h"
 
 #include <QCheckBox>
@@ -12,45 +11,17 @@
 
 namespace {
 
-class StationListTest : public WindowTest {
+// The station window's fixture; its rows also mark the units still to come in grey.
+class StationListTest : public StationWindowTest {
 protected:
-    void SetUp() override {
-        start();
-        form->record().setText(Field::edPassword, "Fleet123");
-        form->record().setText(Field::ip, "10.0.0.1");
-    }
     void loadList(const QByteArray &bytes) {
         writeBytes(dir.filePath("units.csv"), bytes);
         prompts->openAnswers = {dir.filePath("units.csv")};
         click("StationList");
     }
-    void switchOn() {
-        prompts->openAnswers = {dir.filePath("fleet")};
-        click("Open");
-        click("StationBox");
-        ASSERT_TRUE(checked("StationBox"));
-    }
-    int plug(const QByteArray &number) {
-        driver.addDevice("Quorvatex", number);
-        return driver.deviceCount() - 1;
-    }
-    void notice() {
-        form->deviceChanged();
-        settle();
-    }
-    // Each listed row: number, result, and its colour when it has one.
-    QStringList rows() const {
-        QStringList texts;
-        QTreeWidget *list = form->stationWindow()->list();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *item = list->topLevelItem(i);
-            const QColor colour = item->foreground(3).color();
-            const QString mark = colour == QColor(255, 0, 0)       ? " (red)"
-                                 : colour == QColor(128, 128, 128) ? " (grey)"
-                                                                   : "";
-            texts.append(item->text(0) + " " + item->text(3) + mark);
-        }
-        return texts;
+    QString colourMark(const QColor &colour) const override {
+        return colour == QColor(128, 128, 128) ? QStringLiteral(" (grey)")
+                                               : StationWindowTest::colourMark(colour);
     }
 };
 

@@ -2,8 +2,7 @@
 #include "record/operation_steps.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
-#include "tests/ui/window_fixture.h"
-#include "ui/station_window.h"
+#include "tests/ui/station_window_fixture.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -13,54 +12,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// The window with the provisioning station switched on over a chosen database, and units the test
-// plugs into the virtual driver.
-class StationWindowTest : public WindowTest {
-protected:
-    void SetUp() override {
-        beep = [this] { ++beeps; };
-        start();
-        // The one set of settings the batch gets.
-        form->record().setText(Field::edPassword, "Fleet123");
-        form->record().setText(Field::ip, "10.0.0.1");
-    }
-    void chooseDatabase() {
-        prompts->openAnswers = {dir.filePath("fleet")};
-        click("Open");
-    }
-    void switchOn() {
-        chooseDatabase();
-        click("StationBox");
-        ASSERT_TRUE(checked("StationBox"));
-    }
-    int plug(const QByteArray &number) {
-        driver.addDevice("Quorvatex", number);
-        return driver.deviceCount() - 1;
-    }
-    void notice() {
-        form->deviceChanged();
-        settle();
-    }
-    StationWindow &batchWindow() const {
-        StationWindow *window = form->stationWindow();
-        EXPECT_NE(window, nullptr);
-        return *window;
-    }
-    // Each listed row: number, result, and whether it is red.
-    QStringList rows() const {
-        QStringList texts;
-        QTreeWidget *list = batchWindow().list();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *item = list->topLevelItem(i);
-            const bool red = item->foreground(3).color() == QColor(255, 0, 0);
-            texts.append(item->text(0) + " " + item->text(3) + (red ? " (red)" : ""));
-        }
-        return texts;
-    }
-
-    int beeps = 0;
-};
 
 TEST_F(StationWindowTest, WritesEachUnitPluggedInAndListsTheBatch) {
     switchOn();
