@@ -234,8 +234,9 @@ TEST_F(HostileFiles, NoValueStartsALineOfItsOwnInTheSettingsFile) {
 
             auto second = run();
             second->load();
-            if (info.field != Field::edPassword)
+            if (info.field != Field::edPassword) {
                 EXPECT_EQ(second->record.text(Field::edPassword), "Passw0rd");
+            }
             EXPECT_EQ(second->database.DatabasePath(), QString());
             EXPECT_FALSE(second->record.flag(Field::UnReadBox));
         }
@@ -318,7 +319,7 @@ TEST_F(HostileFiles, AKeyFileThatCannotBeUsedKeepsTheStoredCredentials) {
         second.record.setText(Field::Edit1, "9"); // the engineer changes something else
         ASSERT_TRUE(second.save());
         const QByteArray after = readBytes(ini);
-        for (const QByteArray key : {QByteArray("ServPassDef="), QByteArray("WiFiKey=")}) {
+        for (const QByteArray &key : {QByteArray("ServPassDef="), QByteArray("WiFiKey=")}) {
             const qsizetype at = before.indexOf(key);
             EXPECT_EQ(after.mid(after.indexOf(key), before.indexOf('\n', at) - at),
                       before.mid(at, before.indexOf('\n', at) - at));
@@ -343,7 +344,8 @@ TEST_F(HostileFiles, AKeyMadeByOneOfManyProgramsStartingAtOnceIsWhole) {
             if (pid == 0) {
                 ::close(gate[1]);
                 char go;
-                (void)::read(gate[0], &go, 1);
+                // Returns at the end of the pipe, when the parent closes it: every child at once.
+                [[maybe_unused]] const ssize_t started = ::read(gate[0], &go, 1);
                 CredentialVault vault(keys);
                 const auto sealed = vault.protect(QStringLiteral("Secret%1").arg(i));
                 QFile out(QDir(keys).filePath(QStringLiteral("sealed%1").arg(i)));

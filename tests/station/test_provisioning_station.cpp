@@ -59,7 +59,7 @@ TEST_P(StationTest, AMisEchoedKeyLeavesNoTraceInTheReport) {
     const QString result = station.batch().rows()[0].result;
     EXPECT_TRUE(result.startsWith("Ошибка настройки шифрования")) << result.toStdString();
     const QByteArray csv = BatchReportCsv(station.batch());
-    for (const QByteArray secret : {QByteArray("Key!Z"), QByteArray("4B6579215A"), QByteArray("Fleet123")}) {
+    for (const QByteArray &secret : {QByteArray("Key!Z"), QByteArray("4B6579215A"), QByteArray("Fleet123")}) {
         EXPECT_FALSE(result.toUtf8().contains(secret)) << result.toStdString();
         EXPECT_FALSE(csv.contains(secret)) << csv.toStdString();
     }
@@ -84,8 +84,9 @@ TEST_P(StationTest, AUnitDoneInThisBatchIsWrittenAgainOnlyWhenTheEngineerSaysSo)
         EXPECT_EQ(prompts.messages[0].text,
                   "Устройство 12345 уже записано в этой партии. Записать его снова?");
         EXPECT_EQ(driver.unit(unit).requests().isEmpty(), answer == Prompts::Answer::No);
-        if (answer == Prompts::Answer::No)
+        if (answer == Prompts::Answer::No) {
             EXPECT_EQ(status.text(), "Устройство 12345 пропущено") << "the No leaves a word";
+        }
     }
     EXPECT_EQ(station.batch().doneCount(), 2);
 }
@@ -236,8 +237,9 @@ TEST_P(StationTest, AStopEndsTheUnitUnderWayOnly) {
         for (int n = 1; n <= 3; ++n) {
             const BatchRow &row = station.batch().rows()[n - 1];
             EXPECT_EQ(row.ok, n != stopAt) << n << ": " << row.result.toStdString();
-            if (n == stopAt)
+            if (n == stopAt) {
                 EXPECT_EQ(row.result, OperationTexts::cancelled());
+            }
         }
     }
 }

@@ -106,8 +106,9 @@ TEST_F(KeyboardTest, AClickOnTheCheckedButtonKeepsItChecked) {
             ASSERT_TRUE(radio->isChecked());
             click(radio->objectName().toLatin1().constData());
             EXPECT_TRUE(radio->isChecked()) << "clicked again";
-            if (field)
+            if (field) {
                 EXPECT_TRUE(form->record().flag(*field));
+            }
         }
     }
 }

@@ -250,9 +250,10 @@ TEST(StationWindowPlace, LiesInsideTheAreaBesideTheFormWhereItFits) {
                     EXPECT_FALSE(place.intersects(form)) << "beside, not over the form";
                     EXPECT_EQ(place.size(), window);
                 }
-                if (roomLeft)
+                if (roomLeft) {
                     EXPECT_LT(place.right(), form.left())
                         << "the left first: the demo's panel is on the right";
+                }
             }
         }
     }

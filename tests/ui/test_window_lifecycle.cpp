@@ -176,7 +176,7 @@ TEST_F(WindowLifecycleTest, CredentialsTheKeyCannotOpenAreKeptWithOneMessage) {
     EXPECT_EQ(text("edPassword"), QString());
     form.reset();
     const QByteArray after = readIni();
-    for (const QByteArray name : {QByteArray("ServPassDef="), QByteArray("WiFiKey=")}) {
+    for (const QByteArray &name : {QByteArray("ServPassDef="), QByteArray("WiFiKey=")}) {
         const qsizetype at = sealed.indexOf(name);
         const QByteArray line = sealed.mid(at, sealed.indexOf('\n', at) - at);
         EXPECT_TRUE(after.contains(line)) << line.constData();
