@@ -434,9 +434,10 @@ TEST_F(Cli, AFullDiskLeavesThePreviousFileWholeAndIsNoSuccess) {
         process.start();
         const Result result = finish(process);
         EXPECT_EQ(result.exit, c.exit) << result.err.toStdString();
-        if (c.namesTheFile)
+        if (c.namesTheFile) {
             EXPECT_TRUE(result.err.contains(c.target + ": файл больше, чем разрешено"))
                 << result.err.toStdString();
+        }
         EXPECT_EQ(readBytes(c.target), previous);
         EXPECT_EQ(
             QDir(home_.path()).entryList({QFileInfo(c.target).fileName() + "*"}, QDir::Files | QDir::Hidden),

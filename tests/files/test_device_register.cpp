@@ -258,8 +258,9 @@ TEST_F(DatabaseFileTest, HandEditedEntriesKeepTheirValuesThroughSaves) {
         EXPECT_EQ(reg.at(2).PASSWORD, "ab;cd;ef"); // written by this program: eight characters
         EXPECT_EQ(reg.at(2).PORT, "80");
         ASSERT_EQ(reg.WriteDatabase(path("hand.qvx"), "hand.qvx", status), std::nullopt);
-        if (save > 0)
+        if (save > 0) {
             EXPECT_EQ(readBytes(path("hand.qvx")), previous);
+        }
         previous = readBytes(path("hand.qvx"));
     }
 }

@@ -255,9 +255,11 @@ TEST_F(SharedDatabaseTest, EveryCutOfTheFileTakesTheChangesAndKeepsTheRest) {
         const qsizetype countEnd = before.indexOf('\n', kHeader.size());
         if (countEnd < 0)
             continue;
-        for (const QByteArray &kept : before.mid(countEnd + 1).split('\n'))
-            if (!kept.contains("00042") && !kept.isEmpty())
+        for (const QByteArray &kept : before.mid(countEnd + 1).split('\n')) {
+            if (!kept.contains("00042") && !kept.isEmpty()) {
                 EXPECT_TRUE(after.contains(kept)) << kept.constData();
+            }
+        }
     }
 }
 

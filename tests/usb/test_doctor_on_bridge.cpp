@@ -50,8 +50,9 @@ TEST_F(DoctorOnBridgeTest, NodeThisUserMayNotOpen) {
     EXPECT_EQ(facts.bridges[0].openError, LIBUSB_ERROR_ACCESS);
     EXPECT_EQ(facts.bridges[0].node.mode, 0600u);
     // The rule-install command unless this machine already has the rule.
-    if (facts.installedRule.isEmpty())
+    if (facts.installedRule.isEmpty()) {
         EXPECT_TRUE(d.details.contains(RuleInstallCommand()));
+    }
 }
 
 TEST_F(DoctorOnBridgeTest, BridgeClaimedByAnotherProgram) {
@@ -145,7 +146,8 @@ TEST_F(DoctorOnBridgeTest, ASerialPortAProgramHoldsIsLeftAlone) {
     if (holder == 0) {
         const int fd = ::open(port.constData(), O_RDWR | O_NOCTTY);
         const char ok = fd >= 0 ? '1' : '0';
-        (void)::write(ready[1], &ok, 1);
+        // Nothing to do if the parent has gone: it reads the byte to know the child holds the node.
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &ok, 1);
         ::pause();
         ::_exit(0);
     }

@@ -61,9 +61,10 @@ TEST_F(ServerDatabaseWindow, ButtonOnTheAdditionalPageTakesTheServerAsTheDatabas
     // It stands where nothing else does, and its text is not clipped.
     for (QWidget *sibling :
          button->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (sibling != button)
+        if (sibling != button) {
             EXPECT_FALSE(sibling->geometry().intersects(button->geometry()))
                 << sibling->objectName().toStdString();
+        }
     }
     EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()) + 12, button->width());
     EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
