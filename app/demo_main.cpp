@@ -21,7 +21,7 @@
 #include "app/demo_panel.h"
 #include "app/entry.h"
 #include "device/detection.h"
-#include "files/core_dumps.h"
+#include "app/core_dumps.h"
 #include "record/prompts.h"
 #include "sim/virtual_d2xx.h"
 #include "station/provisioning_station.h"

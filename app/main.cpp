@@ -2,7 +2,7 @@
 #include "app/entry.h"
 #include "device/doctor.h"
 #include "device/ftdi_d2xx.h"
-#include "files/core_dumps.h"
+#include "app/core_dumps.h"
 
 int main(int argc, char **argv) {
     SuppressCoreDumps();

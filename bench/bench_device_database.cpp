@@ -6,8 +6,8 @@
 // Each run reports the CPU time of this process (no waiting in it) and the most memory it held
 // above what it held before the run, which counts the file's own bytes held in memory too.
 
-#include "files/device_register.h"
-#include "files/whole_file.h"
+#include "registry/device_register.h"
+#include "io/whole_file.h"
 #include "record/command_info.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // lumivane-cli import-db: a .qvx file into the registry on a server.
 #include "cli/console.h"
 #include "cli/registry_commands.h"
-#include "files/device_register.h"
-#include "files/registry_uri.h"
-#include "files/server_register_store.h"
+#include "registry/device_register.h"
+#include "registry/registry_uri.h"
+#include "registry/server_register_store.h"
 #include "record/command_info.h"
 
 #include <QJsonArray>

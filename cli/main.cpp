@@ -5,7 +5,7 @@
 #include "cli/registry_commands.h"
 #include "cli/station_feed.h"
 #include "device/ftdi_d2xx.h"
-#include "files/core_dumps.h"
+#include "app/core_dumps.h"
 #include "sim/sample_unit.h"
 #include "sim/virtual_d2xx.h"
 #include "version.h"

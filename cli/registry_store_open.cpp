@@ -1,9 +1,9 @@
 #include "cli/console.h"
 #include "cli/registry_commands.h"
-#include "files/database_file_store.h"
-#include "files/path_names.h"
-#include "files/registry_uri.h"
-#include "files/server_register_store.h"
+#include "registry/database_file_store.h"
+#include "io/path_names.h"
+#include "registry/registry_uri.h"
+#include "registry/server_register_store.h"
 
 #include <QJsonObject>
 

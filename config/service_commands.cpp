@@ -1,6 +1,6 @@
 #include "config/service_commands.h"
 
-#include "files/whole_file.h"
+#include "io/whole_file.h"
 #include "protocol/text_exchange.h"
 
 #include <QFile>

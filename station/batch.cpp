@@ -1,6 +1,6 @@
 #include "station/batch.h"
 
-#include "files/whole_file.h"
+#include "io/whole_file.h"
 #include "station/report_cell.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "config/secret_mask.h"
 #include "config/verified_write.h"
 #include "device/detection.h"
-#include "files/profile.h"
+#include "settings/profile.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "config/session.h"
 #include "device/d2xx.h"
-#include "files/manifest.h"
+#include "settings/manifest.h"
 #include "record/conversion_error.h"
 #include "station/batch.h"
 

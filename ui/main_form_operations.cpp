@@ -6,7 +6,7 @@
 #include "config/verified_write.h"
 #include "config/write_settings.h"
 #include "device/detection.h"
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/main_form.h"

@@ -2,10 +2,10 @@
 // every unit plugged in is written with the window's settings, proved and recorded without a click,
 // and the batch is listed in a tool window beside the form.
 
-#include "files/credential_vault.h"
-#include "files/device_database.h"
-#include "files/manifest.h"
-#include "files/path_names.h"
+#include "settings/credential_vault.h"
+#include "registry/device_database.h"
+#include "settings/manifest.h"
+#include "io/path_names.h"
 #include "station/provisioning_station.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/main_form.h"

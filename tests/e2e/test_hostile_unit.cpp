@@ -5,9 +5,9 @@
 #include "config/secret_mask.h"
 #include "config/validation.h"
 #include "config/write_settings.h"
-#include "files/credential_vault.h"
-#include "files/device_database.h"
-#include "files/program_settings.h"
+#include "settings/credential_vault.h"
+#include "registry/device_database.h"
+#include "settings/program_settings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
 

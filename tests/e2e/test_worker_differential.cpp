@@ -5,7 +5,7 @@
 #include "config/read_settings.h"
 #include "config/service_commands.h"
 #include "config/write_settings.h"
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "record/conversion_error.h"
 #include "sim/sample_unit.h"
 #include "tests/support/file_bytes.h"

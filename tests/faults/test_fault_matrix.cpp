@@ -4,7 +4,7 @@
 #include "config/read_settings.h"
 #include "config/service_commands.h"
 #include "config/write_settings.h"
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "protocol/frame_exchange.h"
 #include "sim/sample_unit.h"
 #include "tests/support/unit_rig.h"

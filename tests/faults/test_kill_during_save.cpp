@@ -2,9 +2,9 @@
 // is killed at random moments. Whatever moment it died at, each file is one whole version that a
 // save wrote, and the companion belongs to the database's save or, for the instant between the
 // two renames, the one before.
-#include "files/device_database.h"
-#include "files/device_register.h"
-#include "files/program_settings.h"
+#include "registry/device_database.h"
+#include "registry/device_register.h"
+#include "settings/program_settings.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "tests/support/file_bytes.h"

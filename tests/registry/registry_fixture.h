@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/pending_registry.h"
-#include "files/server_register_store.h"
+#include "registry/pending_registry.h"
+#include "registry/server_register_store.h"
 #include "tests/support/postgres_server.h"
 
 #include <QTemporaryDir>

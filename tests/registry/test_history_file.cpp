@@ -1,5 +1,5 @@
-#include "files/history_file.h"
-#include "files/registry_history.h"
+#include "registry/history_file.h"
+#include "registry/registry_history.h"
 #include "record/config_record.h"
 #include "tests/support/file_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "files/pending_registry.h"
+#include "registry/pending_registry.h"
 #include "tests/support/file_bytes.h"
 
 #include <QFile>

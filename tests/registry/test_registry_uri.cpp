@@ -1,4 +1,4 @@
-#include "files/registry_uri.h"
+#include "registry/registry_uri.h"
 
 #include <gtest/gtest.h>
 

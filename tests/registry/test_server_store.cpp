@@ -1,6 +1,6 @@
-#include "files/database_file_store.h"
-#include "files/registry_export.h"
-#include "files/registry_uri.h"
+#include "registry/database_file_store.h"
+#include "registry/registry_export.h"
+#include "registry/registry_uri.h"
 #include "record/command_info.h"
 #include "tests/registry/registry_fixture.h"
 

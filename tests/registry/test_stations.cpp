@@ -1,7 +1,7 @@
 // Stations side by side, as lumivane-cli runs on a depot's bench, against one registry.
-#include "files/database_file_store.h"
-#include "files/history_file.h"
-#include "files/registry_export.h"
+#include "registry/database_file_store.h"
+#include "registry/history_file.h"
+#include "registry/registry_export.h"
 #include "record/command_info.h"
 #include "tests/registry/registry_fixture.h"
 #include "tests/support/cli_process.h"

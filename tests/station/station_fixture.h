@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "station/provisioning_station.h"
 #include "tests/support/unit_rig.h"
 

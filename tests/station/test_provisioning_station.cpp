@@ -1,5 +1,5 @@
 #include "config/write_settings.h"
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "record/operation_steps.h"
 #include "sim/sample_unit.h"
 #include "station/batch.h"

@@ -1,7 +1,7 @@
 // A batch with a list of units: each listed unit its own values, nothing sent to one not listed.
-#include "files/credential_vault.h"
-#include "files/device_database.h"
-#include "files/manifest.h"
+#include "settings/credential_vault.h"
+#include "registry/device_database.h"
+#include "settings/manifest.h"
 #include "station/provisioning_station.h"
 #include "tests/station/station_fixture.h"
 #include "tests/support/file_bytes.h"

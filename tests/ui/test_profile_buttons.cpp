@@ -1,6 +1,6 @@
 // The profile buttons of the page "Дополнительно": save, load, and the comparison with the unit.
-#include "files/credential_vault.h"
-#include "files/profile.h"
+#include "settings/credential_vault.h"
+#include "settings/profile.h"
 #include "sim/sample_unit.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/window_fixture.h"

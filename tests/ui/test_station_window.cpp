@@ -1,4 +1,4 @@
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "record/operation_steps.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"

@@ -1,6 +1,6 @@
 #include "config/read_settings.h"
 #include "config/write_settings.h"
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "pixels.h"
 #include "sim/sample_unit.h"
 #include "ui/status_line.h"

@@ -1,4 +1,4 @@
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "pixels.h"
 #include "ui/tab_rows.h"
 #include "ui/whole_values.h"

@@ -1,6 +1,6 @@
 // The provisioning station over the libftdi1 backend: emulated bridges on the bus, each unit found
 // by its USB serial number, written, proved and recorded in turn, as on a bench.
-#include "files/device_database.h"
+#include "registry/device_database.h"
 #include "sim/sample_unit.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"

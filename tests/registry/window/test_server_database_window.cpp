@@ -1,5 +1,5 @@
-#include "files/device_database.h"
-#include "files/registry_uri.h"
+#include "registry/device_database.h"
+#include "registry/registry_uri.h"
 #include "tests/support/postgres_server.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/server_database_dialog.h"

@@ -1,0 +1,33 @@
+#include "registry/database_file_store.h"
+#include "registry/history_file.h"
+
+std::optional<QString> DatabaseFileStore::saveWithHistory(DeviceRegister &units,
+                                                          std::vector<HistoryRow> &rows,
+                                                          const QString &shownName, CommandInfo &status) {
+    return saveImpl(units, &rows, shownName, status);
+}
+
+// A failure leaves the units in the database and only their history lines missing: the rows stay
+// with the caller, for the next save.
+void DatabaseFileStore::appendHistoryLocked(std::vector<HistoryRow> &rows) {
+    if (!AppendHistoryFile(HistoryPath(path_), rows))
+        rows.clear();
+}
+
+std::optional<QString> DatabaseFileStore::appendHistory(const std::vector<HistoryRow> &rows) {
+    if (rows.empty())
+        return std::nullopt;
+    if (path_.isEmpty())
+        return QStringLiteral("История не записана: база устройств не выбрана");
+    DatabaseLock lock(path_, timing_);
+    if (const auto refusal = lock.acquire())
+        return QStringLiteral("История не записана: %1").arg(*refusal);
+    if (const auto failure = AppendHistoryFile(HistoryPath(path_), rows))
+        return QStringLiteral("История не записана: %1").arg(*failure);
+    return std::nullopt;
+}
+
+std::optional<std::vector<HistoryRow>> DatabaseFileStore::history(const HistoryFilter &filter,
+                                                                  QString *error) {
+    return ReadHistoryFile(HistoryPath(path_), filter, error);
+}

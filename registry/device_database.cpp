@@ -1,0 +1,192 @@
+#include "registry/device_database.h"
+
+#include "registry/database_file_store.h"
+#include "io/path_names.h"
+#include "registry/registry_uri.h"
+#include "record/command_info.h"
+#include "record/config_record.h"
+#include "record/conversion_error.h"
+#include "record/prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+namespace {
+
+const QString kFilter = QStringLiteral("Quorvatex db (*.qvx)");
+
+QByteArray to1251(const QString &text) {
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+} // namespace
+
+DeviceDatabase::DeviceDatabase(ConfigRecord &record, CommandInfo &status, Prompts &prompts, QObject *parent)
+    : QObject(parent), record_(record), status_(status), prompts_(prompts) {}
+
+void DeviceDatabase::setRememberedDatabase(const QString &lastBegeDB) {
+    const bool server = IsServerDatabase(lastBegeDB);
+    remembered_ = server ? lastBegeDB : WithDatabaseExtension(lastBegeDB);
+    if (!remembered_.isEmpty())
+        showCaption(server ? ServerShownName(remembered_) : FileNameOf(remembered_));
+}
+
+QString DeviceDatabase::rememberedDatabase() const {
+    // A server's password is never kept: libpq finds it in ~/.pgpass, a service file or PGPASSWORD.
+    return UriWithoutPassword(databasePath_.isEmpty() ? remembered_ : databasePath_);
+}
+
+void DeviceDatabase::showCaption(const QString &caption) {
+    if (caption != caption_) {
+        caption_ = caption;
+        emit captionChanged(caption_);
+    }
+}
+
+void DeviceDatabase::use(const QString &path) {
+    databasePath_ = path;
+    showCaption(IsServerDatabase(path) ? ServerShownName(path) : FileNameOf(path));
+}
+
+QString DeviceDatabase::ChooseDatabaseToOpen() {
+    Prompts::FileDialog dialog;
+    dialog.title = QStringLiteral("Открыть");
+    dialog.filter = kFilter;
+    dialog.defaultExtension = QStringLiteral("qvx");
+    dialog.fileName = openDialogName_;
+    dialog.confirmOverwrite = false;
+    // A cancelled dialog still holds the name it was last closed with, and that name is taken.
+    if (const auto chosen = prompts_.openFile(dialog); chosen && !chosen->isEmpty())
+        openDialogName_ = *chosen;
+    return openDialogName_.isEmpty() ? databasePath_ : WithDatabaseExtension(openDialogName_);
+}
+
+void DeviceDatabase::ChooseDatabaseToSave() {
+    Prompts::FileDialog dialog;
+    dialog.title = QStringLiteral("Сохранить как");
+    dialog.filter = kFilter;
+    dialog.fileName = saveDialogName_;
+    dialog.confirmOverwrite = false;
+    if (const auto chosen = prompts_.saveFile(dialog); chosen && !chosen->isEmpty())
+        saveDialogName_ = *chosen;
+    if (saveDialogName_.isEmpty())
+        return;
+    const QString path = WithDatabaseExtension(saveDialogName_);
+    // An existing file becomes the database in use only when it can be read: its units are then
+    // kept by the next save; one that cannot be read is never written over (as for opening).
+    if (path != databasePath_ && QFileInfo::exists(path)) {
+        DeviceRegister existing;
+        if (existing.ReadDatabase(path, status_) != DatabaseRead)
+            return;
+    }
+    use(path);
+}
+
+// A file that cannot be read is never taken as the database in use: the next save would write
+// the previous database's units over it. Only a file that does not exist yet starts a new one.
+void DeviceDatabase::open(const QString &path) {
+    if (IsServerDatabase(path)) {
+        openServer(path);
+        return;
+    }
+    // A name that ends in a folder separator names no file; a folder itself is refused by the read
+    // below, and a file in a folder that is not there could never be saved.
+    const QFileInfo info(path);
+    if (!path.isEmpty() && FileNameOf(path).isEmpty()) {
+        status_.show(QStringLiteral("%1 - это папка, а не файл базы устройств").arg(path),
+                     CommandInfo::Colour::Red);
+        return;
+    }
+    if (!path.isEmpty() && !info.exists() && !info.isSymLink()) {
+        if (!info.absoluteDir().exists()) {
+            status_.show(QStringLiteral("Папка %1 не найдена: база устройств не создана")
+                             .arg(QDir::toNativeSeparators(info.absolutePath())),
+                         CommandInfo::Colour::Red);
+            return;
+        }
+        // Nothing to read yet: the file is made by the first save.
+        use(path);
+        register_.ClearRegister();
+        status_.setStandingNote(QString());
+        status_.show(QStringLiteral("Создан новый файл"));
+        return;
+    }
+    int result = register_.ReadDatabase(path, status_);
+    // Another writer may have made the file between the failed open and the look for it (stations
+    // starting together on a new database): then it is read after all.
+    if (result == DatabaseCannotOpen && QFileInfo::exists(path))
+        result = register_.ReadDatabase(path, status_);
+    if (result == DatabaseRead) {
+        use(path);
+        status_.setStandingNote(QString());
+        status_.show(QStringLiteral("Файл ") + caption_ + QStringLiteral(" открыт"));
+    } else if (result == DatabaseCannotOpen && !QFileInfo::exists(path)) {
+        use(path);
+        register_.ClearRegister();
+        status_.setStandingNote(QString());
+        status_.show(QStringLiteral("Создан новый файл"));
+    }
+}
+
+void DeviceDatabase::OpenClick() {
+    open(ChooseDatabaseToOpen());
+}
+
+void DeviceDatabase::OpenLastClick() {
+    if (remembered_.isEmpty()) {
+        open(ChooseDatabaseToOpen());
+        return;
+    }
+    open(remembered_);
+    // The reason would be painted over by the first read of a unit within seconds; the engineer
+    // must see that units written now go to no database, until one is opened or saved.
+    if (databasePath_.isEmpty())
+        status_.setStandingNote(QStringLiteral("Файл %1 не открыт: %2").arg(caption_, status_.text()));
+}
+
+void DeviceDatabase::SaveAsClick() {
+    ChooseDatabaseToSave();
+}
+
+std::optional<QString> DeviceDatabase::SaveClick() {
+    // The caption also names a remembered database that could not be read; the path tells
+    // whether there is a database to write to.
+    if (databasePath_.isEmpty())
+        ChooseDatabaseToSave();
+    const auto failure = store().saveWithHistory(register_, waitingRows_, caption_, status_);
+    if (!failure)
+        status_.setStandingNote(QString());
+    return failure;
+}
+
+void DeviceDatabase::RecordConfiguredUnit() {
+    DeviceEntry entry;
+    entry.Number = StrToInt(record_.text(Field::SerNum), Field::SerNum);
+    entry.PASSWORD = to1251(record_.text(Field::edPassword));
+    entry.PERIODWR = StrToInt(record_.text(Field::Edit1), Field::Edit1);
+    entry.PERIODSEND = StrToInt(record_.text(Field::Edit2), Field::Edit2);
+    entry.IP = to1251(record_.text(Field::ip));
+    entry.PORT = to1251(record_.text(Field::port));
+    // Other tools fill the mobile-network fields; writing the unit again must not wipe them.
+    if (const int found = register_.FindEntry(entry.Number); found >= 0) {
+        const DeviceEntry &old = register_.at(found);
+        entry.PIN = old.PIN;
+        entry.TELNUM = old.TELNUM;
+        entry.USSD = old.USSD;
+        entry.APNAPN = old.APNAPN;
+        entry.APNUSR = old.APNUSR;
+        entry.APNPWD = old.APNPWD;
+    }
+    register_.PutEntry(entry);
+}
+
+std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback(const QString &operation) {
+    return [this, operation]() -> std::optional<QString> {
+        RecordConfiguredUnit();
+        waitingRows_.push_back(MakeHistoryRow(
+            record_, operation, true, QStringLiteral("Настройки записаны в устройство"), true, unitSerial_));
+        return SaveClick();
+    };
+}

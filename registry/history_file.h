@@ -1,0 +1,25 @@
+#pragma once
+
+#include "registry/registry_history.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The file store's history: a JSON Lines file beside the database ("units.qvx" keeps it in
+// "units-history.jsonl"), one row a line, only ever appended to, inside the database's lock.
+
+QString HistoryPath(const QString &databasePath);
+
+// Appends the rows whole: one write of complete lines, onto the disk before it returns, to a file
+// that is the owner's alone when it is made. A line cut short by a crash is skipped by the reader
+// and never runs on into the next row. An append that fails part-way leaves the file as it was (the
+// caller holds the database's lock), so rows kept for the next save are not written twice.
+// Nothing, or the failure "path: reason".
+std::optional<QString> AppendHistoryFile(const QString &path, const std::vector<HistoryRow> &rows);
+
+// The rows the filter accepts, in the file's order; a file that does not exist holds none. Lines
+// that are not rows (cut short, edited by hand) are skipped. Nothing and the reason in *error
+// when the file cannot be read.
+std::optional<std::vector<HistoryRow>> ReadHistoryFile(const QString &path, const HistoryFilter &filter,
+                                                       QString *error = nullptr);
