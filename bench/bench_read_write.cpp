@@ -74,7 +74,7 @@ struct Rig {
     bool run(Operation operation) {
         switch (operation) {
         case Operation::Read:
-            return Button1Click(session);
+            return ReadSettings(session) == ReadOutcome::Read;
         case Operation::Write:
             return WriteSettings(session, nullptr);
         case Operation::Dump:

@@ -13,19 +13,19 @@
 #include "device/detection.h"
 #include "device/device_link.h"
 #include "device/doctor.h"
-#include "settings/credential_vault.h"
-#include "registry/device_database.h"
-#include "settings/manifest.h"
 #include "io/path_names.h"
-#include "settings/profile.h"
-#include "settings/program_settings.h"
-#include "registry/registry_history.h"
-#include "registry/registry_uri.h"
 #include "io/whole_file.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "record/operation_steps.h"
+#include "registry/device_database.h"
+#include "registry/registry_history.h"
+#include "registry/registry_uri.h"
+#include "settings/credential_vault.h"
+#include "settings/manifest.h"
+#include "settings/profile.h"
+#include "settings/program_settings.h"
 #include "station/provisioning_station.h"
 
 #include <QFile>
@@ -248,7 +248,7 @@ int CommandRun::read() {
         return code;
     record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
     Session readSession = session();
-    const ReadOutcome outcome = Button1ClickOutcome(readSession);
+    const ReadOutcome outcome = ReadSettings(readSession);
     if (outcome != ReadOutcome::LinkNotOpened)
         recordOperation(HistoryOperation::Read, outcome == ReadOutcome::Read && status_.note().isEmpty());
     if (outcome == ReadOutcome::LinkNotOpened)
@@ -343,7 +343,7 @@ int CommandRun::tellChecks(const QStringList &refusals, const QStringList &corre
 int CommandRun::readUnit() {
     record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
     Session readSession = session();
-    const ReadOutcome outcome = Button1ClickOutcome(readSession);
+    const ReadOutcome outcome = ReadSettings(readSession);
     if (outcome == ReadOutcome::LinkNotOpened)
         return fail(Exit::NoUnit, status_.text(), true);
     if (outcome == ReadOutcome::Failed)

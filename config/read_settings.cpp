@@ -344,11 +344,7 @@ bool SettingsReader::run() {
 
 } // namespace
 
-bool Button1Click(Session &session) {
-    return Button1ClickOutcome(session) == ReadOutcome::Read;
-}
-
-ReadOutcome Button1ClickOutcome(Session &session) {
+ReadOutcome ReadSettings(Session &session) {
     SettingsReader reader(session);
     if (reader.run())
         return ReadOutcome::Read;

@@ -21,11 +21,10 @@ QString notConfigured();
 // through the record's setters, so its rules fire in the middle of the decoding, in the order of
 // the queries.
 //
-// True when the unit answered the version query and either the settings were skipped, the framed
-// read succeeded, or every fatal text query succeeded. Queries whose failure does not end the read
-// are listed in red on a second line under the final text. The link is closed on every return.
-bool Button1Click(Session &session);
-// The same read, telling its caller how it ended: read, failed, or failed because the link could
-// not be opened (detection looks at such a unit again, since the system may have announced the
-// bridge before it could be opened).
-ReadOutcome Button1ClickOutcome(Session &session);
+// How it ended: Read when the unit answered the version query and either the settings were
+// skipped, the framed read succeeded, or every fatal text query succeeded; Failed otherwise, or
+// LinkNotOpened when the link could not be opened (detection looks at such a unit again, since the
+// system may have announced the bridge before it could be opened), or Cancelled when the engineer
+// stopped it. Queries whose failure does not end the read are listed in red on a second line under
+// the final text. The link is closed on every return. The window's Button1Click runs it.
+ReadOutcome ReadSettings(Session &session);

@@ -246,7 +246,7 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
     Progress::released(&steps);
     CommandInfo readStatus;
     Session readBack{actual, session.link, readStatus, session.prompts, &steps};
-    const ReadOutcome outcome = Button1ClickOutcome(readBack);
+    const ReadOutcome outcome = ReadSettings(readBack);
     // A read that skipped a query leaves that field as written, which would pass for equal.
     const bool read = outcome == ReadOutcome::Read && readStatus.text() == ReadTexts::success() &&
                       readStatus.note().isEmpty();

@@ -5,10 +5,10 @@
 #include "config/read_settings.h"
 #include "config/service_commands.h"
 #include "config/write_settings.h"
+#include "fuzz/targets/harness.h"
 #include "registry/device_database.h"
 #include "registry/device_register.h"
 #include "settings/program_settings.h"
-#include "fuzz/targets/harness.h"
 #include "sim/sample_unit.h"
 #include "sim/virtual_d2xx.h"
 
@@ -133,19 +133,19 @@ void readSeeds() {
     for (const char *firmware : {"1.01", "0.99"}) {
         RecordedSession sample(firmware);
         LoadSampleConfiguration(sample.unit);
-        Button1Click(sample.session);
+        ReadSettings(sample.session);
         seed("text_read", QByteArray("sample-") + firmware, flagged(0, sample.bridge.script()));
     }
     {
         // A unit fresh from the factory answers "EMPTY" to its inputs and points.
         RecordedSession fresh("1.01");
-        Button1Click(fresh.session);
+        ReadSettings(fresh.session);
         seed("text_read", "fresh-1.01", flagged(0, fresh.bridge.script()));
     }
     {
         RecordedSession framed("1.02");
         LoadSampleConfiguration(framed.unit);
-        Button1Click(framed.session);
+        ReadSettings(framed.session);
         // The frame_read target answers the version query itself: its script starts behind it.
         QByteArray script = framed.bridge.script();
         ScriptReader reader(reinterpret_cast<const std::uint8_t *>(script.constData()),

@@ -180,7 +180,7 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
             // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
             // For a profile the unit is read whole, and a read that missed a query is no base to write
             // over.
-            ReadOutcome identified = Button1ClickOutcome(session);
+            ReadOutcome identified = ReadSettings(session);
             if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
                 return false;
             if (over_ && identified == ReadOutcome::Read) {

@@ -6,10 +6,10 @@
 #include "config/verified_write.h"
 #include "config/write_settings.h"
 #include "device/detection.h"
-#include "registry/device_database.h"
-#include "settings/program_settings.h"
-#include "registry/registry_uri.h"
 #include "record/conversion_error.h"
+#include "registry/device_database.h"
+#include "registry/registry_uri.h"
+#include "settings/program_settings.h"
 #include "station/provisioning_station.h"
 #include "ui/application_texts.h"
 #include "ui/binding.h"
@@ -143,7 +143,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     };
     view.Button1Click = [this] {
         Session &session = detectionContext_->session();
-        const ReadOutcome outcome = Button1ClickOutcome(session);
+        const ReadOutcome outcome = ReadSettings(session);
         if (outcome != ReadOutcome::LinkNotOpened)
             detectedRead_ = outcome == ReadOutcome::Read && session.status.note().isEmpty();
         return outcome;

@@ -71,9 +71,10 @@ void TMainForm::startRead(bool hidden) {
         [read, hidden](OperationRunner::Context &context) {
             Session &session = context.session();
             if (hidden)
-                ::Button2Click(session.status, [&] { return *read = Button1Click(session); });
+                ::Button2Click(session.status,
+                               [&] { return *read = ReadSettings(session) == ReadOutcome::Read; });
             else
-                *read = Button1Click(session);
+                *read = ReadSettings(session) == ReadOutcome::Read;
         },
         // Any read of the unit that succeeds makes it writable, with the version it just reported.
         [this, read] {

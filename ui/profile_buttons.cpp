@@ -3,12 +3,12 @@
 #include "config/read_settings.h"
 #include "config/validation.h"
 #include "config/verified_write.h"
-#include "settings/credential_vault.h"
 #include "io/path_names.h"
-#include "settings/profile.h"
-#include "settings/program_settings.h"
 #include "io/whole_file.h"
 #include "record/conversion_error.h"
+#include "settings/credential_vault.h"
+#include "settings/profile.h"
+#include "settings/program_settings.h"
 #include "ui/main_form.h"
 #include "ui/profile_compare.h"
 #include "ui/window_operations.h"
@@ -132,7 +132,7 @@ void ProfileButtons::CompareClick() {
             unit->setUtcOffsetMinutes(session.record.UtcOffsetMinutes());
             CommandInfo readStatus;
             Session scratch{*unit, session.link, readStatus, session.prompts, session.steps};
-            *read = Button1Click(scratch) && readStatus.note().isEmpty();
+            *read = ReadSettings(scratch) == ReadOutcome::Read && readStatus.note().isEmpty();
             if (*read)
                 session.status.show(QStringLiteral("Настройки устройства считаны для сравнения"),
                                     CommandInfo::Colour::Black);

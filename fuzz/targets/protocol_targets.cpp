@@ -30,7 +30,7 @@ int FuzzTextRead(const std::uint8_t *data, std::size_t size) {
     ScriptedSession s(data + 1, size - 1, flags & 1);
     s.record.setFlag(Field::UnReadBox, (flags & 2) != 0);
     // A version reply of 1.02 or later takes the framed way.
-    const bool read = Button1Click(s.session);
+    const bool read = ReadSettings(s.session) == ReadOutcome::Read;
     requireClosedAndTold(s);
     requireToldFailure(s, read, "read ended without a text");
     return 0;
@@ -45,7 +45,7 @@ int FuzzFrameRead(const std::uint8_t *data, std::size_t size) {
     script.append(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
     ScriptedSession s(reinterpret_cast<const std::uint8_t *>(script.constData()),
                       static_cast<std::size_t>(script.size()), flags & 1);
-    const bool read = Button1Click(s.session);
+    const bool read = ReadSettings(s.session) == ReadOutcome::Read;
     requireClosedAndTold(s);
     requireToldFailure(s, read, "read ended without a text");
     // Success took one version query and four frames.

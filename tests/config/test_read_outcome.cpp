@@ -38,7 +38,7 @@ TEST_F(ReadOutcomeTable, TellsAnUnopenableLinkFromOtherFailures) {
         SCOPED_TRACE(c.name);
         UnitRig world;
         c.setup(world);
-        EXPECT_EQ(Button1ClickOutcome(world.session), c.outcome);
+        EXPECT_EQ(ReadSettings(world.session), c.outcome);
         EXPECT_FALSE(world.linkOpen());
     }
 }

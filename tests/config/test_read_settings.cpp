@@ -24,7 +24,7 @@ QByteArray pointBytes(std::uint32_t flags, std::uint32_t latitude, std::uint32_t
 
 class ReadSettings : public UnitFixture {
 protected:
-    bool read() { return Button1Click(session); }
+    bool read() { return ReadSettings(session) == ReadOutcome::Read; }
 };
 
 struct FailureCase {
@@ -182,7 +182,7 @@ TEST_F(ReadSettings, FailureTable) {
         SCOPED_TRACE(c.name);
         UnitRig w;
         c.setup(w.driver, w.unit);
-        EXPECT_EQ(Button1Click(w.session), c.result);
+        EXPECT_EQ((ReadSettings(w.session) == ReadOutcome::Read), c.result);
         EXPECT_EQ(w.status.text(), c.text);
         EXPECT_EQ(w.status.isRed(), c.red);
         EXPECT_EQ(w.status.note(), c.note);
@@ -283,7 +283,7 @@ TEST_F(ReadSettings, InputRecordsFireTheRulesInTheirOrder) {
         Session s{fresh, link, status, prompts};
         // Threshold 700, averaging 5.
         unit.settings.inputs[0] = inputBytes(c.flags, 700 | (5u << 10));
-        ASSERT_TRUE(Button1Click(s));
+        ASSERT_TRUE(ReadSettings(s) == ReadOutcome::Read);
         EXPECT_TRUE(fresh.flag(c.selected));
         EXPECT_EQ(fresh.flag(Field::GPRS1), c.gprs);
         EXPECT_EQ(fresh.text(Field::Ain1), "700");
@@ -348,7 +348,7 @@ TEST_F(ReadSettings, NetworkAnswers) {
         unit.clearLog();
         unit.settings.network["DHCP"] = c.dhcp;
         unit.settings.network["WKEY"] = c.key;
-        ASSERT_TRUE(Button1Click(s));
+        ASSERT_TRUE(ReadSettings(s) == ReadOutcome::Read);
         EXPECT_EQ(unit.countOf("GDEVIP$") + unit.countOf("GNETMASK$") + unit.countOf("GDEFGW$"),
                   c.addressesAsked ? 3 : 0);
         EXPECT_EQ(fresh.text(Field::DevIP), c.addressesAsked ? "192.168.0.50" : "1.1.1.1");

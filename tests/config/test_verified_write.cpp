@@ -19,7 +19,7 @@ struct SampleRig : UnitRig {
         useFirmware(firmware);
         record.showUnitNumber(12345);
         record.ShowDeviceMac(12345);
-        EXPECT_TRUE(Button1Click(session)) << status.text().toStdString();
+        EXPECT_TRUE(ReadSettings(session) == ReadOutcome::Read) << status.text().toStdString();
         unit.clearLog();
     }
     int readBackRequests() const { return unit.countOf("FL_READ_VERSION$"); }

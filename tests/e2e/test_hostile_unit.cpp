@@ -5,8 +5,8 @@
 #include "config/secret_mask.h"
 #include "config/validation.h"
 #include "config/write_settings.h"
-#include "settings/credential_vault.h"
 #include "registry/device_database.h"
+#include "settings/credential_vault.h"
 #include "settings/program_settings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
@@ -70,7 +70,7 @@ TEST_P(HostileUnit, NothingItSaysBecomesALineOrACommand) {
     rig.useFirmware(firmware);
     UnitRig::makeWritable(rig.record);
     makeHostile(rig.unit, std::get<1>(GetParam()));
-    Button1Click(rig.session);
+    ReadSettings(rig.session);
     EXPECT_TRUE(rig.unit.unexpected().isEmpty());
 
     // The settings file the read is exported to, and the one the window keeps.

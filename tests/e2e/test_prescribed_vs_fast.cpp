@@ -89,7 +89,7 @@ public:
         outcome_.ms = elapsed([&] {
             switch (setup_.operation) {
             case Operation::Read:
-                outcome_.result = Button1Click(session);
+                outcome_.result = ReadSettings(session) == ReadOutcome::Read;
                 break;
             case Operation::Write:
                 outcome_.result = WriteSettings(session, recordUnit);
@@ -301,7 +301,7 @@ TEST(PrescribedVsFastSplit, ANameHoldingItsClosingByteSurvivesAReadAndAWrite) {
     OperationRun run({"ReadText", Operation::Read, "1.01"}, ReadMode::Whole);
     run.unit.settings.network["WFPOINT"] = "ab;cd";
     splitReplyStartingWith(run, "WFPOINT=", 11, 1);
-    ASSERT_TRUE(Button1Click(run.session));
+    ASSERT_TRUE(ReadSettings(run.session) == ReadOutcome::Read);
     EXPECT_EQ(run.record.text(Field::WiFiName), "ab;cd");
     ASSERT_TRUE(WriteSettings(run.session, nullptr)) << run.status.text().toStdString();
     EXPECT_EQ(run.unit.countOf("WFPOINT=ab;cd;$"), 1);

@@ -124,7 +124,7 @@ TEST_P(ReadWrite, WhatIsWrittenReadsBackIntoAWindowHoldingOtherValues) {
     DeviceLink link(w.driver, w.clock);
     Session session{other, link, status, w.prompts};
     w.unit.clearLog();
-    ASSERT_TRUE(Button1Click(session)) << status.text().toStdString();
+    ASSERT_TRUE(ReadSettings(session) == ReadOutcome::Read) << status.text().toStdString();
     EXPECT_EQ(status.text(), ReadTexts::success());
     EXPECT_EQ(status.note(), "");
     EXPECT_TRUE(w.unit.unexpected().isEmpty());
@@ -150,7 +150,7 @@ TEST_P(ReadWrite, ErasedControlPointsReadAsUnsetAndWriteBack) {
         point = QByteArray(20, '\xFF');
     UnitRig::makeWritable(w.record);
     w.record.setText(Field::Point2Latd, "12");
-    ASSERT_TRUE(Button1Click(w.session)) << w.status.text().toStdString();
+    ASSERT_TRUE(ReadSettings(w.session) == ReadOutcome::Read) << w.status.text().toStdString();
     for (int n = 1; n <= 3; ++n) {
         const PointFields &p = pointFields(n);
         for (const Field field : {p.Latd, p.Latm, p.Lond, p.Lonm})
@@ -222,7 +222,7 @@ TEST_P(AcrossFirmware, WhatOneProtocolWroteTheOtherReads) {
     CommandInfo status;
     DeviceLink link(w.driver, w.clock);
     Session session{other, link, status, w.prompts};
-    ASSERT_TRUE(Button1Click(session)) << status.text().toStdString();
+    ASSERT_TRUE(ReadSettings(session) == ReadOutcome::Read) << status.text().toStdString();
     EXPECT_EQ(status.text(), ReadTexts::success());
     EXPECT_TRUE(w.unit.unexpected().isEmpty());
     for (const Field field : carriedByEveryPath())
@@ -239,7 +239,7 @@ TEST(AcrossFirmwareKeys, AHexKeyWithZeroBytesReadsWholeOnEitherPath) {
         UnitRig w;
         w.useFirmware(firmware);
         w.unit.settings.network["WKEY"] = "2:" + QByteArray::fromHex("0011aabbccddeeff0011223344");
-        ASSERT_TRUE(Button1Click(w.session)) << w.status.text().toStdString();
+        ASSERT_TRUE(ReadSettings(w.session) == ReadOutcome::Read) << w.status.text().toStdString();
         EXPECT_TRUE(w.record.flag(Field::bit128));
         EXPECT_EQ(w.record.text(Field::WiFiKey), "0011AABBCCDDEEFF0011223344");
     }

@@ -5,8 +5,8 @@
 #include "config/read_settings.h"
 #include "config/service_commands.h"
 #include "config/write_settings.h"
-#include "registry/device_database.h"
 #include "record/conversion_error.h"
+#include "registry/device_database.h"
 #include "sim/sample_unit.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unit_rig.h"
@@ -41,7 +41,7 @@ struct Side : UnitRig {
 // provides it.
 using Step = std::function<void(Side &, Session &, const RecordUnitCallback &)>;
 
-const Step Read = [](Side &, Session &s, const RecordUnitCallback &) { Button1Click(s); };
+const Step Read = [](Side &, Session &s, const RecordUnitCallback &) { ReadSettings(s); };
 const Step Write = [](Side &, Session &s, const RecordUnitCallback &record) { WriteSettings(s, record); };
 const Step Dump = [](Side &side, Session &s, const RecordUnitCallback &) {
     ServiceCommands commands(s);

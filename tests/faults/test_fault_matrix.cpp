@@ -4,8 +4,8 @@
 #include "config/read_settings.h"
 #include "config/service_commands.h"
 #include "config/write_settings.h"
-#include "registry/device_database.h"
 #include "protocol/frame_exchange.h"
+#include "registry/device_database.h"
 #include "sim/sample_unit.h"
 #include "tests/support/unit_rig.h"
 
@@ -167,7 +167,7 @@ Outcome run(Operation op, const std::optional<Step> &faulty, Column column) {
     const bool write = op == Operation::TextWrite || op == Operation::FramedWrite;
     if (write) {
         // The window holds what a read of this unit showed.
-        EXPECT_TRUE(Button1Click(rig.session));
+        EXPECT_TRUE(ReadSettings(rig.session) == ReadOutcome::Read);
         UnitRig::makeWritable(rig.record);
     }
     rig.unit.clearLog();
@@ -206,7 +206,7 @@ Outcome run(Operation op, const std::optional<Step> &faulty, Column column) {
     switch (op) {
     case Operation::TextRead:
     case Operation::FramedRead:
-        result.succeeded = Button1Click(rig.session);
+        result.succeeded = ReadSettings(rig.session) == ReadOutcome::Read;
         break;
     case Operation::TextWrite:
     case Operation::FramedWrite:

@@ -1,10 +1,10 @@
 #include "config/read_settings.h"
 #include "config/verified_write.h"
+#include "record/conversion_error.h"
+#include "record/field_captions.h"
 #include "settings/credential_vault.h"
 #include "settings/profile.h"
 #include "settings/program_settings.h"
-#include "record/conversion_error.h"
-#include "record/field_captions.h"
 #include "sim/sample_unit.h"
 #include "tests/support/cp1251.h"
 #include "tests/support/unit_rig.h"
@@ -37,7 +37,7 @@ QByteArray sampleReadFile(const QByteArray &firmware = "1.02") {
     UnitRig rig;
     LoadSampleConfiguration(rig.unit);
     rig.useFirmware(firmware);
-    EXPECT_TRUE(Button1Click(rig.session));
+    EXPECT_TRUE(ReadSettings(rig.session) == ReadOutcome::Read);
     return SettingsFileBytes(rig.record, vault());
 }
 
@@ -324,11 +324,11 @@ TEST(ProfileOverUnit, AHalfReadFileChangesOnlyWhatItNames) {
         {
             CommandInfo status;
             Session s{before, rig.link, status, rig.prompts};
-            ASSERT_TRUE(Button1Click(s));
+            ASSERT_TRUE(ReadSettings(s) == ReadOutcome::Read);
         }
         rig.record.showUnitNumber(12345);
         rig.record.ShowDeviceMac(12345);
-        ASSERT_TRUE(Button1Click(rig.session));
+        ASSERT_TRUE(ReadSettings(rig.session) == ReadOutcome::Read);
         read.profile.applyTo(rig.record);
         const WriteCheck check = VerifiedWrite(rig.session, nullptr);
         EXPECT_EQ(check.outcome, WriteCheck::Outcome::Verified) << rig.status.wholeText().toStdString();
@@ -336,7 +336,7 @@ TEST(ProfileOverUnit, AHalfReadFileChangesOnlyWhatItNames) {
         ConfigRecord after;
         CommandInfo status;
         Session s{after, rig.link, status, rig.prompts};
-        ASSERT_TRUE(Button1Click(s));
+        ASSERT_TRUE(ReadSettings(s) == ReadOutcome::Read);
         EXPECT_EQ(FieldCaptions(DifferingFields(before, after)), QStringList{fieldCaption(Field::Edit1)});
         EXPECT_EQ(after.text(Field::Edit1), "45");
     }

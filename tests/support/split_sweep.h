@@ -205,7 +205,7 @@ inline SweepOutcome RunSweepOperation(const SweepCase &c, SweepRig &rig, ReadMod
     ServiceCommands commands(session);
     switch (c.operation) {
     case SweepOperation::Read:
-        outcome.result = Button1Click(session);
+        outcome.result = ReadSettings(session) == ReadOutcome::Read;
         break;
     case SweepOperation::Write:
         outcome.result = WriteSettings(session, [] { return std::optional<QString>(); });

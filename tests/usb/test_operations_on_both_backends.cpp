@@ -71,7 +71,7 @@ Outcome run(const Operation &op, D2xx &driver, VirtualUnit &unit, Clock &clock) 
         fill(record, op.firmware);
         outcome.succeeded = WriteSettings(session, nullptr);
     } else {
-        outcome.succeeded = Button1Click(session);
+        outcome.succeeded = ReadSettings(session) == ReadOutcome::Read;
     }
     EXPECT_FALSE(link.isOpen()) << "closed on the way out";
     outcome.status = status.text();

@@ -67,7 +67,7 @@ TEST_F(UdevTest, PlugInReadsOnceUnplugResetsReplugReadsAgain) {
                                             [&] {
                                                 ++reads;
                                                 Session session{record, *link, status, prompts};
-                                                return Button1ClickOutcome(session);
+                                                return ReadSettings(session);
                                             }});
     DetectionScheduler scheduler([&] { return detection.DetectDevice(); }, 50);
     HotPlugWatcher watcher(std::move(source), 50);
