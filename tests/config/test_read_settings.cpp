@@ -22,7 +22,7 @@ QByteArray pointBytes(std::uint32_t flags, std::uint32_t latitude, std::uint32_t
     return bytes;
 }
 
-class ReadSettings : public UnitFixture {
+class SettingsRead : public UnitFixture {
 protected:
     bool read() { return ReadSettings(session) == ReadOutcome::Read; }
 };
@@ -37,7 +37,7 @@ struct FailureCase {
     QList<QByteArray> notSent; // requests that must not have gone out
 };
 
-TEST_F(ReadSettings, FailureTable) {
+TEST_F(SettingsRead, FailureTable) {
     const auto fault = [](const char *command, Fault f, int times = -1) {
         return [=](VirtualD2xx &, VirtualUnit &u) { u.setFault(command, f, times); };
     };
@@ -182,7 +182,7 @@ TEST_F(ReadSettings, FailureTable) {
         SCOPED_TRACE(c.name);
         UnitRig w;
         c.setup(w.driver, w.unit);
-        EXPECT_EQ((ReadSettings(w.session) == ReadOutcome::Read), c.result);
+        EXPECT_EQ(ReadSettings(w.session) == ReadOutcome::Read, c.result);
         EXPECT_EQ(w.status.text(), c.text);
         EXPECT_EQ(w.status.isRed(), c.red);
         EXPECT_EQ(w.status.note(), c.note);
@@ -194,7 +194,7 @@ TEST_F(ReadSettings, FailureTable) {
     }
 }
 
-TEST_F(ReadSettings, ASilentVersionCostsFiveAttemptsAndAnUnknownOneOnlyOne) {
+TEST_F(SettingsRead, ASilentVersionCostsFiveAttemptsAndAnUnknownOneOnlyOne) {
     unit.setFault("FL_READ_VERSION$", Fault::NoReply);
     EXPECT_EQ(elapsed([&] { EXPECT_FALSE(read()); }), 5 * (500 + 100));
     EXPECT_EQ(unit.countOf("FL_READ_VERSION$"), 5);
@@ -206,7 +206,7 @@ TEST_F(ReadSettings, ASilentVersionCostsFiveAttemptsAndAnUnknownOneOnlyOne) {
     EXPECT_EQ(unit.countOf("FL_READ_VERSION$"), 1);
 }
 
-TEST_F(ReadSettings, VersionChoosesThePath) {
+TEST_F(SettingsRead, VersionChoosesThePath) {
     struct Case {
         QByteArray version;
         int firmware;
@@ -228,7 +228,7 @@ TEST_F(ReadSettings, VersionChoosesThePath) {
     }
 }
 
-TEST_F(ReadSettings, FramedReadFailureKeepsItsOwnText) {
+TEST_F(SettingsRead, FramedReadFailureKeepsItsOwnText) {
     unit.firmwareVersion = "1.02";
     unit.setFrameFault(1, Fault::ErrorReply, -1, 4);
     EXPECT_FALSE(read());
@@ -237,7 +237,7 @@ TEST_F(ReadSettings, FramedReadFailureKeepsItsOwnText) {
     EXPECT_FALSE(linkOpen());
 }
 
-TEST_F(ReadSettings, UnReadBoxReadsOnlyTheVersion) {
+TEST_F(SettingsRead, UnReadBoxReadsOnlyTheVersion) {
     unit.firmwareVersion = "1.02";
     record.setFlag(Field::UnReadBox, true);
     record.setText(Field::Edit1, "77");
@@ -250,14 +250,14 @@ TEST_F(ReadSettings, UnReadBoxReadsOnlyTheVersion) {
     EXPECT_FALSE(linkOpen());
 }
 
-TEST_F(ReadSettings, ValuesBeforeAFatalFailureStay) {
+TEST_F(SettingsRead, ValuesBeforeAFatalFailureStay) {
     unit.settings.rate = 45;
     unit.setFault("GSM_GET_PASSWORD$", Fault::NoReply);
     EXPECT_FALSE(read());
     EXPECT_EQ(record.text(Field::Edit1), "45");
 }
 
-TEST_F(ReadSettings, InputRecordsFireTheRulesInTheirOrder) {
+TEST_F(SettingsRead, InputRecordsFireTheRulesInTheirOrder) {
     struct Case {
         const char *name;
         std::uint8_t flags;
@@ -291,7 +291,7 @@ TEST_F(ReadSettings, InputRecordsFireTheRulesInTheirOrder) {
     }
 }
 
-TEST_F(ReadSettings, ControlPointsAndTheFractionsTheyCarry) {
+TEST_F(SettingsRead, ControlPointsAndTheFractionsTheyCarry) {
     // Point 1 south and west; point 2 answers EMPTY; point 3 fails. Only point 1's fractions are
     // decoded, so only they are padded: the typed "5" elsewhere stays half a minute.
     unit.settings.points[0] = pointBytes(~0x12u, 0x80000000u | (55 * 10000000u + 45 * 100000u + 7),
@@ -319,7 +319,7 @@ TEST_F(ReadSettings, ControlPointsAndTheFractionsTheyCarry) {
     EXPECT_EQ(status.note(), "Ошибка чтения третьей контрольной точки");
 }
 
-TEST_F(ReadSettings, NetworkAnswers) {
+TEST_F(SettingsRead, NetworkAnswers) {
     struct Case {
         const char *name;
         QByteArray dhcp;
@@ -364,7 +364,7 @@ TEST_F(ReadSettings, NetworkAnswers) {
     }
 }
 
-TEST_F(ReadSettings, FixedTextAnswers) {
+TEST_F(SettingsRead, FixedTextAnswers) {
     struct Case {
         QByteArray ndist, mode, wide;
         int writeMethod;
@@ -387,7 +387,7 @@ TEST_F(ReadSettings, FixedTextAnswers) {
     }
 }
 
-TEST_F(ReadSettings, BinaryNumbers) {
+TEST_F(SettingsRead, BinaryNumbers) {
     unit.settings.rate = 0xABCD0000u | 600;
     unit.settings.periodSend = 0xFFFFFFFEu;
     unit.settings.analogPeriod = 3600;
