@@ -3,6 +3,7 @@
 #include "settings/credential_vault.h"
 #include "settings/program_settings.h"
 #include "io/system_reason.h"
+#include "record/code_page.h"
 #include "record/config_record.h"
 #include "record/field_captions.h"
 #include "record/key_filter.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -461,14 +461,13 @@ QList<Line> linesOf(const QByteArray &bytes) {
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    QStringDecoder decoder("windows-1251");
     QList<Line> lines;
     int number = 0;
     for (QByteArray line : data.split('\n')) {
         ++number;
         if (line.endsWith('\r'))
             line.chop(1);
-        lines.append({number, decoder.decode(line)});
+        lines.append({number, Decode1251(line)});
     }
     return lines;
 }

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QStringEncoder>
 // The file is 8-bit windows-1251 and converted at this edge; the library only moves bytes.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -29,17 +28,12 @@
 
 namespace {
 
-// One converter each, opened once: opening one costs more than converting a whole file.
 QString from1251(const char *bytes) {
-    thread_local QStringDecoder decoder("windows-1251");
-    decoder.resetState();
-    return decoder.decode(QByteArrayView(bytes));
+    return Decode1251(QByteArrayView(bytes));
 }
 
 std::string to1251(const QString &text) {
-    thread_local QStringEncoder encoder("windows-1251");
-    encoder.resetState();
-    return QByteArray(encoder.encode(text)).toStdString();
+    return Encode1251(text).toStdString();
 }
 
 // An integer as the file writes it: decimal with an optional sign, or "0x"/"0X" and hexadecimal
