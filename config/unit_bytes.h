@@ -1,9 +1,9 @@
 #pragma once
 
+#include "record/code_page.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <cstdint>
 
 // Bytes as the unit sends and takes them: texts in the window's 8-bit code page, numbers
@@ -12,14 +12,12 @@
 // A reply's text, up to its first zero byte.
 inline QString unitText(const QByteArray &bytes) {
     const qsizetype end = bytes.indexOf('\0');
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(end < 0 ? bytes : bytes.left(end));
+    return Decode1251(end < 0 ? bytes : bytes.left(end));
 }
 
 // A field's text as the unit is sent it.
 inline QByteArray unitBytes(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return Encode1251(text);
 }
 
 // The little-endian number of `width` bytes at offset; bytes that are not there count as 0.

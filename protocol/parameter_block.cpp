@@ -2,10 +2,8 @@
 
 #include "protocol/control_point.h"
 #include "protocol/frame_exchange.h"
+#include "record/code_page.h"
 #include "record/conversion_error.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +12,7 @@ namespace {
 
 // Texts travel to and from the unit in code page 1251.
 QByteArray toUnit(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return Encode1251(text);
 }
 
 // The bytes of a text field up to its first zero byte, never more than its width.
@@ -25,8 +22,7 @@ QByteArray fromUnitBytes(const std::uint8_t *bytes, int width) {
 }
 
 QString fromUnit(const std::uint8_t *bytes, int width) {
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(fromUnitBytes(bytes, width));
+    return Decode1251(fromUnitBytes(bytes, width));
 }
 
 void put16(QByteArray &bytes, int offset, std::uint32_t value) {

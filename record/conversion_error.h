@@ -3,6 +3,7 @@
 #include "record/fields.h"
 
 #include <QString>
+#include <QStringView>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -31,33 +32,66 @@ private:
     std::optional<Field> field_;
 };
 
-// A whole number is an optional leading "+" or "-" followed by one or more decimal digits, and
-// nothing else: no blanks before or after, no hexadecimal forms. It must fit a 32-bit signed
-// integer. Returns nothing for any other text, the empty text included.
-inline std::optional<int> TryStrToInt(const QString &text) {
-    int i = 0;
-    const int n = text.size();
+// Which forms of a whole number a text may take.
+enum class NumberForms {
+    Decimal,      // an optional "+" or "-", then decimal digits
+    DecimalOrHex, // that, or "0x" / "0X" and hexadecimal digits without a sign
+};
+
+// The one reading of a whole number: the form exactly and nothing else - no blanks before or
+// after, ASCII digits only, at least one digit. Returns nothing for any other text, the empty text
+// included, and for a value beyond 64 bits; a caller that wants 32 bits checks the range itself.
+inline std::optional<long long> ParseWholeNumber(QStringView text, NumberForms forms = NumberForms::Decimal) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    unsigned base = 10;
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+    if (forms == NumberForms::DecimalOrHex && n >= 3 && text[0] == u'0' &&
+        (text[1] == u'x' || text[1] == u'X')) {
+        base = 16;
+        i = 2;
+    } else if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
         ++i;
     }
     if (i == n)
         return std::nullopt;
-    long long value = 0;
+    // The magnitude may reach one past the largest value, for the most negative one.
+    const unsigned long long limit =
+        static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + (negative ? 1 : 0);
+    unsigned long long value = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+        unsigned digit = 0;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
             return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+        if (value > (limit - digit) / base)
             return std::nullopt;
+        value = value * base + digit;
     }
     if (negative)
-        value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return value == limit ? std::numeric_limits<long long>::min() : -static_cast<long long>(value);
+    return static_cast<long long>(value);
+}
+
+// The value when it fits a 32-bit signed integer.
+inline std::optional<int> AsInt(std::optional<long long> value) {
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
         return std::nullopt;
-    return static_cast<int>(value);
+    return static_cast<int>(*value);
+}
+
+// A whole number is an optional leading "+" or "-" followed by one or more decimal digits, and
+// nothing else: no blanks before or after, no hexadecimal forms. It must fit a 32-bit signed
+// integer. Returns nothing for any other text, the empty text included.
+inline std::optional<int> TryStrToInt(const QString &text) {
+    return AsInt(ParseWholeNumber(text));
 }
 
 // The text as a whole number; throws ConversionError when it is not one.

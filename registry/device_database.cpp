@@ -3,6 +3,7 @@
 #include "registry/database_file_store.h"
 #include "io/path_names.h"
 #include "registry/registry_uri.h"
+#include "record/code_page.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
@@ -10,15 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 namespace {
 
 const QString kFilter = QStringLiteral("Quorvatex db (*.qvx)");
 
 QByteArray to1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return Encode1251(text);
 }
 
 } // namespace

@@ -3,14 +3,15 @@
 #include "settings/credential_vault.h"
 #include "settings/program_settings.h"
 #include "io/system_reason.h"
+#include "record/code_page.h"
 #include "record/config_record.h"
+#include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "record/key_filter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -164,24 +165,12 @@ int clampTo(const Range &range, long long value) {
 // A whole number as the settings file writes one: decimal with an optional sign, or "0x" and
 // hexadecimal digits. Values beyond 32 bits are kept as they are, so that the range can name them.
 std::optional<long long> parseNumber(const QString &text) {
-    QString digits = text;
-    int base = 10;
-    if (text.size() >= 3 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-        digits = text.mid(2);
-        base = 16;
-    } else if (text.startsWith(u'-') || text.startsWith(u'+')) {
-        digits = text.mid(1);
-    }
-    if (digits.isEmpty() || digits.size() > 18)
+    // At most 18 digits after the sign or "0x", leading zeros included.
+    const bool hex = text.size() >= 3 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
+    const bool sign = !hex && (text.startsWith(u'-') || text.startsWith(u'+'));
+    if (text.size() - (hex ? 2 : sign ? 1 : 0) > 18)
         return std::nullopt;
-    for (QChar c : digits)
-        if (base == 10 ? !c.isDigit() || c.unicode() > 127 : !isxdigit(c.toLatin1()) || c.unicode() > 127)
-            return std::nullopt;
-    bool ok = false;
-    const long long value = base == 16 ? digits.toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return ParseWholeNumber(text, NumberForms::DecimalOrHex);
 }
 
 // How a message names the field: its key and the window's caption.
@@ -266,12 +255,9 @@ ValueCheck checkTime(Field field, const QString &text, bool clamp) {
 // told in (the filters take no sign, but "-5" is a number out of range, not a stray character).
 std::optional<long long> signedDecimal(const QString &text) {
     const qsizetype start = text.startsWith(u'-') ? 1 : 0;
-    if (text.size() == start || text.size() - start > 18)
+    if (text.startsWith(u'+') || text.size() - start > 18)
         return std::nullopt;
-    for (qsizetype i = start; i < text.size(); ++i)
-        if (text[i] < u'0' || text[i] > u'9')
-            return std::nullopt;
-    return text.toLongLong();
+    return ParseWholeNumber(text);
 }
 
 ValueCheck checkText(Field field, const QString &text, bool clamp) {
@@ -461,14 +447,13 @@ QList<Line> linesOf(const QByteArray &bytes) {
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    QStringDecoder decoder("windows-1251");
     QList<Line> lines;
     int number = 0;
     for (QByteArray line : data.split('\n')) {
         ++number;
         if (line.endsWith('\r'))
             line.chop(1);
-        lines.append({number, decoder.decode(line)});
+        lines.append({number, Decode1251(line)});
     }
     return lines;
 }

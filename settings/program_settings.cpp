@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QStringEncoder>
 // The file is 8-bit windows-1251 and converted at this edge; the library only moves bytes.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -29,42 +28,18 @@
 
 namespace {
 
-// One converter each, opened once: opening one costs more than converting a whole file.
 QString from1251(const char *bytes) {
-    thread_local QStringDecoder decoder("windows-1251");
-    decoder.resetState();
-    return decoder.decode(QByteArrayView(bytes));
+    return Decode1251(QByteArrayView(bytes));
 }
 
 std::string to1251(const QString &text) {
-    thread_local QStringEncoder encoder("windows-1251");
-    encoder.resetState();
-    return QByteArray(encoder.encode(text)).toStdString();
+    return Encode1251(text).toStdString();
 }
 
 // An integer as the file writes it: decimal with an optional sign, or "0x"/"0X" and hexadecimal
 // digits. Anything else, or a value beyond 32 bits, is no integer.
 std::optional<int> parseInteger(const QByteArray &text) {
-    bool ok = false;
-    qlonglong value = 0;
-    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        const QByteArray digits = text.mid(2);
-        for (char c : digits)
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
-                return std::nullopt;
-        value = digits.toLongLong(&ok, 16);
-    } else {
-        const QByteArray digits = text.startsWith('-') || text.startsWith('+') ? text.mid(1) : text;
-        if (digits.isEmpty())
-            return std::nullopt;
-        for (char c : digits)
-            if (c < '0' || c > '9')
-                return std::nullopt;
-        value = text.toLongLong(&ok, 10);
-    }
-    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(value);
+    return AsInt(ParseWholeNumber(QString::fromLatin1(text), NumberForms::DecimalOrHex));
 }
 
 bool isDuration(Field field) {
