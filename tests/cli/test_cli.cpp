@@ -53,7 +53,7 @@ TEST_P(CliOnEveryFirmware, RoundTripThroughAFileLeavesTheUnitAsItWas) {
     // The write reads the unit back and compares: what it holds afterwards is what was read.
     const Result write = run(QStringList{"write", file("unit.ini"), "--json"} + virtualUnit());
     EXPECT_EQ(write.exit, 0) << write.err.toStdString();
-    EXPECT_TRUE(write.err.contains(WriteTexts::success()));
+    EXPECT_TRUE(write.err.contains("Данные успешно записаны в устройство"));
     const QJsonObject result = json(write);
     EXPECT_TRUE(result["ok"].toBool());
     EXPECT_TRUE(result["verified"].toBool());
@@ -128,7 +128,7 @@ TEST_F(Cli, ReadPipedIntoWriteWorksEndToEnd) {
 
     EXPECT_EQ(read.exit, 0) << read.err.toStdString();
     EXPECT_EQ(write.exit, 0) << write.err.toStdString();
-    EXPECT_TRUE(write.err.endsWith(WriteTexts::success() + "\n")) << write.err.toStdString();
+    EXPECT_TRUE(write.err.endsWith("Данные успешно записаны в устройство\n")) << write.err.toStdString();
     // The unit went into the database and its companion.
     EXPECT_TRUE(readBytes(file("fleet.qvx")).startsWith("Quorvatex database 1.3"));
     EXPECT_FALSE(readBytes(file("fleet-srv.qvx")).isEmpty());
@@ -141,9 +141,8 @@ TEST_F(Cli, ASettingsFileTheWriteRefusesExitsTwoWithTheRefusal) {
         QString text;
     };
     const Case cases[] = {
-        {"short password", "[SERVER]\nServPassDef=abc\nIP=10.0.0.1\n", ValidationTexts::password()},
-        {"no server address", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0\n",
-         ValidationTexts::serverAddress()},
+        {"short password", "[SERVER]\nServPassDef=abc\nIP=10.0.0.1\n", "Пароль должем иметь 8 символов"},
+        {"no server address", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0\n", "Неверный IP адрес сервера"},
         {"period no number", "[SERVER]\nServPassDef=ABCD1234\nIP=10.0.0.1\n[DEVICE]\nPeriodDef=5x\n",
          "PeriodDef (Настройки устройства: Период (интервал) записи точек): недопустимый символ «x» в "
          "позиции 2"},
@@ -154,7 +153,7 @@ TEST_F(Cli, ASettingsFileTheWriteRefusesExitsTwoWithTheRefusal) {
         const Result result = run({"write", file("bad.ini"), "--virtual"});
         EXPECT_EQ(result.exit, 2);
         EXPECT_TRUE(result.err.contains(c.text)) << result.err.toStdString();
-        EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+        EXPECT_FALSE(result.err.contains("Данные успешно записаны в устройство"));
     }
     const Result missing = run({"write", file("missing.ini"), "--virtual"});
     EXPECT_EQ(missing.exit, 2);
@@ -313,7 +312,7 @@ TEST_F(Cli, StationUsageMistakesExitTwoBeforeAnyUnitIsWritten) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const Result result = run(args + QStringList{"--virtual", "--count", "1"});
         EXPECT_EQ(result.exit, 2) << result.err.toStdString();
-        EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+        EXPECT_FALSE(result.err.contains("Данные успешно записаны в устройство"));
     }
     // The failures to try and the line's numbers are for the virtual line only: never a real unit.
     EXPECT_EQ(run({"station", profile, "--database", db, "--fail-unit", "1"}).exit, 2);
@@ -361,7 +360,7 @@ TEST_F(Cli, AFileNamedTwiceOrNotWritableIsRefusedBeforeAnyUnit) {
         const Result result = run(c.args + more);
         EXPECT_EQ(result.exit, 2) << result.err.toStdString();
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.says))) << result.err.toStdString();
-        EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+        EXPECT_FALSE(result.err.contains("Данные успешно записаны в устройство"));
         EXPECT_EQ(readBytes(db), fleet);
         EXPECT_EQ(readBytes(profile), profileBytes);
     }
@@ -393,7 +392,7 @@ TEST_F(Cli, NoFileIsWrittenThroughALink) {
             EXPECT_EQ(result.exit, c.exit) << result.err.toStdString();
             EXPECT_TRUE(result.err.contains(link)) << result.err.toStdString();
             EXPECT_TRUE(result.err.contains("символическая ссылка")) << result.err.toStdString();
-            EXPECT_FALSE(result.err.contains(WriteTexts::success()));
+            EXPECT_FALSE(result.err.contains("Данные успешно записаны в устройство"));
             EXPECT_EQ(readBytes(file("own.txt")), "the user's own bytes\n");
             EXPECT_FALSE(QFileInfo::exists(file("nowhere")));
         }

@@ -75,7 +75,8 @@ TEST_F(CliProfiles, ABadProfileIsRefusedByNameBeforeTheUnitIsTouched) {
             EXPECT_EQ(result.exit, 2);
             for (const QString &text : c.texts)
                 EXPECT_TRUE(result.err.contains(text)) << result.err.toStdString();
-            EXPECT_FALSE(result.err.contains(ReadTexts::success())) << "the unit was not even read";
+            EXPECT_FALSE(result.err.contains("Данные успешно считаны из устройства"))
+                << "the unit was not even read";
             EXPECT_FALSE(result.err.contains("IP=9.9"));
             EXPECT_TRUE(result.out.isEmpty());
         }

@@ -44,34 +44,35 @@ TEST_F(SettingsRead, FailureTable) {
     const auto reply = [](const char *command, QByteArray bytes) {
         return [=](VirtualD2xx &, VirtualUnit &u) { u.setReply(command, bytes); };
     };
-    const QString notConfigured = ReadTexts::notConfigured();
-    const QString success = ReadTexts::success();
+    const QString notConfigured =
+        "Устройство не настроено. Заполните пустые поля и нажмите кнопку \"Установить\"";
+    const QString success = "Данные успешно считаны из устройства";
     const FailureCase cases[] = {
         {"link does not open",
          [](VirtualD2xx &d, VirtualUnit &) { d.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
          false,
-         ReadTexts::openFailed(),
+         "Ошибка при открытии порта USB",
          true,
          "",
          {"FL_READ_VERSION$"}},
         {"silent version",
          fault("FL_READ_VERSION$", Fault::NoReply),
          false,
-         ReadTexts::versionFailed(),
+         "Ошибка чтения версии устройства",
          true,
          "",
          {"FL_GET_RATE$"}},
         {"short version",
          fault("FL_READ_VERSION$", Fault::ShortReply),
          false,
-         ReadTexts::versionFailed(),
+         "Ошибка чтения версии устройства",
          true,
          "",
          {"FL_GET_RATE$"}},
         {"version without numbers",
          reply("FL_READ_VERSION$", "ABCDEFGHI"),
          false,
-         ReadTexts::unknownVersion(),
+         "Неизвестная версия",
          true,
          "",
          {"FL_GET_RATE$"}},
@@ -223,7 +224,7 @@ TEST_F(SettingsRead, VersionChoosesThePath) {
         EXPECT_EQ(record.text(Field::Panel16), c.panel);
         EXPECT_EQ(unit.countOf("FL_GET_RATE$"), c.framed ? 0 : 1);
         EXPECT_EQ(unit.textRequests().size(), c.framed ? 1 : unit.requests().size());
-        EXPECT_EQ(status.text(), ReadTexts::success());
+        EXPECT_EQ(status.text(), "Данные успешно считаны из устройства");
         EXPECT_EQ(status.note(), "") << "a fresh unit's unset records are no failure";
     }
 }
@@ -245,7 +246,7 @@ TEST_F(SettingsRead, UnReadBoxReadsOnlyTheVersion) {
     EXPECT_EQ(unit.requests(), QList<QByteArray>{"FL_READ_VERSION$"});
     EXPECT_EQ(record.text(Field::Panel16), "Ver. 1.2");
     EXPECT_EQ(record.text(Field::Edit1), "77");
-    EXPECT_EQ(status.text(), ReadTexts::notRead());
+    EXPECT_EQ(status.text(), "Параметры не были считаны");
     EXPECT_FALSE(status.isRed());
     EXPECT_FALSE(linkOpen());
 }

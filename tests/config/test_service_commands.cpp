@@ -75,7 +75,7 @@ TEST_P(ReadDebugLogTable, RequestsAndDump) {
     }
     expectLastMessage(c.text, c.icon);
     EXPECT_EQ(prompts.saveDialogs.size(), c.dialogShown ? 1u : 0u);
-    if (c.text == ServiceTexts::readDone()) {
+    if (c.text == "Отладочный журнал успешно считан.") {
         EXPECT_EQ(readBytes(dump), unit.debugLog);
     }
 }
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                  260,
                  {},
                  QList<QByteArray>{"DEBUG_LOG_SIZE$", "DEBUG_READ_LOG,0,250$", "DEBUG_READ_LOG,250,10$"},
-                 ServiceTexts::readDone(),
+                 "Отладочный журнал успешно считан.",
                  Icon::Information,
                  true},
         // A whole multiple of the chunk ends with a request for nothing, which succeeds.
@@ -96,19 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  QList<QByteArray>{"DEBUG_LOG_SIZE$", "DEBUG_READ_LOG,0,250$", "DEBUG_READ_LOG,250,250$",
                                    "DEBUG_READ_LOG,500,0$"},
-                 ServiceTexts::readDone(),
+                 "Отладочный журнал успешно считан.",
                  Icon::Information,
                  true},
-        ReadCase{"Largest", 3999, {}, std::nullopt, ServiceTexts::readDone(), Icon::Information, true},
+        ReadCase{
+            "Largest", 3999, {}, std::nullopt, "Отладочный журнал успешно считан.", Icon::Information, true},
         ReadCase{"Empty",
                  0,
                  {},
                  QList<QByteArray>{"DEBUG_LOG_SIZE$"},
-                 ServiceTexts::logEmpty(),
+                 "Отладочный журнал не содержит записей",
                  Icon::Information,
                  false},
-        ReadCase{"TooLarge", 10, 4000, QList<QByteArray>{"DEBUG_LOG_SIZE$"}, ServiceTexts::readFailed(),
-                 Icon::Error, false}),
+        ReadCase{"TooLarge", 10, 4000, QList<QByteArray>{"DEBUG_LOG_SIZE$"},
+                 "Ошибка при чтении отладочного журнала", Icon::Error, false}),
     [](const ::testing::TestParamInfo<ReadCase> &info) { return info.param.name; });
 
 // The table leaves the request list of the largest log to this count.
@@ -124,7 +125,7 @@ TEST_F(ServiceFixture, FullReadAsksFor3999BytesIn16Chunks) {
     EXPECT_EQ(requests.front(), "DEBUG_READ_LOG,0,250$");
     EXPECT_EQ(requests[14], "DEBUG_READ_LOG,3500,250$");
     EXPECT_EQ(requests.back(), "DEBUG_READ_LOG,3750,249$");
-    expectLastMessage(ServiceTexts::readDone(), Icon::Information);
+    expectLastMessage("Отладочный журнал успешно считан.", Icon::Information);
     const QByteArray file = readBytes(dump);
     EXPECT_EQ(file.size(), 3999);
     EXPECT_TRUE(file.startsWith(unit.debugLog));
@@ -153,7 +154,7 @@ TEST_F(ServiceFixture, ShortChunkKeepsTheChunksBefore) {
 
     EXPECT_EQ(unit.textRequests(),
               (QList<QByteArray>{"DEBUG_LOG_SIZE$", "DEBUG_READ_LOG,0,250$", "DEBUG_READ_LOG,250,250$"}));
-    expectLastMessage(ServiceTexts::readFailed(), Icon::Error);
+    expectLastMessage("Ошибка при чтении отладочного журнала", Icon::Error);
     EXPECT_EQ(readBytes(dump), unit.debugLog.left(250));
 }
 
@@ -161,7 +162,7 @@ TEST_F(ServiceFixture, SizeReplyOfWrongLengthFails) {
     unit.debugLog = logBytes(260);
     unit.setFault("DEBUG_LOG_SIZE", Fault::ExtraBytes);
     commands.ReadDebugLog(false);
-    expectLastMessage(ServiceTexts::readFailed(), Icon::Error);
+    expectLastMessage("Ошибка при чтении отладочного журнала", Icon::Error);
     EXPECT_TRUE(prompts.saveDialogs.empty());
 }
 
@@ -169,7 +170,7 @@ TEST_F(ServiceFixture, FileThatCannotBeCreatedStopsBeforeReading) {
     unit.debugLog = logBytes(260);
     prompts.saveAnswers = {dir.filePath(QStringLiteral("missing/log.bin"))};
     commands.ReadDebugLog(false);
-    expectLastMessage(ServiceTexts::createFailed(), Icon::Error);
+    expectLastMessage("Не удалось создать файл", Icon::Error);
     EXPECT_EQ(unit.textRequests(), QList<QByteArray>{"DEBUG_LOG_SIZE$"});
 }
 
@@ -197,7 +198,7 @@ TEST_P(ClearDebugLogTable, ConfirmsAndChecksReply) {
     commands.ClearDebugLog();
 
     ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_EQ(prompts.messages[0].text, ServiceTexts::confirmClear());
+    EXPECT_EQ(prompts.messages[0].text, "Вы действительно хотите стереть отладочный журнал?");
     EXPECT_EQ(prompts.messages[0].icon, Icon::Warning);
     EXPECT_EQ(prompts.messages[0].buttons, Prompts::Buttons::YesNo);
     if (c.answer == Prompts::Answer::No) {
@@ -214,12 +215,13 @@ TEST_P(ClearDebugLogTable, ConfirmsAndChecksReply) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, ClearDebugLogTable,
     ::testing::Values(
-        ClearCase{"Cleared", Prompts::Answer::Yes, {}, ServiceTexts::cleared(), Icon::Information},
-        ClearCase{"ClearedAnyTwoBytes", Prompts::Answer::Yes, "CLEARED!!", ServiceTexts::cleared(),
+        ClearCase{"Cleared", Prompts::Answer::Yes, {}, "Отладочный журнал стерт", Icon::Information},
+        ClearCase{"ClearedAnyTwoBytes", Prompts::Answer::Yes, "CLEARED!!", "Отладочный журнал стерт",
                   Icon::Information},
-        ClearCase{"ClearedAlone", Prompts::Answer::Yes, "CLEARED", ServiceTexts::clearFailed(), Icon::Error},
-        ClearCase{"OtherNineBytes", Prompts::Answer::Yes, "NOTCLEAR!", ServiceTexts::clearFailed(),
+        ClearCase{"ClearedAlone", Prompts::Answer::Yes, "CLEARED", "Ошибка при стирании отладочного журнала",
                   Icon::Error},
+        ClearCase{"OtherNineBytes", Prompts::Answer::Yes, "NOTCLEAR!",
+                  "Ошибка при стирании отладочного журнала", Icon::Error},
         ClearCase{"AnsweredNo", Prompts::Answer::No, {}, {}, Icon::Warning}),
     [](const ::testing::TestParamInfo<ClearCase> &info) { return info.param.name; });
 
@@ -234,7 +236,7 @@ TEST_F(ServiceFixture, EveryCommandAsksForTheUnitWhenNoneIsAttached) {
 
     ASSERT_EQ(prompts.messages.size(), 3u);
     for (const auto &shown : prompts.messages) {
-        EXPECT_EQ(shown.text, ServiceTexts::connectUnit());
+        EXPECT_EQ(shown.text, "Подключите устройство \"Кворватекс WiFi\"");
         EXPECT_EQ(shown.icon, Icon::Warning);
     }
     EXPECT_TRUE(unit.requests().isEmpty());
@@ -274,7 +276,7 @@ TEST_F(ServiceFixture, TheCopyIsNotWrittenThroughALinkNorIntoADevice) {
     prompts.saveAnswers = {dump, QStringLiteral("/dev/null")};
     for (int i = 0; i < 2; ++i) {
         commands.ReadDebugLog(false);
-        expectLastMessage(ServiceTexts::createFailed(), Icon::Error);
+        expectLastMessage("Не удалось создать файл", Icon::Error);
         EXPECT_FALSE(driver.isOpen(0));
     }
     EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("own.txt"))), "the user's own bytes");

@@ -51,47 +51,54 @@ TEST_F(Validation, RefusesWithItsTextAndChangesNoField) {
         };
     };
     const Refusal cases[] = {
-        {"password of 7", set(Field::edPassword, "ABCD123"), ValidationTexts::password()},
-        {"password of 9", set(Field::edPassword, "ABCD12345"), ValidationTexts::password()},
-        {"empty password", set(Field::edPassword, ""), ValidationTexts::password()},
-        {"64-bit key of 6", key(true, "abcdef"), ValidationTexts::key64Length()},
-        {"64-bit key of 13", key(true, "abcdefghijklm"), ValidationTexts::key64Length()},
-        {"128-bit key of 10", key(false, "0123456789"), ValidationTexts::key128Length()},
-        {"128-bit key of 5", key(false, "abcde"), ValidationTexts::key128Length()},
-        {"letter beyond F", key(true, "0G23456789"), ValidationTexts::keyCharacter()},
-        {"pair 00 first", key(true, "0012345678"), ValidationTexts::keyZeroPair()},
-        {"pair 00 before a bad digit", key(true, "00G2345678"), ValidationTexts::keyZeroPair()},
-        {"pair 00 in the middle", key(true, "1200345678"), ValidationTexts::keyZeroPair()},
+        {"password of 7", set(Field::edPassword, "ABCD123"), "Пароль должем иметь 8 символов"},
+        {"password of 9", set(Field::edPassword, "ABCD12345"), "Пароль должем иметь 8 символов"},
+        {"empty password", set(Field::edPassword, ""), "Пароль должем иметь 8 символов"},
+        {"64-bit key of 6", key(true, "abcdef"), "Ключ сети должем иметь 5 ASCII или 10 HEX символов"},
+        {"64-bit key of 13", key(true, "abcdefghijklm"),
+         "Ключ сети должем иметь 5 ASCII или 10 HEX символов"},
+        {"128-bit key of 10", key(false, "0123456789"),
+         "Ключ сети должем иметь 13 ASCII или 26 HEX символов"},
+        {"128-bit key of 5", key(false, "abcde"), "Ключ сети должем иметь 13 ASCII или 26 HEX символов"},
+        {"letter beyond F", key(true, "0G23456789"), "Не корректный ключ сети"},
+        {"pair 00 first", key(true, "0012345678"), "Не корректный ключ сети (недопустимый символ  \"00\")"},
+        {"pair 00 before a bad digit", key(true, "00G2345678"),
+         "Не корректный ключ сети (недопустимый символ  \"00\")"},
+        {"pair 00 in the middle", key(true, "1200345678"),
+         "Не корректный ключ сети (недопустимый символ  \"00\")"},
         {"pair 00 in a 128-bit key", key(false, "0102030405060708090A0B0C00"),
-         ValidationTexts::keyZeroPair()},
-        {"blank in a hex key", key(false, "01020304050607 8090A0B0C0D"), ValidationTexts::keyCharacter()},
+         "Не корректный ключ сети (недопустимый символ  \"00\")"},
+        {"blank in a hex key", key(false, "01020304050607 8090A0B0C0D"), "Не корректный ключ сети"},
         // The byte of "$" would end "WKEY=...$" early and the rest would run as a command.
-        {"pair 24 in a 64-bit key", key(true, "0124030405"), ValidationTexts::keyCommandEndPair()},
+        {"pair 24 in a 64-bit key", key(true, "0124030405"),
+         "Не корректный ключ сети (недопустимый символ  \"24\" - знак \"$\")"},
         {"pair 24 last in a 128-bit key", key(false, "01020304050607080910111224"),
-         ValidationTexts::keyCommandEndPair()},
-        {"server address 300.1.2.3", set(Field::ip, "300.1.2.3"), ValidationTexts::serverAddress()},
-        {"server address of three numbers", set(Field::ip, "10.0.1"), ValidationTexts::serverAddress()},
-        {"server address empty", set(Field::ip, ""), ValidationTexts::serverAddress()},
-        {"server address 1..2.3", set(Field::ip, "1..2.3"), ValidationTexts::serverAddress()},
-        {"device address", fixed(Field::DevIP, "192.168.0.256"), ValidationTexts::deviceAddress()},
-        {"netmask of three numbers", fixed(Field::Netmask, "255.255.255"), ValidationTexts::deviceNetmask()},
-        {"gateway", fixed(Field::DefGW, "192.168.0.1.5"), ValidationTexts::gateway()},
-        {"port 0", set(Field::port, "0"), ValidationTexts::serverPort()},
-        {"port 65536", set(Field::port, "65536"), ValidationTexts::serverPort()},
-        {"port empty", set(Field::port, ""), ValidationTexts::serverPort()},
-        {"port +80", set(Field::port, "+80"), ValidationTexts::serverPort()},
+         "Не корректный ключ сети (недопустимый символ  \"24\" - знак \"$\")"},
+        {"server address 300.1.2.3", set(Field::ip, "300.1.2.3"), "Неверный IP адрес сервера"},
+        {"server address of three numbers", set(Field::ip, "10.0.1"), "Неверный IP адрес сервера"},
+        {"server address empty", set(Field::ip, ""), "Неверный IP адрес сервера"},
+        {"server address 1..2.3", set(Field::ip, "1..2.3"), "Неверный IP адрес сервера"},
+        {"device address", fixed(Field::DevIP, "192.168.0.256"), "Неверный IP адрес прибора"},
+        {"netmask of three numbers", fixed(Field::Netmask, "255.255.255"), "Неверная IP маска прибора"},
+        {"gateway", fixed(Field::DefGW, "192.168.0.1.5"), "Неверный адрес шлюза прибора"},
+        {"port 0", set(Field::port, "0"), "Неверный порт сервера"},
+        {"port 65536", set(Field::port, "65536"), "Неверный порт сервера"},
+        {"port empty", set(Field::port, ""), "Неверный порт сервера"},
+        {"port +80", set(Field::port, "+80"), "Неверный порт сервера"},
         // Characters code page 1251 has no code for: lengths count 1251 characters, so an emoji
         // (two UTF-16 units) never makes up a length, and no such character reaches the unit.
         {"password of 6 and an emoji", set(Field::edPassword, "ABCDEF\U0001F600"),
-         ValidationTexts::password()},
+         "Пароль должем иметь 8 символов"},
         {"password with a letter 1251 lacks", set(Field::edPassword, "ABCDEFG\u0100"),
-         ValidationTexts::password()},
-        {"64-bit key abc and an emoji", key(true, "abc\U0001F600"), ValidationTexts::key64Length()},
-        {"64-bit key with a letter 1251 lacks", key(true, "abcd\u0100"), ValidationTexts::key64Length()},
+         "Пароль должем иметь 8 символов"},
+        {"64-bit key abc and an emoji", key(true, "abc\U0001F600"),
+         "Ключ сети должем иметь 5 ASCII или 10 HEX символов"},
+        {"64-bit key with a letter 1251 lacks", key(true, "abcd\u0100"),
+         "Ключ сети должем иметь 5 ASCII или 10 HEX символов"},
         {"128-bit key of 11 and an emoji", key(false, "abcdefghijk\U0001F600"),
-         ValidationTexts::key128Length()},
+         "Ключ сети должем иметь 13 ASCII или 26 HEX символов"},
         {"network name with an emoji", set(Field::WiFiName, "Depot\U0001F69A"),
-         ValidationTexts::networkNameCharacter()},
+         "Имя сети (SSID): недопустимый символ"},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +188,9 @@ TEST_F(Validation, SentTextsRefuseCommandEndAndControlCharactersByCaption) {
                 CommandInfo info;
                 EXPECT_FALSE(ValidateForWrite(fresh, info));
                 const QString caption = QString::fromUtf8(sent.caption);
-                EXPECT_EQ(info.text(), c == u'$' ? ValidationTexts::commandEnd(caption)
-                                                 : ValidationTexts::controlCharacter(caption));
+                EXPECT_EQ(info.text(),
+                          caption + (c == u'$' ? QStringLiteral(": недопустимый символ \"$\"")
+                                               : QStringLiteral(": недопустимый управляющий символ")));
                 EXPECT_TRUE(info.isRed());
                 EXPECT_EQ(fresh.text(Field::AnalogTime), "5");
                 EXPECT_EQ(fresh.text(sent.field), value);
@@ -268,11 +276,11 @@ TEST_F(Validation, RefusesAControlPointOffTheGlobe) {
         QString text;
     };
     const Case cases[] = {
-        {Field::Point1Latd, "91", ParameterTexts::badLatitude(1)},
-        {Field::Point2Lond, "181", ParameterTexts::badLongitude(2)},
-        {Field::Point3Lonm, "60", ParameterTexts::badLongitude(3)},
-        {Field::Point1Latm, "-1", ParameterTexts::badLatitude(1)},
-        {Field::Point2Latmm, "123456", ParameterTexts::badLatitude(2)},
+        {Field::Point1Latd, "91", "Неверная широта контрольной точки 1"},
+        {Field::Point2Lond, "181", "Неверная долгота контрольной точки 2"},
+        {Field::Point3Lonm, "60", "Неверная долгота контрольной точки 3"},
+        {Field::Point1Latm, "-1", "Неверная широта контрольной точки 1"},
+        {Field::Point2Latmm, "123456", "Неверная широта контрольной точки 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(fieldName(c.field).toStdString() + " " + c.typed);

@@ -54,7 +54,7 @@ TEST_P(VerifiedWriteOnEveryPath, ProvesWhatTheUnitTook) {
 
     EXPECT_EQ(check.outcome, WriteCheck::Outcome::Verified) << check.differing().join(", ").toStdString();
     EXPECT_TRUE(check.ok());
-    EXPECT_EQ(rig.status.text(), WriteTexts::success());
+    EXPECT_EQ(rig.status.text(), "Данные успешно записаны в устройство");
     EXPECT_FALSE(rig.status.isRed());
     EXPECT_EQ(recorded, 1);
     EXPECT_EQ(rig.readBackRequests(), 1);
@@ -82,7 +82,7 @@ TEST_P(VerifiedWriteOnEveryPath, NamesTheSettingTheUnitIgnored) {
     EXPECT_EQ(check.outcome, WriteCheck::Outcome::Differs);
     EXPECT_FALSE(check.ok());
     EXPECT_EQ(check.differing(), QStringList{"Период (интервал) записи точек"});
-    EXPECT_EQ(rig.status.text(), VerifyTexts::differs({"Период (интервал) записи точек"}));
+    EXPECT_EQ(rig.status.text(), "Устройство хранит не то, что записано: Период (интервал) записи точек");
     EXPECT_FALSE(rig.status.text().contains("PeriodDef")) << "the window's caption, not the file's key";
     EXPECT_TRUE(rig.status.isRed());
     EXPECT_EQ(recorded, 1) << "the database entry is made whatever the unit holds";
@@ -121,7 +121,7 @@ TEST(VerifiedWrite, WithoutTheCheckTheWriteIsAsBefore) {
     EXPECT_EQ(check.outcome, WriteCheck::Outcome::Written);
     EXPECT_TRUE(check.ok());
     EXPECT_EQ(rig.readBackRequests(), 0);
-    EXPECT_EQ(rig.status.text(), WriteTexts::success());
+    EXPECT_EQ(rig.status.text(), "Данные успешно записаны в устройство");
 }
 
 TEST(VerifiedWrite, AFailedWriteIsNotReadBack) {
@@ -143,7 +143,7 @@ TEST(VerifiedWrite, AFailedReadBackSaysTheWriteIsUnproven) {
         QString readText;
     };
     const Case cases[] = {
-        {"no version", "1.02", "FL_READ_VERSION", ReadTexts::versionFailed()},
+        {"no version", "1.02", "FL_READ_VERSION", "Ошибка чтения версии устройства"},
         {"a skipped query", "1.01", "FL_GET_MODE", "Ошибка чтения режима работы"},
     };
     for (const Case &c : cases) {
@@ -159,7 +159,7 @@ TEST(VerifiedWrite, AFailedReadBackSaysTheWriteIsUnproven) {
 
         EXPECT_EQ(check.outcome, WriteCheck::Outcome::NotChecked);
         EXPECT_FALSE(check.ok());
-        EXPECT_EQ(rig.status.text(), VerifyTexts::notVerified(c.readText));
+        EXPECT_EQ(rig.status.text(), "Данные записаны, но не проверены: " + c.readText);
         EXPECT_TRUE(rig.status.isRed());
         EXPECT_EQ(recorded, 1);
         EXPECT_FALSE(rig.linkOpen());
@@ -277,7 +277,7 @@ TEST_P(VerifiedWriteSteps, AStopEndsTheCheckOnly) {
         }
         EXPECT_EQ(check.outcome, WriteCheck::Outcome::NotChecked);
         EXPECT_EQ(recorded, 1);
-        EXPECT_EQ(rig.status.text(), VerifyTexts::checkStopped());
+        EXPECT_EQ(rig.status.text(), "Данные записаны, проверка остановлена");
         EXPECT_TRUE(rig.status.isRed());
     }
 }

@@ -1,7 +1,7 @@
-#include "record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "config/validation.h"
 #include "config/write_settings.h"
+#include "record/conversion_error.h"
 #include "tests/support/unit_rig.h"
 
 #include <functional>
@@ -148,7 +148,7 @@ TEST_F(WriteSettingsTest, TextCommandsAsSent) {
         EXPECT_TRUE(ok);
         EXPECT_EQ(w.unit.textRequests(), c.head + expectedTail());
         EXPECT_EQ(recordedAt, w.unit.requests().size() - 1) << "recorded after T26, before T27";
-        EXPECT_EQ(w.status.text(), WriteTexts::success());
+        EXPECT_EQ(w.status.text(), "Данные успешно записаны в устройство");
         EXPECT_FALSE(w.status.isRed());
         EXPECT_EQ(w.status.note(), "");
         EXPECT_FALSE(w.linkOpen());
@@ -178,14 +178,14 @@ TEST_F(WriteSettingsTest, FailureTable) {
     const auto reply = [](const char *command, QByteArray bytes) {
         return [=](UnitRig &w) { w.unit.setReply(command, bytes); };
     };
-    const QString success = WriteTexts::success();
-    const QString sendFailed = WriteTexts::sendFailed();
+    const QString success = "Данные успешно записаны в устройство";
+    const QString sendFailed = "Ошибка отправки данных устройству";
     const WriteFailure cases[] = {
         {"refused by the checks",
          "0.99",
          [](UnitRig &w) { w.record.setText(Field::edPassword, "short"); },
          false,
-         ValidationTexts::password(),
+         "Пароль должем иметь 8 символов",
          true,
          "",
          false,
@@ -194,7 +194,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
          "0.99",
          [](UnitRig &w) { w.driver.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
          false,
-         WriteTexts::openFailed(),
+         "Ошибка при открытии USB",
          true,
          "",
          false,
@@ -336,7 +336,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
          true,
          success,
          false,
-         WriteTexts::debugLogFailed(),
+         "Ошибка при очистке debug лога",
          true,
          {"DEBUG_CLEAR_LOG$"}},
         {"debug log not cleared",
@@ -345,7 +345,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
          true,
          success,
          false,
-         WriteTexts::debugLogFailed(),
+         "Ошибка при очистке debug лога",
          true,
          {}},
     };
@@ -379,7 +379,7 @@ TEST_F(WriteSettingsTest, RefusedOrUnopenedWriteSendsNothing) {
     record.setText(Field::Netmask, "255.255.255");
     record.setFlag(Field::RadioButton6, true);
     EXPECT_FALSE(write());
-    EXPECT_EQ(status.text(), ValidationTexts::deviceNetmask());
+    EXPECT_EQ(status.text(), "Неверная IP маска прибора");
     EXPECT_TRUE(driver.calls().isEmpty()) << "the link never opened";
 }
 
@@ -388,7 +388,7 @@ TEST_F(WriteSettingsTest, AnEchoMismatchClosesTheLinkAndTheNextPressWritesAgain)
     EXPECT_FALSE(write());
     EXPECT_FALSE(linkOpen());
     EXPECT_TRUE(write());
-    EXPECT_EQ(status.text(), WriteTexts::success());
+    EXPECT_EQ(status.text(), "Данные успешно записаны в устройство");
     EXPECT_EQ(recorded, 1);
 }
 

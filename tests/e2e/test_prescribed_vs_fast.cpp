@@ -250,7 +250,7 @@ TEST(PrescribedVsFastSplit, RepliesThatLookWholeTooEarlyEndAsPrescribed) {
          },
          [](const Outcome &o) {
              EXPECT_FALSE(o.result);
-             EXPECT_TRUE(o.statusShown.last().startsWith(FrameTexts::badReply() + "|red"));
+             EXPECT_TRUE(o.statusShown.last().startsWith("Неверный ответ прибора.|red"));
              int recordOneRequests = 0;
              for (const QByteArray &request : o.requests)
                  recordOneRequests += request.startsWith("HDRV") && frameCode(request) == 1;
@@ -264,7 +264,7 @@ TEST(PrescribedVsFastSplit, RepliesThatLookWholeTooEarlyEndAsPrescribed) {
          },
          [](const Outcome &o) {
              ASSERT_FALSE(o.messages.isEmpty());
-             EXPECT_TRUE(o.messages.last().contains(ServiceTexts::readFailed()));
+             EXPECT_TRUE(o.messages.last().contains("Ошибка при чтении отладочного журнала"));
              EXPECT_TRUE(o.file.isEmpty());
          }},
         // Stray bytes are looked for this long behind a reply its form closes.

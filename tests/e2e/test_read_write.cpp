@@ -125,7 +125,7 @@ TEST_P(ReadWrite, WhatIsWrittenReadsBackIntoAWindowHoldingOtherValues) {
     Session session{other, link, status, w.prompts};
     w.unit.clearLog();
     ASSERT_TRUE(ReadSettings(session) == ReadOutcome::Read) << status.text().toStdString();
-    EXPECT_EQ(status.text(), ReadTexts::success());
+    EXPECT_EQ(status.text(), "Данные успешно считаны из устройства");
     EXPECT_EQ(status.note(), "");
     EXPECT_TRUE(w.unit.unexpected().isEmpty());
 
@@ -161,7 +161,7 @@ TEST_P(ReadWrite, ErasedControlPointsReadAsUnsetAndWriteBack) {
 
     w.unit.clearLog();
     ASSERT_TRUE(WriteSettings(w.session, nullptr)) << w.status.text().toStdString();
-    EXPECT_EQ(w.status.text(), WriteTexts::success());
+    EXPECT_EQ(w.status.text(), "Данные успешно записаны в устройство");
     EXPECT_EQ(w.status.note(), "");
     // Nothing checked, 0 degrees 0 minutes north and east, radius 50, the minute a silent point holds.
     const QByteArray point = QByteArray::fromHex("ffffffff 00000000 00000000 32000000 3c000000");
@@ -185,10 +185,13 @@ TEST_P(ReadWrite, TextsWithoutA1251CodeNeverReachTheUnit) {
         QString text;
         QString refusal;
     } cases[] = {
-        {"five UTF-16 units of key", Field::WiFiKey, "abc" + emoji, ValidationTexts::key64Length()},
-        {"ten UTF-16 units of key", Field::WiFiKey, "0A1B2C3D" + emoji, ValidationTexts::key64Length()},
-        {"eight UTF-16 units of password", Field::edPassword, "Pass_1" + emoji, ValidationTexts::password()},
-        {"network name", Field::WiFiName, "Depot" + emoji, ValidationTexts::networkNameCharacter()},
+        {"five UTF-16 units of key", Field::WiFiKey, "abc" + emoji,
+         "Ключ сети должем иметь 5 ASCII или 10 HEX символов"},
+        {"ten UTF-16 units of key", Field::WiFiKey, "0A1B2C3D" + emoji,
+         "Ключ сети должем иметь 5 ASCII или 10 HEX символов"},
+        {"eight UTF-16 units of password", Field::edPassword, "Pass_1" + emoji,
+         "Пароль должем иметь 8 символов"},
+        {"network name", Field::WiFiName, "Depot" + emoji, "Имя сети (SSID): недопустимый символ"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +226,7 @@ TEST_P(AcrossFirmware, WhatOneProtocolWroteTheOtherReads) {
     DeviceLink link(w.driver, w.clock);
     Session session{other, link, status, w.prompts};
     ASSERT_TRUE(ReadSettings(session) == ReadOutcome::Read) << status.text().toStdString();
-    EXPECT_EQ(status.text(), ReadTexts::success());
+    EXPECT_EQ(status.text(), "Данные успешно считаны из устройства");
     EXPECT_TRUE(w.unit.unexpected().isEmpty());
     for (const Field field : carriedByEveryPath())
         EXPECT_EQ(valueOf(other, field), valueOf(w.record, field)) << fieldName(field).toStdString();

@@ -64,11 +64,11 @@ struct StepTexts {
 };
 
 std::vector<StepTexts> stepTexts() {
-    const QString sendFailed = WriteTexts::sendFailed();
-    const QString logFailed = WriteTexts::debugLogFailed();
+    const QString sendFailed = "Ошибка отправки данных устройству";
+    const QString logFailed = "Ошибка при очистке debug лога";
     return {
         // the read, older firmware
-        {"FL_READ_VERSION$", {ReadTexts::versionFailed(), ReadTexts::unknownVersion()}},
+        {"FL_READ_VERSION$", {"Ошибка чтения версии устройства", "Неизвестная версия"}},
         {"FL_GET_RATE$", {"Ошибка чтения периода записи"}},
         {"GSM_GET_PERIODSEND$", {"Ошибка чтения периода отправки"}},
         {"FL_GET_ADD_R$", {"Ошибка чтения периода записи аналоговых входов"}},
@@ -120,10 +120,10 @@ std::vector<StepTexts> stepTexts() {
         {"GSM_SET_PASSWORD,", {sendFailed}},
         {"FL_CHANGE_NDIST,", {sendFailed}},
         // the dump
-        {"DEBUG_LOG_SIZE$", {ServiceTexts::readFailed()}},
-        {"DEBUG_READ_LOG,", {ServiceTexts::readFailed()}},
+        {"DEBUG_LOG_SIZE$", {"Ошибка при чтении отладочного журнала"}},
+        {"DEBUG_READ_LOG,", {"Ошибка при чтении отладочного журнала"}},
         // every frame of the parameter block, read or write
-        {"HDRV", {FrameTexts::readFailed(), FrameTexts::badReply(), FrameTexts::errorText(4)}},
+        {"HDRV", {"Ошибка при считывании параметров.", "Неверный ответ прибора.", "Ошибка CRC"}},
     };
 }
 
@@ -216,8 +216,8 @@ Outcome run(Operation op, const std::optional<Step> &faulty, Column column) {
         ServiceCommands commands(rig.session);
         rig.prompts.saveAnswers.push_back(dir.filePath("log.bin"));
         commands.ReadDebugLog(false);
-        result.succeeded =
-            !rig.prompts.messages.empty() && rig.prompts.messages.back().text == ServiceTexts::readDone();
+        result.succeeded = !rig.prompts.messages.empty() &&
+                           rig.prompts.messages.back().text == "Отладочный журнал успешно считан.";
         break;
     }
     }
@@ -236,12 +236,12 @@ QString successText(Operation op) {
     switch (op) {
     case Operation::TextRead:
     case Operation::FramedRead:
-        return ReadTexts::success();
+        return "Данные успешно считаны из устройства";
     case Operation::TextWrite:
     case Operation::FramedWrite:
-        return WriteTexts::success();
+        return "Данные успешно записаны в устройство";
     case Operation::Dump:
-        return ServiceTexts::readDone();
+        return "Отладочный журнал успешно считан.";
     }
     return {};
 }
@@ -300,8 +300,11 @@ TEST(FaultMatrix, EveryStepTimesEveryFaultClosesTheLinkAndSaysWhichStep) {
                 // "EMPTY" is how a unit says it holds no value: a read then ends asking for the
                 // empty fields to be filled.
                 const bool cleanEnd =
-                    r.succeeded && (r.text == successText(op) ||
-                                    (column == Column::ErrorReply && r.text == ReadTexts::notConfigured()));
+                    r.succeeded &&
+                    (r.text == successText(op) ||
+                     (column == Column::ErrorReply &&
+                      r.text ==
+                          "Устройство не настроено. Заполните пустые поля и нажмите кнопку \"Установить\""));
                 if (column == Column::Unplugged) {
                     // Everything after the step fails too; the first failure that ends the
                     // operation speaks, which need not be this step's when its own is not fatal.

@@ -1,6 +1,6 @@
-#include "record/conversion_error.h"
 #include "protocol/control_point.h"
 #include "protocol/parameter_block.h"
+#include "record/conversion_error.h"
 #include "tests/protocol/test_parameter_block_fixture.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ TEST(ControlPoint, ARefusedLatitudeAndTheLongitudeFraction) {
         record.setText(F::Point2Lonmm, "5");
         const ControlPointBytes point = EncodeControlPoint(record, 2, PointNumbers::Strict, c.fill);
         EXPECT_TRUE(point.bytes.isEmpty());
-        EXPECT_EQ(point.error, ParameterTexts::badLatitude(2));
+        EXPECT_EQ(point.error, "Неверная широта контрольной точки 2");
         EXPECT_EQ(record.text(F::Point2Latmm), "00000");
         EXPECT_EQ(record.text(F::Point2Lonmm), c.longitudeFraction);
     }

@@ -1,7 +1,7 @@
+#include "record/command_info.h"
 #include "registry/database_file_store.h"
 #include "registry/registry_export.h"
 #include "registry/registry_uri.h"
-#include "record/command_info.h"
 #include "tests/registry/registry_fixture.h"
 
 #include <QFile>
@@ -176,7 +176,7 @@ TEST_F(ServerRegistry, ServerDownQueuesTheUnitAndTheNextConnectionSendsIt) {
     ASSERT_FALSE(PostgresServer::shared().stop());
     const auto failure = saveUnits(*server, {unitEntry(11)}, {historyRow(11, "station")});
     ASSERT_TRUE(failure);
-    EXPECT_EQ(*failure, RegistryTexts::unreachable());
+    EXPECT_EQ(*failure, "не внесено в базу: сервер недоступен, запись сохранена и будет отправлена");
     EXPECT_FALSE(server->appendHistory({historyRow(11, "verify")}) == std::nullopt);
     EXPECT_EQ(PendingRegistry(pendingPath()).all().size(), 2u);
     ASSERT_FALSE(PostgresServer::shared().start());

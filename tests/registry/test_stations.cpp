@@ -1,8 +1,8 @@
 // Stations side by side, as lumivane-cli runs on a depot's bench, against one registry.
+#include "record/command_info.h"
 #include "registry/database_file_store.h"
 #include "registry/history_file.h"
 #include "registry/registry_export.h"
-#include "record/command_info.h"
 #include "tests/registry/registry_fixture.h"
 #include "tests/support/cli_process.h"
 
@@ -165,7 +165,7 @@ TEST_F(Stations, ServerStoppedInTheMiddleLosesNothing) {
         if (fields.size() < 4)
             continue;
         written.insert(fields[0].toInt());
-        if (fields[3].contains(RegistryTexts::unreachable().toUtf8()))
+        if (fields[3].contains("не внесено в базу: сервер недоступен, запись сохранена и будет отправлена"))
             ++queued;
     }
     EXPECT_GE(queued, 1);

@@ -286,7 +286,7 @@ TEST(ProfileRead, EveryLinePrefixOfAReadFileHoldsItsKeysWithTheirValues) {
         const ProfileRead read = readProfile(prefix);
         if (!read.ok()) {
             // Only a prefix without a single key is refused, and then as an empty profile.
-            EXPECT_TRUE(read.refusals.value(0).contains(ProfileTexts::empty()))
+            EXPECT_TRUE(read.refusals.value(0).contains("Файл профиля пуст"))
                 << read.refusals.value(0).toStdString();
             continue;
         }

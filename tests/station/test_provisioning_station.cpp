@@ -1,6 +1,6 @@
 #include "config/write_settings.h"
-#include "registry/device_database.h"
 #include "record/operation_steps.h"
+#include "registry/device_database.h"
 #include "sim/sample_unit.h"
 #include "station/batch.h"
 #include "station/provisioning_station.h"
@@ -128,7 +128,7 @@ TEST_P(StationTest, AUnitTheDatabaseDidNotTakeIsNotCountedDone) {
     ASSERT_EQ(station.batch().rows().size(), 1);
     const BatchRow &row = station.batch().rows()[0];
     EXPECT_FALSE(row.ok);
-    EXPECT_TRUE(row.result.startsWith(WriteTexts::success() + "\n")) << row.result.toStdString();
+    EXPECT_TRUE(row.result.startsWith("Данные успешно записаны в устройство\n")) << row.result.toStdString();
     EXPECT_TRUE(row.result.contains("fleet.qvx")) << row.result.toStdString();
     EXPECT_EQ(driver.unit(unit).settings.serialNumber, "12345");
     EXPECT_EQ(station.batch().summary(), "Записано: 0, ошибок: 1, всего: 1");
@@ -190,14 +190,16 @@ TEST_P(StationTest, AUnitThatFailedItsCheckButIsInTheDatabaseSaysSo) {
     const BatchRow &row = station.batch().rows()[0];
     EXPECT_FALSE(row.ok);
     EXPECT_TRUE(row.result.startsWith("Устройство хранит не то, что записано")) << row.result.toStdString();
-    EXPECT_TRUE(row.result.endsWith("\n" + StationTexts::recordedAnyway())) << row.result.toStdString();
+    EXPECT_TRUE(row.result.endsWith("\nЗанесено в базу устройств: устройство получило новый пароль"))
+        << row.result.toStdString();
     EXPECT_TRUE(readBytes(dir.filePath("fleet.qvx")).contains("12345:\tPASSWORD=Fleet123;"));
 
     // One that never reached the database does not say so.
     const int other = plug(12346);
     driver.unit(other).setFault("*", Fault::NoReply);
     pass();
-    EXPECT_FALSE(station.batch().rows()[1].result.contains(StationTexts::recordedAnyway()));
+    EXPECT_FALSE(station.batch().rows()[1].result.contains(
+        "Занесено в базу устройств: устройство получило новый пароль"));
 }
 
 // A stop asked during one unit ends that unit only: each unit starts afresh.
@@ -238,7 +240,7 @@ TEST_P(StationTest, AStopEndsTheUnitUnderWayOnly) {
             const BatchRow &row = station.batch().rows()[n - 1];
             EXPECT_EQ(row.ok, n != stopAt) << n << ": " << row.result.toStdString();
             if (n == stopAt) {
-                EXPECT_EQ(row.result, OperationTexts::cancelled());
+                EXPECT_EQ(row.result, "Операция отменена");
             }
         }
     }

@@ -76,7 +76,7 @@ class DemoUnit : public ::testing::TestWithParam<std::string> {};
 // writes it back, leaving the unit as it was.
 TEST_P(DemoUnit, ReadShowsAConfiguredUnitThatWritesBack) {
     DemoSetup demo(GetParam());
-    EXPECT_EQ(demo.form->commandInfo().text(), ReadTexts::success());
+    EXPECT_EQ(demo.form->commandInfo().text(), "Данные успешно считаны из устройства");
     EXPECT_EQ(demo.form->commandInfo().note(), QString()) << "every query answered";
     ASSERT_TRUE(demo.form->control(QStringLiteral("Button5"))->isEnabled());
 
@@ -126,7 +126,7 @@ TEST_P(DemoUnit, ReadShowsAConfiguredUnitThatWritesBack) {
     auto *write = demo.form->control<QAbstractButton>(QStringLiteral("Button5"));
     write->click();
     settleOperations(*demo.form);
-    EXPECT_EQ(demo.form->commandInfo().text(), WriteTexts::success());
+    EXPECT_EQ(demo.form->commandInfo().text(), "Данные успешно записаны в устройство");
     EXPECT_FALSE(demo.form->commandInfo().isRed());
     EXPECT_TRUE(demo.unit.unexpected().isEmpty()) << demo.unit.unexpected().value(0).toStdString();
 
@@ -185,7 +185,7 @@ TEST(DemoUnitAgreement, EveryFirmwareShowsTheSameValues) {
     QMap<QString, QString> first;
     for (const std::string &version : versions) {
         DemoSetup demo(version);
-        ASSERT_EQ(demo.form->commandInfo().text(), ReadTexts::success()) << version;
+        ASSERT_EQ(demo.form->commandInfo().text(), "Данные успешно считаны из устройства") << version;
         QMap<QString, QString> values = demo.values();
         for (const char *differs : {"Panel16", "SendTime1", "SendTime2", "SendTime3"})
             values.remove(QString::fromLatin1(differs));

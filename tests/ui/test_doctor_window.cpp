@@ -44,7 +44,7 @@ TEST_F(DoctorWindowTest, RefusedOpenGetsTheSentenceAndItsDetails) {
     settle();
 
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(form->commandInfo().text(), ReadTexts::openFailed());
+    EXPECT_EQ(form->commandInfo().text(), "Ошибка при открытии порта USB");
     EXPECT_TRUE(form->commandInfo().isRed());
     EXPECT_EQ(form->commandInfo().note(), answer.sentence);
     EXPECT_TRUE(statusHtml().contains(QStringLiteral("Подробнее...")));
@@ -79,7 +79,7 @@ TEST_F(DoctorWindowTest, NeverUnderARunningOperationAndOnlyForARefusedOpen) {
     }
     driver.failCall("FT_OpenEx", FT_DEVICE_NOT_OPENED, 1);
     start();
-    EXPECT_EQ(form->commandInfo().text(), ReadTexts::success());
+    EXPECT_EQ(form->commandInfo().text(), "Данные успешно считаны из устройства");
     EXPECT_EQ(asked, 0);
 
     // The framed write shows a refused address in red and goes on with the bridge open.
@@ -87,7 +87,7 @@ TEST_F(DoctorWindowTest, NeverUnderARunningOperationAndOnlyForARefusedOpen) {
     form->record().setText(Field::DevIP, QStringLiteral("300.1.1.1"));
     bool refusedAddressShown = false;
     QObject::connect(&form->commandInfo(), &CommandInfo::changed, form.get(), [&] {
-        refusedAddressShown |= form->commandInfo().text() == ParameterTexts::badDeviceIp();
+        refusedAddressShown |= form->commandInfo().text() == "Неверный IP адрес прибора";
     });
     click("Button5");
     EXPECT_TRUE(refusedAddressShown);

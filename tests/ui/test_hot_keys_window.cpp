@@ -35,7 +35,7 @@ TEST_F(HotKeysInWindow, ReadLogIntoFileAndKeyIsConsumed) {
     settle();
 
     ASSERT_FALSE(prompts->messages.empty());
-    EXPECT_EQ(prompts->messages.back().text, ServiceTexts::readDone());
+    EXPECT_EQ(prompts->messages.back().text, "Отладочный журнал успешно считан.");
     QFile file(dump);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), unit->debugLog);
@@ -46,7 +46,7 @@ TEST_F(HotKeysInWindow, ClearWithShiftAndUnderRussianLayout) {
     press(edit, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("L"));
     settle();
     ASSERT_FALSE(prompts->messages.empty());
-    EXPECT_EQ(prompts->messages.back().text, ServiceTexts::cleared());
+    EXPECT_EQ(prompts->messages.back().text, "Отладочный журнал стерт");
     EXPECT_TRUE(unit->debugLog.isEmpty());
 
     // The key marked L under a Russian layout.
@@ -54,7 +54,7 @@ TEST_F(HotKeysInWindow, ClearWithShiftAndUnderRussianLayout) {
     press(edit, 0x0414, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("д"));
     settle();
     ASSERT_FALSE(prompts->messages.empty());
-    EXPECT_EQ(prompts->messages.front().text, ServiceTexts::confirmClear());
+    EXPECT_EQ(prompts->messages.front().text, "Вы действительно хотите стереть отладочный журнал?");
 
     // Without Alt it is an ordinary key.
     prompts->messages.clear();
@@ -81,7 +81,7 @@ TEST_F(HotKeysInWindow, DetectionWaitsForTheDialog) {
 
     EXPECT_TRUE(heldInDialog);
     EXPECT_EQ(listingsInDialog, 0);
-    EXPECT_EQ(prompts->messages.back().text, ServiceTexts::readDone());
+    EXPECT_EQ(prompts->messages.back().text, "Отладочный журнал успешно считан.");
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->detection().isPending()) << "ran once after the operation";
 }

@@ -60,7 +60,7 @@ TEST_F(DetectWindowTest, UnitNotYetOpenableIsReadOnRetry) {
     driver.addDevice("Quorvatex", "00123");
     driver.failCall("FT_OpenEx", FT_DEVICE_NOT_OPENED, 1);
     start();
-    EXPECT_EQ(form->commandInfo().text(), ReadTexts::openFailed());
+    EXPECT_EQ(form->commandInfo().text(), "Ошибка при открытии порта USB");
     EXPECT_FALSE(button5());
     EXPECT_TRUE(QTest::qWaitFor([&] { return button5(); }, 5000));
     EXPECT_TRUE(asked(driver.unit(0), "FL_READ_VERSION$"));

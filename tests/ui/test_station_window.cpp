@@ -1,5 +1,5 @@
-#include "registry/device_database.h"
 #include "record/operation_steps.h"
+#include "registry/device_database.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/station_window_fixture.h"
@@ -86,7 +86,8 @@ TEST_F(StationWindowTest, DoesNotSwitchOnWithoutADatabase) {
     EXPECT_FALSE(form->record().flag(Field::StationBox));
     EXPECT_TRUE(enabled("UnReadBox"));
     EXPECT_TRUE(form->commandInfo().isRed());
-    EXPECT_EQ(form->commandInfo().text(), StationTexts::needsDatabase());
+    EXPECT_EQ(form->commandInfo().text(),
+              "Сначала выберите базу устройств: каждое записанное устройство заносится в неё");
     EXPECT_EQ(form->stationWindow(), nullptr);
     notice();
     EXPECT_EQ(driver.unit(0).settings.password, "ABCD1234") << "detection read it; nothing was written";
@@ -184,7 +185,8 @@ TEST_F(StationWindowTest, TheBatchCanBeSavedUntilANewOneStartsAndIsNotDroppedUna
     prompts->confirm = Prompts::Answer::No;
     click("StationBox");
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_EQ(prompts->messages[0].text, StationTexts::dropUnsavedBatch(1));
+    EXPECT_EQ(prompts->messages[0].text,
+              "Отчёт о прежней партии (устройств: 1) не сохранён. Начать новую партию без него?");
     EXPECT_FALSE(checked("StationBox"));
     EXPECT_EQ(form->station().batch().rows().size(), 1) << "kept";
 
@@ -316,7 +318,7 @@ TEST_F(StationWindowTest, EscapeStopsOneUnitAndClosingStopsThePass) {
 
         const QList<BatchRow> batch = form->station().batch().rows();
         ASSERT_FALSE(batch.isEmpty());
-        EXPECT_EQ(batch[0].result, OperationTexts::cancelled());
+        EXPECT_EQ(batch[0].result, "Операция отменена");
         if (closing) {
             EXPECT_EQ(batch.size(), 1) << "the pass ended there";
             EXPECT_FALSE(form->isVisible());

@@ -1,7 +1,7 @@
 #include "config/read_settings.h"
 #include "config/write_settings.h"
-#include "registry/device_database.h"
 #include "pixels.h"
+#include "registry/device_database.h"
 #include "sim/sample_unit.h"
 #include "ui/status_line.h"
 #include "window_fixture.h"
@@ -53,14 +53,14 @@ TEST_F(StatusLineTest, WriteWithRefusedPointAndUnsavedDatabaseShowsItsNoteWhole)
     unit.firmwareVersion = "1.01";
     LoadSampleConfiguration(unit);
     start();
-    ASSERT_EQ(form->commandInfo().text(), ReadTexts::success());
+    ASSERT_EQ(form->commandInfo().text(), "Данные успешно считаны из устройства");
     // The database lies in a folder that does not exist: its save fails.
     prompts->saveAnswers.push_back(dir.filePath(QStringLiteral("gone/fleet.qvx")));
     click("SaveAs");
     unit.setReply("GSM_SET_CPOINT1", "NOT_OK");
     click("Button5");
 
-    ASSERT_EQ(form->commandInfo().text(), WriteTexts::success());
+    ASSERT_EQ(form->commandInfo().text(), "Данные успешно записаны в устройство");
     ASSERT_FALSE(form->commandInfo().note().isEmpty());
     EXPECT_TRUE(
         form->commandInfo().note().contains(QStringLiteral("Ошибка установки первой контрольной точки")));

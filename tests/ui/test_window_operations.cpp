@@ -100,7 +100,7 @@ TEST_F(WindowOperationsTest, ALongReadShowsItsStepsAndLocksTheInputs) {
     settle();
 
     EXPECT_EQ(unit.countOf("FL_READ_VERSION$"), 1) << "the second click started nothing";
-    EXPECT_EQ(form->commandInfo().text(), ReadTexts::success());
+    EXPECT_EQ(form->commandInfo().text(), "Данные успешно считаны из устройства");
     EXPECT_TRUE(enabled("Button5"));
     expectUnlocked("after the read");
 }
@@ -164,7 +164,7 @@ TEST_F(WindowOperationsTest, EscapeCancelsAReadBetweenSteps) {
     gate.open();
     settle();
 
-    EXPECT_EQ(form->commandInfo().text(), OperationTexts::cancelled());
+    EXPECT_EQ(form->commandInfo().text(), "Операция отменена");
     EXPECT_TRUE(form->commandInfo().isRed());
     EXPECT_EQ(text("Edit1"), QStringLiteral("45")) << "read before the cancel";
     EXPECT_EQ(unit.countOf("GSM_GET_SMS,2$"), 0) << "nothing asked after the step under way";
@@ -192,10 +192,10 @@ TEST_F(WindowOperationsTest, TheCancelButtonStopsADump) {
                             [](const QByteArray &r) { return r.startsWith("DEBUG_READ_LOG"); }),
               3);
     EXPECT_FALSE(QFile::exists(dump));
-    EXPECT_EQ(form->commandInfo().text(), OperationTexts::cancelled());
+    EXPECT_EQ(form->commandInfo().text(), "Операция отменена");
     EXPECT_TRUE(form->commandInfo().isRed());
     for (const auto &shown : prompts->messages)
-        EXPECT_NE(shown.text, ServiceTexts::readDone());
+        EXPECT_NE(shown.text, "Отладочный журнал успешно считан.");
     expectUnlocked("after the dump");
 }
 
@@ -213,7 +213,7 @@ TEST_F(WindowOperationsTest, AWriteCanBeCancelledOnlyBeforeItsFirstSetCommand) {
     pressEscape();
     gate.open();
     settle();
-    EXPECT_EQ(form->commandInfo().text(), OperationTexts::cancelled());
+    EXPECT_EQ(form->commandInfo().text(), "Операция отменена");
     EXPECT_EQ(unit.countOf("DHCP=1;$"), 0) << "no setting sent";
     expectUnlocked("after the cancelled write");
 
@@ -228,7 +228,7 @@ TEST_F(WindowOperationsTest, AWriteCanBeCancelledOnlyBeforeItsFirstSetCommand) {
     pressEscape();
     gate.open();
     settle();
-    EXPECT_EQ(form->commandInfo().text(), WriteTexts::success());
+    EXPECT_EQ(form->commandInfo().text(), "Данные успешно записаны в устройство");
     EXPECT_EQ(unit.countOf("FL_CHANGE_NDIST,1$") + unit.countOf("FL_CHANGE_NDIST,0$"), 1)
         << "written to the end";
     expectUnlocked("after the write");
@@ -283,7 +283,7 @@ TEST_F(WindowOperationsTest, ANewUnitReplacesThePreviousPanelsBeforeItsRead) {
     EXPECT_FALSE(button5());
     gate.open();
     settle();
-    EXPECT_EQ(form->commandInfo().text(), ReadTexts::versionFailed());
+    EXPECT_EQ(form->commandInfo().text(), "Ошибка чтения версии устройства");
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(WriteCheckWindowTest, SuccessShowsOnlyOnceTheCheckHasPassed) {
     writeUntilTheCheck(unit);
 
     ASSERT_TRUE(sentAll(unit));
-    EXPECT_EQ(form->commandInfo().text(), VerifyTexts::checking());
+    EXPECT_EQ(form->commandInfo().text(), "Проверка записанного...");
     EXPECT_FALSE(form->commandInfo().isRed());
     EXPECT_TRUE(bar()->isVisible());
     EXPECT_GE(bar()->value(), writeSteps) << "the check's steps follow the write's";
@@ -76,7 +76,7 @@ TEST_F(WriteCheckWindowTest, SuccessShowsOnlyOnceTheCheckHasPassed) {
     gate.open();
     settle();
 
-    EXPECT_EQ(form->commandInfo().text(), WriteTexts::success());
+    EXPECT_EQ(form->commandInfo().text(), "Данные успешно записаны в устройство");
     EXPECT_FALSE(form->commandInfo().isRed());
 }
 
@@ -93,8 +93,9 @@ TEST_F(WriteCheckWindowTest, NoSuccessTextBeforeTheCheckOnEitherPath) {
         click("Button5");
         shown.removeDuplicates();
         ASSERT_GE(shown.size(), 2) << shown.join(" | ").toStdString();
-        EXPECT_EQ(shown.indexOf(WriteTexts::success()), shown.size() - 1) << shown.join(" | ").toStdString();
-        EXPECT_EQ(shown[shown.size() - 2], VerifyTexts::checking());
+        EXPECT_EQ(shown.indexOf("Данные успешно записаны в устройство"), shown.size() - 1)
+            << shown.join(" | ").toStdString();
+        EXPECT_EQ(shown[shown.size() - 2], "Проверка записанного...");
     }
 }
 
@@ -114,7 +115,7 @@ TEST_F(WriteCheckWindowTest, EscapeStopsTheCheckOnly) {
         gate.open();
         settle();
 
-        EXPECT_EQ(form->commandInfo().text(), VerifyTexts::checkStopped());
+        EXPECT_EQ(form->commandInfo().text(), "Данные записаны, проверка остановлена");
         EXPECT_TRUE(form->commandInfo().isRed());
         EXPECT_TRUE(sentAll(unit));
         EXPECT_EQ(unit.countOf("GSM_GET_SMS,2$"), 0) << "nothing asked after the step under way";
@@ -216,7 +217,7 @@ TEST_F(WriteCheckWindowTest, TheDemosIgnoringUnitShowsTheRedText) {
 
         box->setChecked(false);
         click("Button5");
-        EXPECT_EQ(form->commandInfo().text(), WriteTexts::success());
+        EXPECT_EQ(form->commandInfo().text(), "Данные успешно записаны в устройство");
     }
 }
 

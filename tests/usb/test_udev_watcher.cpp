@@ -78,7 +78,7 @@ TEST_F(UdevTest, PlugInReadsOnceUnplugResetsReplugReadsAgain) {
     bridge.unit().settings.rate = 45;
     ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 5000));
     EXPECT_EQ(serNum, "12345");
-    EXPECT_EQ(status.text(), ReadTexts::success());
+    EXPECT_EQ(status.text(), "Данные успешно считаны из устройства");
     EXPECT_EQ(record.text(Field::Edit1), "45");
     QTest::qWait(200);
     EXPECT_EQ(reads, 1) << "one plug-in, one read";
@@ -116,7 +116,7 @@ TEST_F(UdevTest, WindowReadsAPluggedUnitAndForgetsItWhenUnplugged) {
         << form.commandInfo().text().toStdString();
     EXPECT_EQ(form.record().text(Field::SerNum), QStringLiteral("00123"));
     EXPECT_EQ(text("Edit1"), QStringLiteral("45"));
-    EXPECT_EQ(form.commandInfo().text(), ReadTexts::success());
+    EXPECT_EQ(form.commandInfo().text(), "Данные успешно считаны из устройства");
 
     bridge.unplug();
     EXPECT_TRUE(QTest::qWaitFor(

@@ -1,13 +1,13 @@
 // Files and folders that others share or can plant things in: a link or a device where a file is
 // written, values that would start lines of their own, a key file that is damaged or not the user's.
-#include "settings/credential_vault.h"
-#include "registry/device_database.h"
-#include "settings/program_settings.h"
 #include "io/whole_file.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
-#include "tests/support/program_run.h"
+#include "registry/device_database.h"
+#include "settings/credential_vault.h"
+#include "settings/program_settings.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scripted_prompts.h"
 
 #include <QDir>
@@ -128,8 +128,11 @@ TEST_F(HostileFiles, EveryWrittenFileRefusesALinkOrAnythingButARegularFile) {
             };
             const QString failure = writer.write(name, plant);
             EXPECT_TRUE(failure.contains("fleet.qvx")) << failure.toStdString();
-            EXPECT_TRUE(failure.contains(planted == Planted::Pipe ? WholeFileTexts::notRegular()
-                                                                  : WholeFileTexts::symbolicLink()))
+            EXPECT_TRUE(failure.contains(
+                planted == Planted::Pipe
+                    ? QStringLiteral("это не обычный файл (устройство, канал или сокет)")
+                    : QStringLiteral(
+                          "на месте файла символическая ссылка, через ссылку файл не записывается")))
                 << failure.toStdString();
             EXPECT_EQ(readBytes(users), "the user's own bytes\n");
             EXPECT_FALSE(QFile::exists(nowhere));
@@ -156,7 +159,8 @@ TEST_F(HostileFiles, ALinkAtTheCompanionsNameIsRefused) {
     record.setText(Field::edPassword, "Secret01");
     const QString failure = database.recordUnitCallback()().value_or(QString());
     EXPECT_TRUE(failure.contains("fleet-srv.qvx")) << failure.toStdString();
-    EXPECT_TRUE(failure.contains(WholeFileTexts::symbolicLink())) << failure.toStdString();
+    EXPECT_TRUE(failure.contains("на месте файла символическая ссылка, через ссылку файл не записывается"))
+        << failure.toStdString();
     EXPECT_EQ(readBytes(path("users-own.txt")), "the user's own bytes\n");
     EXPECT_TRUE(isLink(path("fleet-srv.qvx")));
     EXPECT_TRUE(readBytes(path("fleet.qvx")).contains("00042:\tPASSWORD=Secret01;"));
@@ -183,7 +187,8 @@ TEST_F(HostileFiles, TheSettingsFileIsWrittenThroughTheUsersOwnLink) {
     second->load();
     EXPECT_FALSE(second->save());
     ASSERT_EQ(second->prompts.messages.size(), 1u);
-    EXPECT_TRUE(second->prompts.messages[0].text.contains(WholeFileTexts::symbolicLink()));
+    EXPECT_TRUE(second->prompts.messages[0].text.contains(
+        "на месте файла символическая ссылка, через ссылку файл не записывается"));
     EXPECT_FALSE(QFile::exists(path("kept/missing.ini")));
 }
 
