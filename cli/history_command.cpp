@@ -1,9 +1,9 @@
 // lumivane-cli history: what was done to which unit, when, by whom.
 #include "cli/console.h"
 #include "cli/registry_commands.h"
-#include "settings/program_settings.h"
-#include "registry/register_store.h"
 #include "record/config_record.h"
+#include "registry/register_store.h"
+#include "settings/program_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,33 +1,10 @@
 #include "cli/options.h"
 
+#include "cli/command_table.h"
+
 #include <QDate>
-#include <QHash>
-#include <QSet>
 
 namespace {
-
-const QStringList kCommands = {"help",      "list",   "read",    "write",   "diff",      "dump-log",
-                               "clear-log", "doctor", "station", "history", "export-db", "import-db"};
-
-// Options that only some commands take; the rest are taken by every command.
-const QHash<QString, QSet<QString>> kOwnOptions = {
-    {"-o", {"read", "dump-log", "export-db"}},
-    {"--output", {"read", "dump-log", "export-db"}},
-    {"--database", {"write", "station", "read", "clear-log", "history", "export-db", "import-db"}},
-    {"--first-unit", {"station"}},
-    {"--since", {"history"}},
-    {"--no-verify", {"write"}},
-    {"--yes", {"clear-log"}},
-    {"--full", {"dump-log"}},
-    {"--report", {"station"}},
-    {"--count", {"station"}},
-    {"--manifest", {"station"}},
-    {"--unlisted", {"station"}},
-    {"--fail-unit", {"station"}},
-    {"--unplug-unit", {"station"}},
-    {"--clamp", {"write", "station", "diff"}},
-    {"--wrong-echo-unit", {"station"}},
-};
 
 // A whole number of at least 1, or nothing.
 std::optional<int> positiveNumber(const QString &text) {
@@ -38,145 +15,7 @@ std::optional<int> positiveNumber(const QString &text) {
     return n;
 }
 
-const char *const kCommon = "\n"
-                            "Общие параметры:\n"
-                            "  --unit N        устройство с номером N (см. list)\n"
-                            "  --serial S      устройство с USB-серийным номером S\n"
-                            "  --virtual       встроенное виртуальное устройство вместо USB\n"
-                            "  --firmware V    прошивка виртуального устройства: 0.99, 1.01 или 1.02\n"
-                            "  --json          результат в формате JSON\n"
-                            "  --show-secrets  показывать пароль сервера и ключ WiFi\n";
-
 } // namespace
-
-QString GeneralHelp() {
-    return QStringLiteral("Использование: lumivane-cli КОМАНДА [ПАРАМЕТРЫ]\n"
-                          "\n"
-                          "Команды:\n"
-                          "  list                 подключённые USB-устройства FTDI\n"
-                          "  read [-o ФАЙЛ]       считать настройки устройства в файл настроек\n"
-                          "  write ПРОФИЛЬ|-      записать ключи профиля в устройство\n"
-                          "  diff ПРОФИЛЬ|-       чем устройство отличается от профиля\n"
-                          "  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства\n"
-                          "  clear-log [--yes]    стереть отладочный журнал устройства\n"
-                          "  station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv] [--count N]\n"
-                          "          [--manifest СПИСОК.csv [--unlisted=profile]]\n"
-                          "                       записывать каждое подключённое устройство\n"
-                          "  history [--database БАЗА] [--unit N] [--since ДАТА]\n"
-                          "                       история операций с устройствами\n"
-                          "  export-db --database БАЗА -o ФАЙЛ.qvx\n"
-                          "                       выгрузить базу устройств в файл .qvx (и -srv.qvx)\n"
-                          "  import-db ФАЙЛ.qvx --database БАЗА\n"
-                          "                       загрузить файл .qvx в базу на сервере\n"
-                          "  doctor               почему не открывается USB-переходник, и что сделать\n"
-                          "  help [КОМАНДА]       эта справка или справка по команде\n"
-                          "\n"
-                          "БАЗА - файл .qvx или база PostgreSQL: postgresql://пользователь@сервер:порт/база\n"
-                          "(пароль - из ~/.pgpass, файла служб или PGPASSWORD; программа его не хранит).\n") +
-           QString::fromUtf8(kCommon) +
-           QStringLiteral("  --version       версия программы\n"
-                          "\n"
-                          "Коды завершения: 0 выполнено, 1 устройство отказало или ошибка, 2 неверные\n"
-                          "параметры или файл настроек, 3 нет устройства, порт не открылся или база\n"
-                          "устройств на сервере недоступна.\n");
-}
-
-std::optional<QString> CommandHelp(const QString &command) {
-    QString text;
-    if (command == "list") {
-        text = "Использование: lumivane-cli list [--json]\n\n"
-               "Подключённые USB-устройства FTDI: индекс, описание, серийный номер, распознано ли\n"
-               "устройство, его номер и MAC-адрес.\n";
-    } else if (command == "read") {
-        text = "Использование: lumivane-cli read [--unit N|--serial S] [-o ФАЙЛ]\n\n"
-               "Считывает настройки устройства и пишет их файлом настроек программы (разделы и ключи\n"
-               "файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся\n"
-               "так же, как их хранит окно программы.\n";
-    } else if (command == "write") {
-        text = "Использование: lumivane-cli write [--unit N|--serial S] ПРОФИЛЬ|- [--database БАЗА.qvx]\n"
-               "                               [--no-verify] [--clamp]\n\n"
-               "Профиль - файл настроек (\"-\" - стандартный ввод) с теми ключами, которые нужно\n"
-               "изменить. Считывает устройство, применяет ключи профиля поверх его настроек (всё,\n"
-               "чего нет в профиле, остаётся как в устройстве), записывает, считывает обратно и\n"
-               "сравнивает с записанным. Неизвестный раздел или ключ, недопустимый символ или\n"
-               "число вне диапазона - отказ (код 2) до записи; с --clamp число вне диапазона\n"
-               "заменяется границей, и каждая замена печатается. С --database заносит устройство\n"
-               "в базу устройств (и её файл -srv.qvx).\n";
-    } else if (command == "diff") {
-        text = "Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]\n\n"
-               "Считывает устройство и печатает настройки, которые запись профиля изменила бы, по\n"
-               "одной в строке: поле (страница окна: подпись), значение в устройстве, значение в\n"
-               "профиле, через табуляцию. Пароль и ключ WiFi - только \"изменится\", значения - с\n"
-               "--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда\n"
-               "различий нет, 1 - когда есть.\n";
-    } else if (command == "dump-log") {
-        text = "Использование: lumivane-cli dump-log [--unit N|--serial S] [-o ФАЙЛ] [--full]\n\n"
-               "Копирует отладочный журнал устройства в файл, без -o - в стандартный вывод. --full\n"
-               "копирует все 3999 байт, не спрашивая размер журнала.\n";
-    } else if (command == "clear-log") {
-        text = "Использование: lumivane-cli clear-log [--unit N|--serial S] [--yes]\n\n"
-               "Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в\n"
-               "терминале).\n";
-    } else if (command == "station") {
-        text =
-            "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]\n"
-            "                                 [--count N] [--manifest СПИСОК.csv [--unlisted=profile]]\n"
-            "                                 [--virtual [--first-unit N]]\n\n"
-            "Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает\n"
-            "настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным\n"
-            "чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна\n"
-            "строка: номер, MAC-адрес, прошивка, результат; в конце - \"Записано: N, ошибок: M,\n"
-            "всего: K\".\n"
-            "Останавливается после N устройств или по Ctrl+C (текущее устройство, если его\n"
-            "запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).\n"
-            "Код 1, если хоть одно устройство не записано.\n\n"
-            "--manifest: список партии, таблица CSV (UTF-8, разделитель \";\" или \",\"): первая строка -\n"
-            "заголовок, первый столбец - номер устройства, остальные - ключи РАЗДЕЛ.Ключ (SERVER.Port,\n"
-            "NET.IPAddress, NET.WiFiName...) со своими значениями устройства поверх профиля; пустая\n"
-            "ячейка - значение профиля. Всё проверяется до первого устройства (ошибка - код 2, с\n"
-            "номером строки и столбца). Устройство не из списка не записывается (\"нет в списке\n"
-            "партии\", ему ничего не отправляется), с --unlisted=profile - получает один профиль.\n"
-            "Без --count станция останавливается, когда записаны все устройства списка; не\n"
-            "подключённые к концу - в отчёте \"не подключено\" (код 1).\n\n"
-            "БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.\n"
-            "Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при\n"
-            "следующем соединении; строка устройства говорит об этом, код 1.\n\n"
-            "С --virtual подключает виртуальные устройства одно за другим (номера 90042,\n"
-            "90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K\n"
-            "(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во\n"
-            "время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;\n"
-            "прошивки до 1.02).\n";
-    } else if (command == "doctor") {
-        // The doctor looks at the real USB bus only: no unit to choose, no virtual unit.
-        return QStringLiteral("Использование: lumivane-cli doctor [--json]\n\n"
-                              "Проверяет USB-переходники FTDI так, как их открывает программа, и\n"
-                              "объясняет, почему переходник не открывается: его нет, нет доступа к\n"
-                              "файлу устройства (и команда установки правила udev), его заняла другая\n"
-                              "программа, драйвер ядра не отпускает его. Одна фраза - в стандартный\n"
-                              "поток ошибок, подробности - в стандартный вывод. Код 0, когда переходник\n"
-                              "открывается, иначе 3.\n");
-    } else if (command == "history") {
-        text = "Использование: lumivane-cli history [--database БАЗА] [--unit N] [--since ДАТА] [--json]\n\n"
-               "История операций с устройствами (чтение, запись, проверка, станция, стирание журнала):\n"
-               "время (UTC), номер, серийный номер, прошивка, операция, результат и его текст,\n"
-               "пользователь@компьютер, версия программы. ДАТА (UTC): ГГГГ-ММ-ДД или\n"
-               "ГГГГ-ММ-ДДTЧЧ:ММ:СС. Без --database - база, открытая в окне программы. Пароль\n"
-               "сервера и ключ WiFi в истории хранятся только как хеш с солью.\n";
-    } else if (command == "export-db") {
-        text = "Использование: lumivane-cli export-db --database БАЗА -o ФАЙЛ.qvx\n\n"
-               "Пишет все устройства базы в файл .qvx и его файл -srv.qvx, байт в байт так, как их\n"
-               "пишет программа.\n";
-    } else if (command == "import-db") {
-        text = "Использование: lumivane-cli import-db ФАЙЛ.qvx --database postgresql://...\n\n"
-               "Загружает устройства файла в базу на сервере и печатает номера тех, чьи записи в\n"
-               "базе были другими или которых в ней не было.\n";
-    } else if (command == "help") {
-        text = "Использование: lumivane-cli help [КОМАНДА]\n";
-    } else {
-        return std::nullopt;
-    }
-    return text + QString::fromUtf8(kCommon);
-}
 
 Parsed ParseArguments(const QStringList &arguments) {
     Parsed parsed;
@@ -286,48 +125,25 @@ Parsed ParseArguments(const QStringList &arguments) {
 
     if (o.help || o.version)
         return parsed;
-    if (!o.command.isEmpty() && !kCommands.contains(o.command))
+    const Command *command = FindCommand(o.command);
+    if (!o.command.isEmpty() && !command)
         fail(QStringLiteral("Неизвестная команда %1").arg(o.command));
     for (const QString &option : used) {
-        const auto own = kOwnOptions.constFind(option);
-        if (own != kOwnOptions.constEnd() && !own->contains(o.command))
+        if (IsOwnOption(option) && !(command && command->options.contains(option)))
             fail(QStringLiteral("Команда %1 не принимает параметр %2").arg(o.command, option));
     }
-    if (o.command == "doctor") {
+    if (command && !command->commonOptions) {
         for (const QString &option : used)
-            if (option != "--json")
-                fail(QStringLiteral("Команда doctor не принимает параметр %1").arg(option));
+            if (option != "--json" && !command->options.contains(option))
+                fail(QStringLiteral("Команда %1 не принимает параметр %2").arg(o.command, option));
     }
-    if (o.command == "station") {
-        // The station takes every unit that comes, one after another.
-        for (const QString &option : {QStringLiteral("--unit"), QStringLiteral("--serial")})
-            if (used.contains(option))
-                fail(QStringLiteral("Команда station не принимает параметр %1").arg(option));
-        if (o.positional.isEmpty())
-            fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
-        if (o.database.isEmpty())
-            fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
-        if (o.unlistedProfile && o.manifest.isEmpty())
-            fail(QStringLiteral("--unlisted - только с --manifest"));
-        if ((o.failUnit || o.unplugUnit || o.wrongEchoUnit || o.firstUnit) && !o.virtualUnit)
-            fail(QStringLiteral(
-                "--fail-unit, --unplug-unit, --wrong-echo-unit и --first-unit - только с --virtual"));
-    }
-    if (o.command == "export-db" || o.command == "import-db") {
-        if (o.database.isEmpty())
-            fail(QStringLiteral("Команде %1 нужна база устройств: --database БАЗА").arg(o.command));
-        if (o.command == "export-db" && o.output.isEmpty())
-            fail(QStringLiteral("Команде export-db нужен файл: -o ФАЙЛ.qvx"));
-        if (o.command == "import-db" && o.positional.isEmpty())
-            fail(QStringLiteral("Команде import-db нужен файл .qvx"));
-    }
+    if (command && command->check)
+        command->check(o, used, fail);
     if (o.unit && o.serial)
         fail(QStringLiteral("Укажите либо --unit, либо --serial"));
-    const qsizetype allowed = o.command == "write" || o.command == "diff" || o.command == "help" ||
-                                      o.command == "station" || o.command == "import-db"
-                                  ? 1
-                                  : 0;
-    if ((o.command == "write" || o.command == "diff") && o.positional.isEmpty())
+    const Command::Arguments takes = command ? command->arguments : Command::Arguments::None;
+    const qsizetype allowed = takes == Command::Arguments::None ? 0 : 1;
+    if (takes == Command::Arguments::Profile && o.positional.isEmpty())
         fail(QStringLiteral("Команде %1 нужен профиль (или \"-\" для стандартного ввода)").arg(o.command));
     if (o.positional.size() > allowed)
         fail(QStringLiteral("Лишний аргумент %1").arg(o.positional.value(allowed)));

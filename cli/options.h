@@ -58,7 +58,3 @@ struct Parsed {
     QString error;
 };
 Parsed ParseArguments(const QStringList &arguments);
-
-QString GeneralHelp();
-// Nothing when there is no such command.
-std::optional<QString> CommandHelp(const QString &command);

@@ -1,8 +1,6 @@
 #include "cli/station_feed.h"
 
 #include "device/hot_plug_source.h"
-#include "sim/sample_unit.h"
-#include "sim/virtual_d2xx.h"
 
 #include <QElapsedTimer>
 #include <cerrno>
@@ -102,33 +100,4 @@ void UsbFeed::wait(int ms) {
     // One plug-in is a burst of notices: the bus is listed once none came for the settling time.
     while (WaitReadable(fd, stop_, SettleMs))
         source_->drain();
-}
-
-VirtualLine::VirtualLine(VirtualD2xx &driver, VirtualClock &clock, StopSignals &stop, bool realTime,
-                         QByteArray firmware, Faults faults)
-    : driver_(driver), clock_(clock), stop_(stop), realTime_(realTime), firmware_(std::move(firmware)),
-      faults_(faults) {}
-
-void VirtualLine::wait(int) {
-    if (realTime_)
-        WaitReadable(-1, stop_, GapMs);
-    else
-        clock_.sleep(GapMs);
-    if (stop_.requested())
-        return;
-    PlugNextSampleUnit(driver_);
-    ++plugged_;
-    VirtualUnit &unit = driver_.unit(0);
-    unit.firmwareVersion = firmware_;
-    if (plugged_ == faults_.noReply)
-        unit.setFault("*", Fault::NoReply);
-    if (plugged_ == faults_.wrongEcho)
-        unit.setFault("WKEY", Fault::WrongEcho);
-    if (plugged_ == faults_.unplugs) {
-        // The first setting the write sends: a framed record on 1.02, a text command before.
-        if (firmware_ >= "1.02")
-            unit.setFrameFault(128, Fault::Unplugged);
-        else
-            unit.setFault("DHCP", Fault::Unplugged);
-    }
 }

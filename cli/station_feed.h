@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <memory>
 
 class HotPlugSource;
-class VirtualClock;
-class VirtualD2xx;
 
 // Ctrl+C (and SIGTERM, SIGHUP, SIGPIPE) for the station, as a descriptor instead of a handler. The signals
 // are blocked for the whole process, so no exchange with a unit is ever cut off half-way by one; the station
@@ -58,34 +55,6 @@ public:
 private:
     StopSignals &stop_;
     std::unique_ptr<HotPlugSource> source_;
-};
-
-// A line of virtual units through one virtual bridge: each wait unplugs the unit on the bench and
-// plugs the next one off the line (the next number, a fresh configuration) after a gap, in virtual
-// time when the run has a count of units (it then runs to its end at once), in real time when it
-// goes on until Ctrl+C.
-class VirtualLine final : public UnitFeed {
-public:
-    struct Faults {
-        int noReply = 0;   // the n-th unit plugged (from 1) answers nothing
-        int unplugs = 0;   // the n-th unit drops off the bus at the first setting of its write
-        int wrongEcho = 0; // the n-th unit garbles its echo of the WiFi key (text commands)
-    };
-    static constexpr int GapMs = 1000;
-
-    VirtualLine(VirtualD2xx &driver, VirtualClock &clock, StopSignals &stop, bool realTime,
-                QByteArray firmware, Faults faults);
-    void wait(int ms) override;
-    int idleMs() const override { return GapMs; }
-
-private:
-    VirtualD2xx &driver_;
-    VirtualClock &clock_;
-    StopSignals &stop_;
-    bool realTime_;
-    QByteArray firmware_;
-    Faults faults_;
-    int plugged_ = 0;
 };
 
 // Waits up to ms for fd to become readable or a stop signal; true when fd is readable.

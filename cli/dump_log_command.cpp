@@ -1,0 +1,73 @@
+// lumivane-cli dump-log: a copy of the unit's debug log.
+#include "cli/unit_bench.h"
+#include "cli/unit_command.h"
+#include "config/service_commands.h"
+#include "io/whole_file.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryFile>
+
+namespace {
+
+class DumpLogCommand final : public UnitCommand {
+public:
+    using UnitCommand::UnitCommand;
+    int run();
+};
+
+int DumpLogCommand::run() {
+    if (const int code = selectUnit())
+        return code;
+    ServiceCommands commands(session());
+    // The copy goes through a temporary file: standard output gets the log only once it was
+    // copied whole, and a file named with -o is written whole, or stays as it was when it cannot be.
+    QTemporaryFile temporary;
+    if (!temporary.open())
+        return fail(Exit::Failed, ServiceTexts::createFailed());
+    temporary.close();
+    const QString path = temporary.fileName();
+    prompts_.saveAnswer = path;
+    commands.ReadDebugLog(o_.full);
+
+    QString told = prompts_.lastText;
+    int code = Exit::Failed;
+    if (told == ServiceTexts::connectUnit())
+        code = Exit::NoUnit;
+    else if (told == ServiceTexts::readDone() || told == ServiceTexts::logEmpty())
+        code = Exit::Done;
+    QByteArray log;
+    if (told == ServiceTexts::readDone()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            log = file.readAll();
+        if (!o_.output.isEmpty()) {
+            if (const auto failure = SaveWholeFile(o_.output, log)) {
+                code = Exit::Failed;
+                told = QStringLiteral("Не удалось сохранить файл %1").arg(*failure);
+                Console::err(told);
+            }
+        }
+    }
+    if (o_.json) {
+        QJsonObject object{{"ok", code == Exit::Done},
+                           {"exit", code},
+                           {"unit", device_.number},
+                           {"status", told},
+                           {"bytes", log.size()}};
+        if (!o_.output.isEmpty())
+            object.insert("file", o_.output);
+        else
+            object.insert("base64", QString::fromLatin1(log.toBase64()));
+        Console::outJson(object);
+    } else if (o_.output.isEmpty()) {
+        Console::outBytes(log);
+    }
+    return code;
+}
+
+} // namespace
+
+int RunDumpLog(const Options &options, Bench &bench) {
+    return DumpLogCommand(options, bench).run();
+}

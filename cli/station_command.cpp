@@ -1,0 +1,212 @@
+// lumivane-cli station: every unit plugged in, written with the profile, proved and recorded.
+#include "cli/command_table.h"
+#include "cli/station_feed.h"
+#include "cli/unit_bench.h"
+#include "cli/unit_command.h"
+#include "config/secret_mask.h"
+#include "device/doctor.h"
+#include "record/operation_steps.h"
+#include "registry/device_database.h"
+#include "registry/registry_history.h"
+#include "registry/registry_uri.h"
+#include "station/batch.h"
+#include "station/provisioning_station.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// Ctrl+C stops a unit's identification or write at its next step, as the window's cancel does,
+// until the write has sent its first setting: from there on the unit is written to its end and
+// proved, and the station stops after it.
+class StationSteps final : public OperationSteps {
+public:
+    explicit StationSteps(StopSignals &stop) : stop_(stop) {}
+    void plan(int) override {}
+    bool stepDone() override { return committed_ || !stop_.requested(); }
+    void committed() override { committed_ = true; }
+    void begin() override { committed_ = false; }
+
+private:
+    StopSignals &stop_;
+    bool committed_ = false;
+};
+
+class StationCommand final : public UnitCommand {
+public:
+    using UnitCommand::UnitCommand;
+    int run(UnitFeed &feed, StopSignals &stop);
+};
+
+int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
+    if (const int code = checkFiles())
+        return code;
+    if (const int code = loadProfile(o_.positional.value(0)))
+        return code;
+    if (!o_.manifest.isEmpty())
+        if (const int code = loadManifest(o_.manifest))
+            return code;
+    std::unique_ptr<DeviceDatabase> database;
+    if (const int code = openDatabase(database))
+        return code;
+    // Stations side by side on one shared file take turns on its lock after every unit; an
+    // unattended station rather waits its turn than reports a unit unrecorded.
+    database->setLockTiming({30000, DatabaseLock::Timing{}.staleMs});
+
+    ProvisioningStation station(driver_);
+    if (manifest_)
+        station.setManifest(manifest_, o_.unlistedProfile);
+    // Each unit keeps what the profile does not name; a unit whose own values and the profile
+    // together cannot be written is a failed row, and the station goes on.
+    station.setSettingsOverUnit(
+        [&](ConfigRecord &record, const ManifestRow *listed) -> std::optional<QString> {
+            if (listed)
+                Manifest::valuesFor(profile_, *listed).applyTo(record);
+            else
+                profile_.applyTo(record);
+            mask_.setSecrets(SentSecretTexts(record));
+            return refusalForWrite(record);
+        });
+    const auto writeReport = [&]() -> std::optional<QString> {
+        if (o_.report.isEmpty())
+            return std::nullopt;
+        // Each row's text is masked by the station with what its unit was sent.
+        return WriteBatchReport(station.batch(), o_.report);
+    };
+    // The report is there from the start (a header only), so a place it cannot be written to is
+    // told before the first unit; after each unit it is written again, whole.
+    if (const auto failure = writeReport())
+        return fail(Exit::Usage, *failure);
+
+    StationSteps steps(stop);
+    Session stationSession{record_, link_, status_, prompts_, &steps};
+    // Whether the unit being handled was entered (with its "station" row): its check, or the
+    // failure of a unit that never got that far, adds a row of its own.
+    bool entered = false;
+    const RecordUnitCallback enter = database->recordUnitCallback(HistoryOperation::Station);
+    const RecordUnitCallback recordUnit = [&] {
+        entered = true;
+        return enter();
+    };
+    // With a list the station ends when every listed unit is done (or at its count, if sooner).
+    const auto counted = [&] {
+        return (o_.count > 0 && station.batch().rows().size() >= o_.count) ||
+               (manifest_ && station.batch().listedLeft().isEmpty());
+    };
+    station.setStopBefore([&] { return stop.requested() || counted(); });
+
+    QJsonArray units;
+    std::optional<QString> reportFailure;
+    const auto unitEnded = [&](const BatchRow &row) {
+        // The history names the list's row the unit got, beside the result.
+        const QString masked = mask_.apply(row.result);
+        const QString told =
+            row.listRow.isEmpty() ? masked : masked + QStringLiteral("\nСписок партии: ") + row.listRow;
+        if (const auto failure = database->recordOperation(
+                entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told))
+            Console::err(*failure);
+        entered = false;
+        // One line per unit: number, MAC, firmware and the result; a red second line of the
+        // status text goes after a semicolon.
+        const QString result = QString(masked).replace(u'\n', QStringLiteral("; "));
+        if (o_.json) {
+            QJsonObject object{{"unit", row.unitNumber},
+                               {"serial", row.serial},
+                               {"mac", row.mac},
+                               {"firmware", row.firmware},
+                               {"ok", row.ok},
+                               {"result", result},
+                               {"time", row.time.toString(Qt::ISODate)}};
+            if (manifest_)
+                object.insert("listRow", row.listRow.isEmpty() ? QJsonValue() : QJsonValue(row.listRow));
+            units.append(object);
+        } else {
+            QStringList fields{numberText(row.unitNumber), row.mac,
+                               row.firmware.isEmpty() ? QStringLiteral("-") : row.firmware, result};
+            if (!row.listRow.isEmpty())
+                fields.append(row.listRow);
+            Console::out(fields.join(u'\t') + u'\n');
+        }
+        reportFailure = writeReport();
+        if (reportFailure)
+            Console::err(*reportFailure);
+    };
+
+    constexpr int RetryMs = 1000;
+    // Passes in a row that found a unit whose bridge would not open: then the doctor says why.
+    constexpr int StuckPasses = 3;
+    int stuck = 0;
+    qsizetype rows = -1;
+    while (!stop.requested() && !counted()) {
+        if (station.batch().rows().size() != rows) {
+            rows = station.batch().rows().size();
+            Console::err(StationTexts::modeOn());
+        }
+        const bool again = station.RunPass(stationSession, recordUnit, unitEnded);
+        if (stop.requested() || counted())
+            break;
+        stuck = again ? stuck + 1 : 0;
+        if (stuck == StuckPasses && !o_.virtualUnit)
+            Console::err(Diagnose(ProbeBridges()).sentence);
+        feed.wait(again ? RetryMs : feed.idleMs());
+    }
+    link_.Close();
+    if (stop.requested())
+        Console::err(QStringLiteral("Станция остановлена"));
+
+    if (const auto failure = writeReport())
+        reportFailure = failure;
+    const ProvisioningBatch &batch = station.batch();
+    // A listed unit that never came leaves the batch short of what the list asked for.
+    QStringList notCome;
+    for (const ListedUnit &unit : batch.notConnected())
+        notCome.append(numberText(unit.unitNumber));
+    if (!notCome.isEmpty())
+        Console::err(
+            QStringLiteral("Не подключены устройства из списка: %1").arg(notCome.join(QStringLiteral(", "))));
+    const int code =
+        batch.failedCount() > 0 || reportFailure || !notCome.isEmpty() ? Exit::Failed : Exit::Done;
+    if (o_.json) {
+        QJsonObject object{{"ok", code == Exit::Done},
+                           {"exit", code},
+                           {"done", batch.doneCount()},
+                           {"failed", batch.failedCount()},
+                           {"summary", batch.summary()},
+                           {"units", units},
+                           {"database", MaskedUri(database->DatabasePath())}};
+        object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
+        if (manifest_)
+            object.insert("notConnected", QJsonArray::fromStringList(notCome));
+        if (reportFailure)
+            object.insert("reportError", *reportFailure);
+        Console::outJson(object);
+    } else if (stop.outputGone()) {
+        Console::err(batch.summary());
+    } else {
+        Console::out(batch.summary() + u'\n');
+    }
+    return code;
+}
+
+} // namespace
+
+int RunStation(const Options &options, Bench &bench) {
+    return StationCommand(options, bench).run(*bench.feed(), *bench.stop());
+}
+
+void CheckStation(const Options &o, const QStringList &used, const ParseFailure &fail) {
+    // The station takes every unit that comes, one after another.
+    for (const QString &option : {QStringLiteral("--unit"), QStringLiteral("--serial")})
+        if (used.contains(option))
+            fail(QStringLiteral("Команда station не принимает параметр %1").arg(option));
+    if (o.positional.isEmpty())
+        fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
+    if (o.database.isEmpty())
+        fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
+    if (o.unlistedProfile && o.manifest.isEmpty())
+        fail(QStringLiteral("--unlisted - только с --manifest"));
+    if ((o.failUnit || o.unplugUnit || o.wrongEchoUnit || o.firstUnit) && !o.virtualUnit)
+        fail(QStringLiteral(
+            "--fail-unit, --unplug-unit, --wrong-echo-unit и --first-unit - только с --virtual"));
+}
