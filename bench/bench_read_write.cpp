@@ -76,7 +76,7 @@ struct Rig {
         case Operation::Read:
             return ReadSettings(session) == ReadOutcome::Read;
         case Operation::Write:
-            return WriteSettings(session, nullptr);
+            return WriteSettings(session, nullptr).written();
         case Operation::Dump:
             unit.debugLog = log;
             prompts.lastMessage.clear();

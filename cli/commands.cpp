@@ -489,7 +489,7 @@ int CommandRun::write() {
 
     int code = Exit::Done;
     if (check.outcome == WriteCheck::Outcome::NotWritten)
-        code = status_.text() == WriteTexts::openFailed() ? Exit::NoUnit : Exit::Failed;
+        code = check.write.end == WriteOutcome::End::LinkNotOpened ? Exit::NoUnit : Exit::Failed;
     else if (!check.ok() || databaseFailure)
         code = Exit::Failed;
     // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
@@ -585,16 +585,16 @@ int CommandRun::dumpLog() {
     temporary.close();
     const QString path = temporary.fileName();
     prompts_.saveAnswer = path;
-    commands.ReadDebugLog(o_.full);
+    const LogCopyOutcome copied = commands.ReadDebugLog(o_.full);
 
     QString told = prompts_.lastText;
     int code = Exit::Failed;
-    if (told == ServiceTexts::connectUnit())
+    if (copied == LogCopyOutcome::NoUnit)
         code = Exit::NoUnit;
-    else if (told == ServiceTexts::readDone() || told == ServiceTexts::logEmpty())
+    else if (copied == LogCopyOutcome::Copied || copied == LogCopyOutcome::LogEmpty)
         code = Exit::Done;
     QByteArray log;
-    if (told == ServiceTexts::readDone()) {
+    if (copied == LogCopyOutcome::Copied) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             log = file.readAll();

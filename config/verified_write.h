@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/session.h"
+#include "record/outcomes.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,13 +24,16 @@ QString checkStopped();
 
 struct WriteCheck {
     enum class Outcome {
-        NotWritten, // the write itself failed or was refused; its text is in the status line
-        Written,    // written with success, no check asked for
-        Verified,   // written, read back, and the unit holds what was written
-        Differs,    // written, read back, and some fields differ (listed in `differing`)
-        NotChecked, // written, but the read-back failed
+        NotWritten,   // the write itself failed or was refused; its text is in the status line
+        Written,      // written with success, no check asked for
+        Verified,     // written, read back, and the unit holds what was written
+        Differs,      // written, read back, and some fields differ (listed in `differing`)
+        NotChecked,   // written, but the read-back failed or did not bring in every setting
+        CheckStopped, // written, but the engineer stopped the read-back
     };
     Outcome outcome = Outcome::NotWritten;
+    // How the write itself ended (why it was not written, or what its note lists).
+    WriteOutcome write;
     // Every field that differs, in table order, and the same as the window names them.
     QList<Field> fields;
     QStringList differing() const;

@@ -275,7 +275,7 @@ TEST_P(VerifiedWriteSteps, AStopEndsTheCheckOnly) {
                 continue;
             }
         }
-        EXPECT_EQ(check.outcome, WriteCheck::Outcome::NotChecked);
+        EXPECT_EQ(check.outcome, WriteCheck::Outcome::CheckStopped);
         EXPECT_EQ(recorded, 1);
         EXPECT_EQ(rig.status.text(), VerifyTexts::checkStopped());
         EXPECT_TRUE(rig.status.isRed());

@@ -1,7 +1,7 @@
-#include "record/conversion_error.h"
 #include "config/unit_bytes.h"
 #include "config/validation.h"
 #include "config/write_settings.h"
+#include "record/conversion_error.h"
 #include "tests/support/unit_rig.h"
 
 #include <functional>
@@ -91,10 +91,12 @@ protected:
         useFirmware("0.99");
     }
     bool write() {
-        return WriteSettings(session, [this]() -> std::optional<QString> {
-            ++recorded;
-            return databaseFailure;
-        });
+        return WriteSettings(session,
+                             [this]() -> std::optional<QString> {
+                                 ++recorded;
+                                 return databaseFailure;
+                             })
+            .written();
     }
     int recorded = 0;
     std::optional<QString> databaseFailure;
@@ -139,9 +141,9 @@ TEST_F(WriteSettingsTest, TextCommandsAsSent) {
         bool ok = false;
         EXPECT_EQ(w.elapsed([&] {
             ok = WriteSettings(w.session, [&]() -> std::optional<QString> {
-                recordedAt = static_cast<int>(w.unit.requests().size());
-                return std::nullopt;
-            });
+                     recordedAt = static_cast<int>(w.unit.requests().size());
+                     return std::nullopt;
+                 }).written();
         }),
                   0)
             << "no pauses between successful steps";
@@ -358,11 +360,11 @@ TEST_F(WriteSettingsTest, FailureTable) {
         c.setup(w);
         int recordedCount = 0;
         const bool ok = WriteSettings(w.session, [&]() -> std::optional<QString> {
-            ++recordedCount;
-            if (QByteArray(c.name) == "database not saved")
-                return QStringLiteral("database full");
-            return std::nullopt;
-        });
+                            ++recordedCount;
+                            if (QByteArray(c.name) == "database not saved")
+                                return QStringLiteral("database full");
+                            return std::nullopt;
+                        }).written();
         EXPECT_EQ(ok, c.result);
         EXPECT_EQ(w.status.text(), c.text);
         EXPECT_EQ(w.status.isRed(), c.red);
@@ -405,7 +407,7 @@ TEST_F(WriteSettingsTest, DebugLogStep) {
         makeWritable(w.record);
         w.useFirmware("1.01");
         w.unit.debugPointer = c.pointer;
-        EXPECT_TRUE(WriteSettings(w.session, nullptr));
+        EXPECT_TRUE(WriteSettings(w.session, nullptr).written());
         EXPECT_EQ(w.unit.countOf("DEBUG_CLEAR_LOG$"), c.clears);
         EXPECT_EQ(w.unit.textRequests().value(c.clears + 1), "DHCP=1;$");
     }
@@ -457,7 +459,7 @@ TEST_F(WriteSettingsTest, CounterPeriodsTravelAsTwoHalves) {
         makeWritable(w.record);
         w.record.setText(Field::CounterTime, c.counter);
         w.record.setText(Field::CounterTime34, c.counter34);
-        EXPECT_TRUE(WriteSettings(w.session, nullptr));
+        EXPECT_TRUE(WriteSettings(w.session, nullptr).written());
         EXPECT_EQ(w.unit.countOf(c.command), 1);
     }
 }
