@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// A write that proves itself: once the settings write ended with its success text, the unit is read
+// A write that proves itself: once the settings write went through, the unit is read
 // back with the settings read and what it holds is compared, field by field, with what was written.
 // The window, lumivane-cli and the provisioning station all call VerifiedWrite.
 
@@ -42,7 +42,7 @@ struct WriteCheck {
     bool ok() const { return outcome == Outcome::Written || outcome == Outcome::Verified; }
 };
 
-// WriteSettings, then, when verify is set and the write ended with success, the read-back check.
+// WriteSettings, then, when verify is set and the write went through, the read-back check.
 // The read goes into a scratch record, so the session's record keeps what was written. With the
 // check, the write's success text waits: the status line says the check runs, and shows the write's
 // success text (and its red note) only when the unit holds what was written, else the red text of
