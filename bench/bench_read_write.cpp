@@ -76,12 +76,10 @@ struct Rig {
         case Operation::Read:
             return ReadSettings(session) == ReadOutcome::Read;
         case Operation::Write:
-            return WriteSettings(session, nullptr);
+            return WriteSettings(session, nullptr).written();
         case Operation::Dump:
             unit.debugLog = log;
-            prompts.lastMessage.clear();
-            commands.ReadDebugLog(true);
-            return prompts.lastMessage == ServiceTexts::readDone() &&
+            return commands.ReadDebugLog(true) == LogCopyOutcome::Copied &&
                    QFile(prompts.dumpPath).size() == static_cast<qint64>(ServiceCommands::MaxLogSize);
         }
         return false;

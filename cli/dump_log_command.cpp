@@ -28,16 +28,16 @@ int DumpLogCommand::run() {
     temporary.close();
     const QString path = temporary.fileName();
     prompts_.saveAnswer = path;
-    commands.ReadDebugLog(o_.full);
+    const LogCopyOutcome copied = commands.ReadDebugLog(o_.full);
 
     QString told = prompts_.lastText;
     int code = Exit::Failed;
-    if (told == ServiceTexts::connectUnit())
+    if (copied == LogCopyOutcome::NoUnit)
         code = Exit::NoUnit;
-    else if (told == ServiceTexts::readDone() || told == ServiceTexts::logEmpty())
+    else if (copied == LogCopyOutcome::Copied || copied == LogCopyOutcome::LogEmpty)
         code = Exit::Done;
     QByteArray log;
-    if (told == ServiceTexts::readDone()) {
+    if (copied == LogCopyOutcome::Copied) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             log = file.readAll();

@@ -24,9 +24,12 @@ int ReadCommand::run() {
         return code;
     record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
     Session readSession = session();
-    const ReadOutcome outcome = ReadSettings(readSession);
+    ReadExtent extent = ReadExtent::Whole;
+    const ReadOutcome outcome = ReadSettings(readSession, &extent);
+    // Queries that failed left their fields as they were: the file is there, but not the whole unit.
+    const bool whole = outcome == ReadOutcome::Read && extent != ReadExtent::Partial;
     if (outcome != ReadOutcome::LinkNotOpened)
-        recordOperation(HistoryOperation::Read, outcome == ReadOutcome::Read && status_.note().isEmpty());
+        recordOperation(HistoryOperation::Read, whole);
     if (outcome == ReadOutcome::LinkNotOpened)
         return fail(Exit::NoUnit, status_.text(), true);
     if (outcome == ReadOutcome::Failed)
@@ -51,15 +54,14 @@ int ReadCommand::run() {
             settings.insert(info.iniSection, section);
         }
         QJsonObject object = unitJson();
-        object.insert("ok", status_.note().isEmpty());
+        object.insert("ok", whole);
         object.insert("file", o_.output.isEmpty() ? QJsonValue() : QJsonValue(o_.output));
         object.insert("settings", settings);
         Console::outJson(object);
     } else if (o_.output.isEmpty()) {
         Console::outBytes(bytes);
     }
-    // Queries that failed left their fields as they were: the file is there, but not the whole unit.
-    return status_.note().isEmpty() ? Exit::Done : Exit::Failed;
+    return whole ? Exit::Done : Exit::Failed;
 }
 
 } // namespace

@@ -110,12 +110,13 @@ QJsonObject UnitCommand::unitJson() const {
 int UnitCommand::readUnit() {
     record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
     Session readSession = session();
-    const ReadOutcome outcome = ReadSettings(readSession);
+    ReadExtent extent = ReadExtent::Whole;
+    const ReadOutcome outcome = ReadSettings(readSession, &extent);
     if (outcome == ReadOutcome::LinkNotOpened)
         return fail(Exit::NoUnit, status_.text(), true);
     if (outcome == ReadOutcome::Failed)
         return fail(Exit::Failed, status_.text(), true);
-    if (!status_.note().isEmpty())
+    if (extent == ReadExtent::Partial)
         return fail(Exit::Failed,
                     QStringLiteral("Настройки устройства считаны не полностью: профиль не с чем объединить, "
                                    "ничего не записано"));

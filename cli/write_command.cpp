@@ -58,7 +58,7 @@ int WriteCommand::run() {
 
     int code = Exit::Done;
     if (check.outcome == WriteCheck::Outcome::NotWritten)
-        code = status_.text() == WriteTexts::openFailed() ? Exit::NoUnit : Exit::Failed;
+        code = check.write.end == WriteOutcome::End::LinkNotOpened ? Exit::NoUnit : Exit::Failed;
     else if (!check.ok() || databaseFailure)
         code = Exit::Failed;
     // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.

@@ -49,6 +49,13 @@ public:
     bool run();
     bool linkNotOpened() const { return linkNotOpened_; }
     bool cancelled() const { return cancelled_; }
+    ReadExtent extent() const {
+        if (versionOnly_)
+            return ReadExtent::VersionOnly;
+        if (!missed_.isEmpty())
+            return ReadExtent::Partial;
+        return notConfigured_ ? ReadExtent::NotConfigured : ReadExtent::Whole;
+    }
 
 private:
     struct Query {
@@ -76,6 +83,7 @@ private:
     CommandInfo &status_;
     OperationSteps *steps_;
     bool notConfigured_ = false;
+    bool versionOnly_ = false;
     bool linkNotOpened_ = false;
     bool cancelled_ = false;
     QStringList missed_; // texts of the non-fatal queries that failed
@@ -254,6 +262,7 @@ bool SettingsReader::run() {
     showCommand("FL_READ_VERSION$");
 
     if (record_.flag(Field::UnReadBox)) {
+        versionOnly_ = true;
         Progress::stepDone(steps_);
         status_.show(ReadTexts::notRead(), CommandInfo::Colour::Black);
         return true;
@@ -344,10 +353,13 @@ bool SettingsReader::run() {
 
 } // namespace
 
-ReadOutcome ReadSettings(Session &session) {
+ReadOutcome ReadSettings(Session &session, ReadExtent *extent) {
     SettingsReader reader(session);
-    if (reader.run())
+    if (reader.run()) {
+        if (extent)
+            *extent = reader.extent();
         return ReadOutcome::Read;
+    }
     if (reader.cancelled())
         return ReadOutcome::Cancelled;
     return reader.linkNotOpened() ? ReadOutcome::LinkNotOpened : ReadOutcome::Failed;

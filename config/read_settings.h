@@ -2,6 +2,7 @@
 
 #include "config/session.h"
 #include "device/detection.h"
+#include "record/outcomes.h"
 
 #include <QString>
 
@@ -27,4 +28,8 @@ QString notConfigured();
 // system may have announced the bridge before it could be opened), or Cancelled when the engineer
 // stopped it. Queries whose failure does not end the read are listed in red on a second line under
 // the final text. The link is closed on every return. The window's Button1Click runs it.
-ReadOutcome ReadSettings(Session &session);
+//
+// A read that ended as Read sets extent, when asked, to how much of the settings it brought in:
+// Partial when a query that does not end the read failed (also when some settings were not
+// configured), NotConfigured, VersionOnly with UnReadBox, else Whole.
+ReadOutcome ReadSettings(Session &session, ReadExtent *extent = nullptr);

@@ -79,12 +79,12 @@ ServiceCommands::ClearOutcome ServiceCommands::ClearDebugLog() {
     return ClearOutcome::Failed;
 }
 
-void ServiceCommands::ReadDebugLog(bool full) {
+LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
     DeviceLink &link = session_.link;
     LinkGuard guard(link);
     if (!link.Open()) {
         tell(ServiceTexts::connectUnit(), Prompts::Icon::Warning);
-        return;
+        return LogCopyOutcome::NoUnit;
     }
 
     // The size query, if any, and the chunks; the chunks are known once the size is.
@@ -96,31 +96,31 @@ void ServiceCommands::ReadDebugLog(bool full) {
         const QByteArray reply = exchange(4);
         if (reply.size() != 4) {
             tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
-            return;
+            return LogCopyOutcome::ReadFailed;
         }
         size = 0;
         for (int i = 3; i >= 0; --i)
             size = (size << 8) | static_cast<std::uint8_t>(reply[i]);
         if (size > MaxLogSize) {
             tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
-            return;
+            return LogCopyOutcome::ReadFailed;
         }
     }
     if (size == 0) {
         tell(ServiceTexts::logEmpty(), Prompts::Icon::Information);
-        return;
+        return LogCopyOutcome::LogEmpty;
     }
     const std::uint32_t chunks = size / ChunkSize + 1;
     Progress::plan(steps, static_cast<int>((full ? 0 : 1) + chunks));
     if (!full && !Progress::stepDone(steps)) {
         link.Close();
         session_.status.show(OperationTexts::cancelled(), CommandInfo::Colour::Red);
-        return;
+        return LogCopyOutcome::Cancelled;
     }
 
     const std::optional<QString> path = session_.prompts.saveFile(dlgSaveLog);
     if (!path)
-        return;
+        return LogCopyOutcome::NoFile;
     dlgSaveLog.fileName = *path;
 
     // Written as the chunks arrive, not as a whole: a copy that breaks off keeps what came before.
@@ -134,7 +134,7 @@ void ServiceCommands::ReadDebugLog(bool full) {
         // The box keeps its one text; the status line names the file and why.
         session_.status.showNote(refusal);
         tell(ServiceTexts::createFailed(), Prompts::Icon::Error);
-        return;
+        return LogCopyOutcome::CreateFailed;
     }
 
     // The last request of a size that is a whole multiple of the chunk asks for 0 bytes; the unit
@@ -147,13 +147,13 @@ void ServiceCommands::ReadDebugLog(bool full) {
         if (chunk.size() != static_cast<qsizetype>(length)) {
             file.close();
             tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
-            return;
+            return LogCopyOutcome::ReadFailed;
         }
         if (file.write(chunk) != chunk.size()) {
             const QString reason = file.errorString();
             file.close();
             tell(ServiceTexts::writeFailed(*path, reason), Prompts::Icon::Error);
-            return;
+            return LogCopyOutcome::WriteFailed;
         }
         if (!Progress::stepDone(steps) && i < size / ChunkSize) {
             // Stopped by the engineer: a copy he did not want whole is not left behind as if it
@@ -161,17 +161,18 @@ void ServiceCommands::ReadDebugLog(bool full) {
             link.Close();
             QFile::remove(*path);
             session_.status.show(OperationTexts::cancelled(), CommandInfo::Colour::Red);
-            return;
+            return LogCopyOutcome::Cancelled;
         }
     }
     if (!file.flush()) {
         const QString reason = file.errorString();
         file.close();
         tell(ServiceTexts::writeFailed(*path, reason), Prompts::Icon::Error);
-        return;
+        return LogCopyOutcome::WriteFailed;
     }
     file.close();
     tell(ServiceTexts::readDone(), Prompts::Icon::Information);
+    return LogCopyOutcome::Copied;
 }
 
 void Button2Click(CommandInfo &status, const std::function<bool()> &Button1Click) {

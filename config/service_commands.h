@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/session.h"
+#include "record/outcomes.h"
 
 #include <QString>
 #include <functional>
@@ -36,13 +37,13 @@ public:
     // A Session is only references, so the commands keep their own copy for the whole run.
     explicit ServiceCommands(Session session);
 
-    enum class ClearOutcome { NoUnit, Declined, Cleared, Failed };
+    using ClearOutcome = ::ClearOutcome;
     // Clears the unit's debug log after the engineer confirmed it; what became of it, as told.
     ClearOutcome ClearDebugLog();
     // Copies the log into a file the engineer chooses: the size the unit reports, or the full 3999
     // bytes. The file holds exactly the bytes received; a copy that fails half-way keeps the chunks
-    // received before the failure.
-    void ReadDebugLog(bool full);
+    // received before the failure. What became of it, as told.
+    LogCopyOutcome ReadDebugLog(bool full);
 
     // The save dialog; it remembers the last name chosen.
     Prompts::FileDialog dlgSaveLog;

@@ -205,31 +205,23 @@ private:
 WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify) {
     WriteCheck check;
     if (!verify) {
-        if (WriteSettings(session, recordUnit))
+        check.write = WriteSettings(session, recordUnit);
+        if (check.write.written())
             check.outcome = WriteCheck::Outcome::Written;
         return check;
     }
 
     // The write reports as always, all but its success text: an engineer unplugs the unit on
     // "успешно", so that waits until the unit has been read back and holds what was written.
-    CommandInfo writeStatus;
-    writeStatus.setState(session.status.state());
-    QObject::connect(
-        &writeStatus, &CommandInfo::changed, &writeStatus,
-        [&] {
-            const bool successHeld = writeStatus.text() == WriteTexts::success() && !writeStatus.isRed();
-            if (!successHeld)
-                session.status.setState(writeStatus.state());
-        },
-        Qt::DirectConnection);
     ChainedSteps steps(session.steps);
-    Session writing{session.record, session.link, writeStatus, session.prompts, &steps};
-    if (!WriteSettings(writing, recordUnit))
+    Session writing{session.record, session.link, session.status, session.prompts, &steps};
+    check.write = WriteSettings(writing, recordUnit, SuccessText::Held);
+    if (!check.write.written())
         return check;
     check.outcome = WriteCheck::Outcome::Written;
     // What the write left below its success text (steps that did not go through, a database that
     // was not saved) stays below whatever the check ends with.
-    const QString note = writeStatus.state().note;
+    const QString &note = check.write.note;
     session.status.show(VerifyTexts::checking(), CommandInfo::Colour::Black);
 
     // What the write left in the record is what the unit was sent (the write corrects fields
@@ -246,12 +238,12 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
     Progress::released(&steps);
     CommandInfo readStatus;
     Session readBack{actual, session.link, readStatus, session.prompts, &steps};
-    const ReadOutcome outcome = ReadSettings(readBack);
+    ReadExtent extent = ReadExtent::Whole;
+    const ReadOutcome outcome = ReadSettings(readBack, &extent);
     // A read that skipped a query leaves that field as written, which would pass for equal.
-    const bool read = outcome == ReadOutcome::Read && readStatus.text() == ReadTexts::success() &&
-                      readStatus.note().isEmpty();
+    const bool read = outcome == ReadOutcome::Read && extent == ReadExtent::Whole;
     if (outcome == ReadOutcome::Cancelled) {
-        check.outcome = WriteCheck::Outcome::NotChecked;
+        check.outcome = WriteCheck::Outcome::CheckStopped;
         session.status.show(VerifyTexts::checkStopped(), CommandInfo::Colour::Red);
     } else if (!read) {
         check.outcome = WriteCheck::Outcome::NotChecked;
@@ -267,7 +259,7 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
         if (check.fields.isEmpty()) {
             check.outcome = WriteCheck::Outcome::Verified;
             // Now the success text, with the write's own note under it.
-            session.status.setState(writeStatus.state());
+            ShowWritten(session.status, check.write);
             return check;
         }
         check.outcome = WriteCheck::Outcome::Differs;

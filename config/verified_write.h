@@ -1,11 +1,12 @@
 #pragma once
 
 #include "config/session.h"
+#include "record/outcomes.h"
 
 #include <QString>
 #include <QStringList>
 
-// A write that proves itself: once the settings write ended with its success text, the unit is read
+// A write that proves itself: once the settings write went through, the unit is read
 // back with the settings read and what it holds is compared, field by field, with what was written.
 // The window, lumivane-cli and the provisioning station all call VerifiedWrite.
 
@@ -23,13 +24,16 @@ QString checkStopped();
 
 struct WriteCheck {
     enum class Outcome {
-        NotWritten, // the write itself failed or was refused; its text is in the status line
-        Written,    // written with success, no check asked for
-        Verified,   // written, read back, and the unit holds what was written
-        Differs,    // written, read back, and some fields differ (listed in `differing`)
-        NotChecked, // written, but the read-back failed
+        NotWritten,   // the write itself failed or was refused; its text is in the status line
+        Written,      // written with success, no check asked for
+        Verified,     // written, read back, and the unit holds what was written
+        Differs,      // written, read back, and some fields differ (listed in `differing`)
+        NotChecked,   // written, but the read-back failed or did not bring in every setting
+        CheckStopped, // written, but the engineer stopped the read-back
     };
     Outcome outcome = Outcome::NotWritten;
+    // How the write itself ended (why it was not written, or what its note lists).
+    WriteOutcome write;
     // Every field that differs, in table order, and the same as the window names them.
     QList<Field> fields;
     QStringList differing() const;
@@ -38,7 +42,7 @@ struct WriteCheck {
     bool ok() const { return outcome == Outcome::Written || outcome == Outcome::Verified; }
 };
 
-// WriteSettings, then, when verify is set and the write ended with success, the read-back check.
+// WriteSettings, then, when verify is set and the write went through, the read-back check.
 // The read goes into a scratch record, so the session's record keeps what was written. With the
 // check, the write's success text waits: the status line says the check runs, and shows the write's
 // success text (and its red note) only when the unit holds what was written, else the red text of

@@ -34,14 +34,17 @@ constexpr std::uint32_t kDebugLogBase = 0x40000000u;
 // Bytes behind each input record in its set command; they carry no setting.
 constexpr int kInputFillerSize = 16;
 
+using End = WriteOutcome::End;
+
 class SettingsWriter {
 public:
-    SettingsWriter(Session &session, const RecordUnitCallback &recordUnit)
+    SettingsWriter(Session &session, const RecordUnitCallback &recordUnit, SuccessText success)
         : record_(session.record), link_(session.link), status_(session.status), steps_(session.steps),
-          recordUnit_(recordUnit) {}
+          recordUnit_(recordUnit), success_(success) {}
 
-    bool run();
-    bool cancelled() const { return cancelled_; }
+    End run();
+    // What did not go through without ending the write.
+    QString note() const { return missed_.join(QStringLiteral("; ")); }
 
 private:
     enum class Kind { Echo, Acknowledge, Counted };
@@ -64,16 +67,18 @@ private:
             missed_.append(text);
     }
     bool clearDebugLog();
-    bool textSteps(const QByteArray &keyBytes);
+    End textSteps(const QByteArray &keyBytes);
     void recordTheUnit();
     void finish(const QString &text, CommandInfo::Colour colour);
+    // The settings went through: the success text, unless the caller holds it back.
+    End written();
 
     ConfigRecord &record_;
     DeviceLink &link_;
     CommandInfo &status_;
     OperationSteps *steps_;
     const RecordUnitCallback &recordUnit_;
-    bool cancelled_ = false;
+    SuccessText success_;
     QStringList missed_; // what did not go through without ending the write
 };
 
@@ -153,10 +158,16 @@ void SettingsWriter::recordTheUnit() {
 void SettingsWriter::finish(const QString &text, CommandInfo::Colour colour) {
     status_.show(text, colour);
     if (!missed_.isEmpty())
-        status_.showNote(missed_.join(QStringLiteral("; ")));
+        status_.showNote(note());
 }
 
-bool SettingsWriter::textSteps(const QByteArray &keyBytes) {
+End SettingsWriter::written() {
+    if (success_ == SuccessText::Shown)
+        finish(WriteTexts::success(), CommandInfo::Colour::Black);
+    return missed_.isEmpty() ? End::Written : End::WrittenWithNote;
+}
+
+End SettingsWriter::textSteps(const QByteArray &keyBytes) {
     const QString sendFailed = WriteTexts::sendFailed();
     const auto text = [this](Field field) { return unitBytes(record_.text(field)); };
     const auto echo = [](TextCommand command, const char *mismatch, const char *timeout) {
@@ -196,71 +207,71 @@ bool SettingsWriter::textSteps(const QByteArray &keyBytes) {
 
     if (!send(echo(TextCommand::format("DHCP=%d;$", record_.flag(Field::AutoIP) ? 1 : 0),
                    "Ошибка задания DHCP: ", "Ошибка задания DHCP")))
-        return false;
+        return End::Failed;
     if (!send(echo(TextCommand::format("AUTH=%d;$", record_.choice(Field::Sert) == 0 ? 0 : 1),
                    "Ошибка задания проверки подлинности: ", "Ошибка задания проверки подлинности")))
-        return false;
+        return End::Failed;
     if (!send(echo(TextCommand::format("WFPOINT=%s;$", text(Field::WiFiName).constData()),
                    "Ошибка настройки точки доступа", "Ошибка настройки точки доступа")))
-        return false;
+        return End::Failed;
     const int encryption = record_.flag(Field::NoEncr) ? 0 : record_.flag(Field::bit64) ? 1 : 2;
     TextCommand key = TextCommand::format("WKEY=%d:", encryption);
     if (encryption != 0)
         key.append(keyBytes);
     key.append(";$");
     if (!send(echo(std::move(key), "Ошибка настройки шифрования", "Ошибка настройки шифрования")))
-        return false;
+        return End::Failed;
     if (!record_.flag(Field::AutoIP)) {
         if (!send(echo(TextCommand::format("DEVIP=%s;$", text(Field::DevIP).constData()),
                        "Ошибка настройки IP устройства", "Ошибка настройки IP устройства")))
-            return false;
+            return End::Failed;
         if (!send(echo(TextCommand::format("NETMASK=%s;$", text(Field::Netmask).constData()),
                        "Ошибка настройки маски сети", "Ошибка настройки маски сети")))
-            return false;
+            return End::Failed;
         if (!send(echo(TextCommand::format("DEFGW=%s;$", text(Field::DefGW).constData()),
                        "Ошибка настройки шлюза", "Ошибка настройки шлюза")))
-            return false;
+            return End::Failed;
     }
     const MacAddress &mac = record_.DeviceMac();
     if (!send(echo(TextCommand::format("DEVMAC=%02x %02x %02x %02x %02x %02x;$", mac[0], mac[1], mac[2],
                                        mac[3], mac[4], mac[5]),
                    "Ошибка MAC адреса устройства:", "Ошибка MAC адреса устройства")))
-        return false;
+        return End::Failed;
     if (!send(echo(TextCommand::format("SERPORT=%s;$", text(Field::port).constData()),
                    "Ошибка настройки порта:", "Ошибка настройки порта")))
-        return false;
+        return End::Failed;
     if (!send(echo(TextCommand::format("SERIP=%s;$", text(Field::ip).constData()),
                    "Ошибка настройки IP сервера:", "Ошибка настройки IP сервера")))
-        return false;
+        return End::Failed;
 
     const QByteArray serial = text(Field::SerNum);
     // The inputs go in two groups, each followed by the unit number.
     for (const int group : {1, 3}) {
         if (!send(input(group)) || !send(input(group + 1)))
-            return false;
+            return End::Failed;
         if (!send(
                 counted(TextCommand::format("GSM_SET_SERNUM,%s$", serial.constData()), 6, sendFailed, true)))
-            return false;
+            return End::Failed;
     }
     if (!send(counted(TextCommand::format("FL_CHANGE_WIDE,%d$", record_.flag(Field::WideWrite) ? 0 : 1), 7,
                       sendFailed, false, ok)))
-        return false;
+        return End::Failed;
     if (!send(counted(TextCommand::format("FL_SET_MODE,%d$", record_.flag(Field::StaticBox) ? 0 : 1), 6,
                       QStringLiteral("Ошибка установки режима работы"), false, ok)))
-        return false;
+        return End::Failed;
     if (!point(1, "Ошибка установки первой контрольной точки") ||
         !point(2, "Ошибка установки второй контрольной точки") ||
         !point(3, "Ошибка установки третьей контрольной точки"))
-        return false;
+        return End::Failed;
     if (!send(counted(TextCommand::format("FL_SET_RATE,%s,0$", text(Field::Edit1).constData()), 4, sendFailed,
                       true, [](const QByteArray &reply) { return QString::number(readLe(reply, 0, 1)); })))
-        return false;
+        return End::Failed;
     if (!send(counted(TextCommand::format("GSM_SET_PERIODSEND,%s$", text(Field::Edit2).constData()), 4,
                       sendFailed, true, number(4))))
-        return false;
+        return End::Failed;
     if (!send(counted(TextCommand::format("FL_SET_ADD_R,%s$", text(Field::AnalogTime).constData()), 2,
                       QStringLiteral("Ошибка установки периода записи аналоговых данных"), true, number(2))))
-        return false;
+        return End::Failed;
     // Both periods are 16 bits wide (the check before the write clamps them); inputs 3 and 4 take
     // the high half.
     const auto period = [this](Field field) {
@@ -269,10 +280,10 @@ bool SettingsWriter::textSteps(const QByteArray &keyBytes) {
     const auto counters = period(Field::CounterTime) | (period(Field::CounterTime34) << 16);
     if (!send(counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
                       QStringLiteral("Ошибка установки периода записи счётчиков"), true, number(4))))
-        return false;
+        return End::Failed;
     if (!send(counted(TextCommand::format("GSM_SET_PASSWORD,%s$", text(Field::edPassword).constData()), 6,
                       sendFailed, true)))
-        return false;
+        return End::Failed;
 
     recordTheUnit();
 
@@ -283,19 +294,18 @@ bool SettingsWriter::textSteps(const QByteArray &keyBytes) {
     link_.Close();
     if (!last.accepted()) {
         finish(sendFailed, CommandInfo::Colour::Red);
-        return false;
+        return End::Failed;
     }
-    finish(WriteTexts::success(), CommandInfo::Colour::Black);
-    return true;
+    return written();
 }
 
-bool SettingsWriter::run() {
+End SettingsWriter::run() {
     const std::optional<QByteArray> keyBytes = ValidateForWrite(record_, status_);
     if (!keyBytes)
-        return false;
+        return End::Refused;
     if (!link_.Open()) {
         fail(WriteTexts::openFailed());
-        return false;
+        return End::LinkNotOpened;
     }
     LinkGuard guard(link_);
 
@@ -311,22 +321,20 @@ bool SettingsWriter::run() {
             missed(WriteTexts::debugLogFailed());
         // The last moment the engineer can still stop the write: nothing of the settings was sent.
         if (!Progress::stepDone(steps_)) {
-            cancelled_ = true;
             link_.Close();
             fail(OperationTexts::cancelled());
-            return false;
+            return End::Cancelled;
         }
     }
     Progress::committed(steps_);
 
     if (block) {
         if (!WriteParameterBlock(record_, link_, status_))
-            return false;
+            return End::Failed;
         Progress::stepDone(steps_);
         recordTheUnit();
         link_.Close();
-        finish(WriteTexts::success(), CommandInfo::Colour::Black);
-        return true;
+        return written();
     }
     return textSteps(*keyBytes);
 }
@@ -365,7 +373,20 @@ std::optional<QByteArray> ControlPointRecord(ConfigRecord &record, int n) {
     return point.bytes;
 }
 
-bool WriteSettings(Session &session, const RecordUnitCallback &recordUnit) {
-    SettingsWriter writer(session, recordUnit);
-    return writer.run();
+WriteOutcome WriteSettings(Session &session, const RecordUnitCallback &recordUnit, SuccessText success) {
+    SettingsWriter writer(session, recordUnit, success);
+    WriteOutcome outcome;
+    outcome.end = writer.run();
+    outcome.note = writer.note();
+    return outcome;
+}
+
+void ShowWritten(CommandInfo &status, const WriteOutcome &outcome) {
+    // One change of the line, text and note together, as the write's own last one would read.
+    CommandInfo::State state = status.state();
+    state.text = WriteTexts::success();
+    state.note = outcome.note;
+    state.red = false;
+    state.green = false;
+    status.setState(state);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/session.h"
+#include "record/outcomes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,10 +26,18 @@ std::optional<QByteArray> ControlPointRecord(ConfigRecord &record, int n);
 // The settings write: validates and corrects the fields (ValidateForWrite), opens the link, clears
 // the unit's debug log when it holds data (firmware 1.00 on), then sends the parameter block
 // (firmware 1.02 on) or the text set commands, and enters the unit into the device database through
-// recordUnit once the settings are in. True when the write ended with the success text.
+// recordUnit once the settings are in. How it ended is the outcome; the status line says it too.
 //
 // A refusal of the validation ends it before the link opens; a field that is not a whole number
 // throws ConversionError out of it (before the link opens, as the validation reads every such
 // field). Steps whose failure does not end the write, and a database that could not be saved, are
-// listed in red on a second line under the success text. The link is closed on every return.
-bool WriteSettings(Session &session, const RecordUnitCallback &recordUnit);
+// listed in red on a second line under the success text (and in the outcome's note). The link is
+// closed on every return.
+//
+// With SuccessText::Held a write that goes through leaves its success text and note unshown, for a
+// caller that first proves the write (ShowWritten shows them then); every other text is shown.
+enum class SuccessText { Shown, Held };
+WriteOutcome WriteSettings(Session &session, const RecordUnitCallback &recordUnit,
+                           SuccessText success = SuccessText::Shown);
+// The text of a write that went through, in black, with its note in red below it.
+void ShowWritten(CommandInfo &status, const WriteOutcome &outcome);

@@ -180,13 +180,14 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
             // With "do not read" set, the read asks the unit for its firmware only: the write needs it.
             // For a profile the unit is read whole, and a read that missed a query is no base to write
             // over.
-            ReadOutcome identified = ReadSettings(session);
+            ReadExtent extent = ReadExtent::Whole;
+            ReadOutcome identified = ReadSettings(session, &extent);
             if (identified == ReadOutcome::LinkNotOpened && attached(unit.serial))
                 return false;
             if (over_ && identified == ReadOutcome::Read) {
                 const std::optional<QString> refusal =
-                    session.status.note().isEmpty() ? over_(record, listed)
-                                                    : std::optional<QString>(session.status.wholeText());
+                    extent != ReadExtent::Partial ? over_(record, listed)
+                                                  : std::optional<QString>(session.status.wholeText());
                 if (refusal) {
                     session.status.show(*refusal, CommandInfo::Colour::Red);
                     identified = ReadOutcome::Failed;

@@ -143,9 +143,10 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     };
     view.Button1Click = [this] {
         Session &session = detectionContext_->session();
-        const ReadOutcome outcome = ReadSettings(session);
+        ReadExtent extent = ReadExtent::Whole;
+        const ReadOutcome outcome = ReadSettings(session, &extent);
         if (outcome != ReadOutcome::LinkNotOpened)
-            detectedRead_ = outcome == ReadOutcome::Read && session.status.note().isEmpty();
+            detectedRead_ = outcome == ReadOutcome::Read && extent != ReadExtent::Partial;
         return outcome;
     };
     detection_ = std::make_unique<DeviceDetection>(driver, link_, clock_, std::move(view));
@@ -173,6 +174,8 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     operations_ =
         std::make_unique<WindowOperations>(record_, link_, commandInfo_, *prompts_, std::move(parts));
     connect(operations_.get(), &WindowOperations::ended, this, &TMainForm::operationEnded);
+    // What the last operation ended with is that operation's alone.
+    connect(&operations_->runner(), &OperationRunner::started, this, [this] { writeCheckStopped_ = false; });
     hotKeys_ =
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
     qApp->installEventFilter(hotKeys_.get());

@@ -114,6 +114,7 @@ void TMainForm::Button5Click() {
         },
         // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
         [this, check, verified] {
+            writeCheckStopped_ = check->outcome == WriteCheck::Outcome::CheckStopped;
             if (check->outcome == WriteCheck::Outcome::NotWritten)
                 recordHistory(HistoryOperation::Write, false, QString(), true);
             else if (*verified)
@@ -189,7 +190,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
             closeWhenDone_ = false;
             stationStopping_ = false;
             commandInfo_.setStandingNote(QString());
-            const bool failed = commandInfo_.isRed() && commandInfo_.text() != VerifyTexts::checkStopped();
+            const bool failed = commandInfo_.isRed() && !writeCheckStopped_;
             if (closeWaitsForWrite_ && failed) {
                 closeWaitsForWrite_ = false;
                 return;

@@ -132,7 +132,8 @@ void ProfileButtons::CompareClick() {
             unit->setUtcOffsetMinutes(session.record.UtcOffsetMinutes());
             CommandInfo readStatus;
             Session scratch{*unit, session.link, readStatus, session.prompts, session.steps};
-            *read = ReadSettings(scratch) == ReadOutcome::Read && readStatus.note().isEmpty();
+            ReadExtent extent = ReadExtent::Whole;
+            *read = ReadSettings(scratch, &extent) == ReadOutcome::Read && extent != ReadExtent::Partial;
             if (*read)
                 session.status.show(QStringLiteral("Настройки устройства считаны для сравнения"),
                                     CommandInfo::Colour::Black);

@@ -70,9 +70,9 @@ int FuzzWrite(const std::uint8_t *data, std::size_t size) {
 
     int recorded = 0;
     const bool written = WriteSettings(s.session, [&recorded]() -> std::optional<QString> {
-        ++recorded;
-        return std::nullopt;
-    });
+                             ++recorded;
+                             return std::nullopt;
+                         }).written();
     requireClosedAndTold(s);
     requireToldFailure(s, written, "write ended without a text");
     // A write that went through records the unit once. One that failed records it only when the

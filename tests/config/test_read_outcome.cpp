@@ -43,4 +43,39 @@ TEST_F(ReadOutcomeTable, TellsAnUnopenableLinkFromOtherFailures) {
     }
 }
 
+// What a read that ended well brought in: the write's check and a profile's base take only a whole one.
+TEST_F(ReadOutcomeTable, TellsHowMuchOfTheSettingsCameIn) {
+    struct ExtentCase {
+        const char *name;
+        std::function<void(UnitRig &)> setup;
+        ReadExtent extent;
+    };
+    const ExtentCase cases[] = {
+        {"text queries", [](UnitRig &) {}, ReadExtent::Whole},
+        {"framed records", [](UnitRig &w) { w.unit.firmwareVersion = "1.02"; }, ReadExtent::Whole},
+        {"settings skipped", [](UnitRig &w) { w.record.setFlag(Field::UnReadBox, true); },
+         ReadExtent::VersionOnly},
+        {"no password set", [](UnitRig &w) { w.unit.setFault("GSM_GET_PASSWORD$", Fault::Empty); },
+         ReadExtent::NotConfigured},
+        {"a query skipped", [](UnitRig &w) { w.unit.setFault("FL_GET_MODE$", Fault::NoReply); },
+         ReadExtent::Partial},
+        {"both",
+         [](UnitRig &w) {
+             w.unit.setFault("GSM_GET_PASSWORD$", Fault::Empty);
+             w.unit.setFault("GSM_GET_CPOINT3$", Fault::ShortReply);
+         },
+         ReadExtent::Partial},
+    };
+    for (const ExtentCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitRig world;
+        c.setup(world);
+        ReadExtent extent = ReadExtent::Whole;
+        ASSERT_EQ(ReadSettings(world.session, &extent), ReadOutcome::Read);
+        EXPECT_EQ(extent, c.extent);
+        // The red line lists what was skipped, exactly when the read says it was partial.
+        EXPECT_EQ(!world.status.note().isEmpty(), c.extent == ReadExtent::Partial);
+    }
+}
+
 } // namespace

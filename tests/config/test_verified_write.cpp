@@ -1,4 +1,5 @@
 #include "config/read_settings.h"
+#include "config/validation.h"
 #include "config/verified_write.h"
 #include "config/write_settings.h"
 #include "record/operation_steps.h"
@@ -6,6 +7,8 @@
 #include "tests/support/field_values.h"
 #include "tests/support/unit_rig.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -140,16 +143,20 @@ TEST(VerifiedWrite, AFailedReadBackSaysTheWriteIsUnproven) {
         const char *name;
         const char *firmware;
         QByteArray command;
+        Fault fault;
         QString readText;
     };
     const Case cases[] = {
-        {"no version", "1.02", "FL_READ_VERSION", "Ошибка чтения версии устройства"},
-        {"a skipped query", "1.01", "FL_GET_MODE", "Ошибка чтения режима работы"},
+        {"no version", "1.02", "FL_READ_VERSION", Fault::NoReply, "Ошибка чтения версии устройства"},
+        {"a skipped query", "1.01", "FL_GET_MODE", Fault::NoReply, "Ошибка чтения режима работы"},
+        // A setting the unit has no value for leaves the field as written, which would pass for equal.
+        {"an unconfigured setting", "1.01", "GSM_GET_PASSWORD", Fault::Empty,
+         "Устройство не настроено. Заполните пустые поля и нажмите кнопку \"Установить\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SampleRig rig(c.firmware);
-        rig.unit.setFault(c.command, Fault::NoReply);
+        rig.unit.setFault(c.command, c.fault);
         int recorded = 0;
 
         const WriteCheck check = VerifiedWrite(rig.session, [&] {
@@ -163,6 +170,63 @@ TEST(VerifiedWrite, AFailedReadBackSaysTheWriteIsUnproven) {
         EXPECT_TRUE(rig.status.isRed());
         EXPECT_EQ(recorded, 1);
         EXPECT_FALSE(rig.linkOpen());
+    }
+}
+
+// The callers take their exit codes and history rows from how the write itself ended.
+TEST(VerifiedWrite, TellsHowTheWriteItselfEnded) {
+    struct Case {
+        const char *name;
+        std::function<void(SampleRig &)> setup;
+        std::optional<QString> databaseFailure;
+        WriteCheck::Outcome outcome;
+        WriteOutcome::End end;
+        QString text;
+        QString note;
+    };
+    const Case cases[] = {
+        {"refused",
+         [](SampleRig &r) { r.record.setText(Field::edPassword, "short"); },
+         {},
+         WriteCheck::Outcome::NotWritten,
+         WriteOutcome::End::Refused,
+         "Пароль должем иметь 8 символов",
+         ""},
+        {"no link",
+         [](SampleRig &r) { r.driver.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
+         {},
+         WriteCheck::Outcome::NotWritten,
+         WriteOutcome::End::LinkNotOpened,
+         "Ошибка при открытии USB",
+         ""},
+        {"a step fails",
+         [](SampleRig &r) { r.unit.setFault("DHCP", Fault::NoReply); },
+         {},
+         WriteCheck::Outcome::NotWritten,
+         WriteOutcome::End::Failed,
+         "Ошибка задания DHCP",
+         ""},
+        {"proved",
+         [](SampleRig &) {},
+         {},
+         WriteCheck::Outcome::Verified,
+         WriteOutcome::End::Written,
+         "Данные успешно записаны в устройство",
+         ""},
+        {"proved, database not saved", [](SampleRig &) {}, QStringLiteral("База не сохранена"),
+         WriteCheck::Outcome::Verified, WriteOutcome::End::WrittenWithNote,
+         "Данные успешно записаны в устройство", "База не сохранена"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleRig rig("1.01");
+        c.setup(rig);
+        const WriteCheck check = VerifiedWrite(rig.session, [&] { return c.databaseFailure; });
+        EXPECT_EQ(check.outcome, c.outcome);
+        EXPECT_EQ(check.write.end, c.end);
+        EXPECT_EQ(rig.status.text(), c.text);
+        EXPECT_EQ(rig.status.note(), c.note);
+        EXPECT_EQ(rig.readBackRequests(), check.write.written() ? 1 : 0);
     }
 }
 
@@ -275,7 +339,7 @@ TEST_P(VerifiedWriteSteps, AStopEndsTheCheckOnly) {
                 continue;
             }
         }
-        EXPECT_EQ(check.outcome, WriteCheck::Outcome::NotChecked);
+        EXPECT_EQ(check.outcome, WriteCheck::Outcome::CheckStopped);
         EXPECT_EQ(recorded, 1);
         EXPECT_EQ(rig.status.text(), "Данные записаны, проверка остановлена");
         EXPECT_TRUE(rig.status.isRed());

@@ -91,10 +91,12 @@ protected:
         useFirmware("0.99");
     }
     bool write() {
-        return WriteSettings(session, [this]() -> std::optional<QString> {
-            ++recorded;
-            return databaseFailure;
-        });
+        return WriteSettings(session,
+                             [this]() -> std::optional<QString> {
+                                 ++recorded;
+                                 return databaseFailure;
+                             })
+            .written();
     }
     int recorded = 0;
     std::optional<QString> databaseFailure;
@@ -139,9 +141,9 @@ TEST_F(WriteSettingsTest, TextCommandsAsSent) {
         bool ok = false;
         EXPECT_EQ(w.elapsed([&] {
             ok = WriteSettings(w.session, [&]() -> std::optional<QString> {
-                recordedAt = static_cast<int>(w.unit.requests().size());
-                return std::nullopt;
-            });
+                     recordedAt = static_cast<int>(w.unit.requests().size());
+                     return std::nullopt;
+                 }).written();
         }),
                   0)
             << "no pauses between successful steps";
@@ -159,11 +161,13 @@ TEST_F(WriteSettingsTest, TextCommandsAsSent) {
     }
 }
 
+using End = WriteOutcome::End;
+
 struct WriteFailure {
     const char *name;
     QByteArray firmware;
     std::function<void(UnitRig &)> setup;
-    bool result;
+    End end;
     QString text;
     bool red;
     QString note;
@@ -184,7 +188,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"refused by the checks",
          "0.99",
          [](UnitRig &w) { w.record.setText(Field::edPassword, "short"); },
-         false,
+         End::Refused,
          "Пароль должем иметь 8 символов",
          true,
          "",
@@ -193,7 +197,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"link does not open",
          "0.99",
          [](UnitRig &w) { w.driver.failCall("FT_Open", FT_DEVICE_NOT_OPENED); },
-         false,
+         End::LinkNotOpened,
          "Ошибка при открытии USB",
          true,
          "",
@@ -202,7 +206,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"echo mismatch at T1",
          "0.99",
          reply("DHCP", "DHCP=7;"),
-         false,
+         End::Failed,
          "Ошибка задания DHCP: DHCP=7;",
          true,
          "",
@@ -211,7 +215,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"echo mismatch at T3",
          "0.99",
          reply("WFPOINT", "WFPOINT=x"),
-         false,
+         End::Failed,
          "Ошибка настройки точки доступаWFPOINT=x",
          true,
          "",
@@ -220,7 +224,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"echo timeout",
          "0.99",
          fault("SERIP", Fault::NoReply),
-         false,
+         End::Failed,
          "Ошибка настройки IP сервера",
          true,
          "",
@@ -229,7 +233,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"MAC echo short",
          "0.99",
          fault("DEVMAC", Fault::ShortReply),
-         false,
+         End::Failed,
          "Ошибка MAC адреса устройства",
          true,
          "",
@@ -238,7 +242,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"unit number not answered",
          "0.99",
          fault("GSM_SET_SERNUM", Fault::NoReply),
-         false,
+         End::Failed,
          sendFailed,
          true,
          "",
@@ -247,7 +251,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"input answers other than SET_OK",
          "0.99",
          fault("GSM_SET_SMS,3", Fault::WrongEcho),
-         true,
+         End::WrittenWithNote,
          success,
          false,
          sendFailed,
@@ -256,7 +260,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"input not answered",
          "0.99",
          fault("GSM_SET_SMS,1", Fault::NoReply),
-         true,
+         End::WrittenWithNote,
          success,
          false,
          sendFailed,
@@ -265,7 +269,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"control point refused",
          "0.99",
          fault("GSM_SET_CPOINT2", Fault::WrongEcho),
-         true,
+         End::WrittenWithNote,
          success,
          false,
          "Ошибка установки второй контрольной точки",
@@ -277,7 +281,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
              w.unit.setFault("FL_SET_MODE", Fault::ShortReply);
              w.unit.setFault("GSM_SET_CPOINT1", Fault::WrongEcho);
          },
-         true,
+         End::WrittenWithNote,
          success,
          false,
          "Ошибка установки режима работы; Ошибка установки первой контрольной точки",
@@ -286,7 +290,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"analog period not answered",
          "0.99",
          fault("FL_SET_ADD_R", Fault::NoReply),
-         false,
+         End::Failed,
          "Ошибка установки периода записи аналоговых данных",
          true,
          "",
@@ -295,7 +299,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"counter periods not answered",
          "0.99",
          fault("FL_SET_COUNT_R", Fault::NoReply),
-         false,
+         End::Failed,
          "Ошибка установки периода записи счётчиков",
          true,
          "",
@@ -304,7 +308,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"password not answered",
          "0.99",
          fault("GSM_SET_PASSWORD", Fault::NoReply),
-         false,
+         End::Failed,
          sendFailed,
          true,
          "",
@@ -313,27 +317,35 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"T27 fails after the unit was recorded",
          "0.99",
          fault("FL_CHANGE_NDIST", Fault::NoReply),
-         false,
+         End::Failed,
          sendFailed,
          true,
          "",
          true,
          {}},
-        {"database not saved", "0.99", [](UnitRig &) {}, true, success, false, "database full", true, {}},
+        {"database not saved",
+         "0.99",
+         [](UnitRig &) {},
+         End::WrittenWithNote,
+         success,
+         false,
+         "database full",
+         true,
+         {}},
         {"parameter block fails",
          "1.02",
          [](UnitRig &w) { w.unit.setFrameFault(129, Fault::ErrorReply, -1, 5); },
-         false,
+         End::Failed,
          "Ошибка при сохранении параметров",
          true,
          "",
          false,
          {}},
-        {"parameter block", "1.02", [](UnitRig &) {}, true, success, false, "", true, {"DHCP=1;$"}},
+        {"parameter block", "1.02", [](UnitRig &) {}, End::Written, success, false, "", true, {"DHCP=1;$"}},
         {"debug log pointer silent",
          "1.01",
          fault("DEBUG_GET_PTR$", Fault::NoReply),
-         true,
+         End::WrittenWithNote,
          success,
          false,
          "Ошибка при очистке debug лога",
@@ -342,7 +354,7 @@ TEST_F(WriteSettingsTest, FailureTable) {
         {"debug log not cleared",
          "1.02",
          reply("DEBUG_CLEAR_LOG$", "NOTHING!!"),
-         true,
+         End::WrittenWithNote,
          success,
          false,
          "Ошибка при очистке debug лога",
@@ -357,13 +369,18 @@ TEST_F(WriteSettingsTest, FailureTable) {
         w.unit.debugLog = "some log";
         c.setup(w);
         int recordedCount = 0;
-        const bool ok = WriteSettings(w.session, [&]() -> std::optional<QString> {
+        const WriteOutcome outcome = WriteSettings(w.session, [&]() -> std::optional<QString> {
             ++recordedCount;
             if (QByteArray(c.name) == "database not saved")
                 return QStringLiteral("database full");
             return std::nullopt;
         });
-        EXPECT_EQ(ok, c.result);
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(outcome.written(), c.end == End::Written || c.end == End::WrittenWithNote);
+        // A write that went through hands its caller the note the status line shows under the text.
+        if (outcome.written()) {
+            EXPECT_EQ(outcome.note, c.note);
+        }
         EXPECT_EQ(w.status.text(), c.text);
         EXPECT_EQ(w.status.isRed(), c.red);
         EXPECT_EQ(w.status.note(), c.note);
@@ -373,6 +390,32 @@ TEST_F(WriteSettingsTest, FailureTable) {
             EXPECT_EQ(w.unit.countOf(request), 0) << request.constData();
         EXPECT_TRUE(w.unit.unexpected().isEmpty());
     }
+}
+
+// The last moment a write can be stopped is the debug log's step: nothing of the settings is sent
+// then, and the unit is not recorded.
+TEST_F(WriteSettingsTest, AStopAtTheDebugLogStepEndsTheWriteBeforeAnySetting) {
+    struct StopAtOnce final : OperationSteps {
+        void plan(int) override {}
+        bool stepDone() override { return false; }
+        void committed() override { ADD_FAILURE() << "committed after a stop"; }
+    } stop;
+    useFirmware("1.01");
+    unit.debugLog = "some log";
+    session.steps = &stop;
+
+    const WriteOutcome outcome = WriteSettings(session, [this]() -> std::optional<QString> {
+        ++recorded;
+        return std::nullopt;
+    });
+
+    EXPECT_EQ(outcome.end, WriteOutcome::End::Cancelled);
+    EXPECT_FALSE(outcome.written());
+    EXPECT_EQ(status.text(), "Операция отменена");
+    EXPECT_TRUE(status.isRed());
+    EXPECT_EQ(unit.textRequests(), (QList<QByteArray>{"DEBUG_GET_PTR$", "DEBUG_CLEAR_LOG$"}));
+    EXPECT_EQ(recorded, 0);
+    EXPECT_FALSE(linkOpen());
 }
 
 TEST_F(WriteSettingsTest, RefusedOrUnopenedWriteSendsNothing) {
@@ -405,7 +448,7 @@ TEST_F(WriteSettingsTest, DebugLogStep) {
         makeWritable(w.record);
         w.useFirmware("1.01");
         w.unit.debugPointer = c.pointer;
-        EXPECT_TRUE(WriteSettings(w.session, nullptr));
+        EXPECT_TRUE(WriteSettings(w.session, nullptr).written());
         EXPECT_EQ(w.unit.countOf("DEBUG_CLEAR_LOG$"), c.clears);
         EXPECT_EQ(w.unit.textRequests().value(c.clears + 1), "DHCP=1;$");
     }
@@ -457,7 +500,7 @@ TEST_F(WriteSettingsTest, CounterPeriodsTravelAsTwoHalves) {
         makeWritable(w.record);
         w.record.setText(Field::CounterTime, c.counter);
         w.record.setText(Field::CounterTime34, c.counter34);
-        EXPECT_TRUE(WriteSettings(w.session, nullptr));
+        EXPECT_TRUE(WriteSettings(w.session, nullptr).written());
         EXPECT_EQ(w.unit.countOf(c.command), 1);
     }
 }

@@ -94,7 +94,7 @@ TEST_P(HostileUnit, NothingItSaysBecomesALineOrACommand) {
     // The write refuses what the unit said, by the field's caption, before the link opens.
     rig.unit.clearLog();
     rig.record.setText(Field::edPassword, rig.record.text(Field::edPassword).left(8));
-    ASSERT_FALSE(WriteSettings(rig.session, nullptr));
+    ASSERT_FALSE(WriteSettings(rig.session, nullptr).written());
     EXPECT_TRUE(rig.status.isRed());
     EXPECT_TRUE(rig.status.text().contains(QRegularExpression(": недопустимый (управляющий )?символ")))
         << rig.status.text().toStdString();
@@ -130,7 +130,7 @@ TEST_P(HostileUnit, NothingItSaysBecomesALineOrACommand) {
     UnitRig clean;
     clean.useFirmware(firmware);
     clean.record.copyValuesFrom(rig.record);
-    ASSERT_TRUE(WriteSettings(clean.session, nullptr)) << clean.status.text().toStdString();
+    ASSERT_TRUE(WriteSettings(clean.session, nullptr).written()) << clean.status.text().toStdString();
 
     ScriptedPrompts prompts;
     CommandInfo status;
@@ -138,7 +138,8 @@ TEST_P(HostileUnit, NothingItSaysBecomesALineOrACommand) {
     prompts.openAnswers = {dir.filePath("fleet")};
     database.OpenClick();
     rig.unit.clearLog();
-    ASSERT_TRUE(WriteSettings(rig.session, database.recordUnitCallback())) << rig.status.text().toStdString();
+    ASSERT_TRUE(WriteSettings(rig.session, database.recordUnitCallback()).written())
+        << rig.status.text().toStdString();
     EXPECT_EQ(rig.unit.requests(), clean.unit.requests());
     const QByteArray fleet = readBytes(dir.filePath("fleet.qvx"));
     EXPECT_EQ(fleet.count("\r\n"), 3) << fleet.toStdString(); // header, count, one unit

@@ -92,7 +92,7 @@ public:
                 outcome_.result = ReadSettings(session) == ReadOutcome::Read;
                 break;
             case Operation::Write:
-                outcome_.result = WriteSettings(session, recordUnit);
+                outcome_.result = WriteSettings(session, recordUnit).written();
                 break;
             case Operation::DumpSized:
                 commands.ReadDebugLog(false);
@@ -303,7 +303,7 @@ TEST(PrescribedVsFastSplit, ANameHoldingItsClosingByteSurvivesAReadAndAWrite) {
     splitReplyStartingWith(run, "WFPOINT=", 11, 1);
     ASSERT_TRUE(ReadSettings(run.session) == ReadOutcome::Read);
     EXPECT_EQ(run.record.text(Field::WiFiName), "ab;cd");
-    ASSERT_TRUE(WriteSettings(run.session, nullptr)) << run.status.text().toStdString();
+    ASSERT_TRUE(WriteSettings(run.session, nullptr).written()) << run.status.text().toStdString();
     EXPECT_EQ(run.unit.countOf("WFPOINT=ab;cd;$"), 1);
     EXPECT_EQ(run.unit.settings.network["WFPOINT"], "ab;cd");
 }

@@ -110,7 +110,7 @@ TEST_P(ReadWrite, WhatIsWrittenReadsBackIntoAWindowHoldingOtherValues) {
     UnitRig w;
     w.useFirmware(firmware);
     configureAll(w.record);
-    ASSERT_TRUE(WriteSettings(w.session, nullptr)) << w.status.text().toStdString();
+    ASSERT_TRUE(WriteSettings(w.session, nullptr).written()) << w.status.text().toStdString();
     EXPECT_TRUE(w.unit.unexpected().isEmpty());
     EXPECT_EQ(w.unit.countOf("DEBUG_GET_PTR$"), firmware == "0.99" ? 0 : 1);
     EXPECT_EQ(w.unit.countOf("DHCP=0;$"), framed ? 0 : 1);
@@ -160,7 +160,7 @@ TEST_P(ReadWrite, ErasedControlPointsReadAsUnsetAndWriteBack) {
     }
 
     w.unit.clearLog();
-    ASSERT_TRUE(WriteSettings(w.session, nullptr)) << w.status.text().toStdString();
+    ASSERT_TRUE(WriteSettings(w.session, nullptr).written()) << w.status.text().toStdString();
     EXPECT_EQ(w.status.text(), "Данные успешно записаны в устройство");
     EXPECT_EQ(w.status.note(), "");
     // Nothing checked, 0 degrees 0 minutes north and east, radius 50, the minute a silent point holds.
@@ -199,7 +199,7 @@ TEST_P(ReadWrite, TextsWithoutA1251CodeNeverReachTheUnit) {
         w.useFirmware(GetParam());
         configureAll(w.record);
         w.record.setText(c.field, c.text);
-        EXPECT_FALSE(WriteSettings(w.session, nullptr));
+        EXPECT_FALSE(WriteSettings(w.session, nullptr).written());
         EXPECT_EQ(w.status.text(), c.refusal);
         EXPECT_TRUE(w.status.isRed());
         EXPECT_TRUE(w.unit.requests().isEmpty());
@@ -218,7 +218,7 @@ TEST_P(AcrossFirmware, WhatOneProtocolWroteTheOtherReads) {
     UnitRig w;
     w.useFirmware(written);
     configureAll(w.record);
-    ASSERT_TRUE(WriteSettings(w.session, nullptr)) << w.status.text().toStdString();
+    ASSERT_TRUE(WriteSettings(w.session, nullptr).written()) << w.status.text().toStdString();
 
     w.unit.firmwareVersion = read;
     ConfigRecord other;

@@ -210,7 +210,7 @@ Outcome run(Operation op, const std::optional<Step> &faulty, Column column) {
         break;
     case Operation::TextWrite:
     case Operation::FramedWrite:
-        result.succeeded = WriteSettings(rig.session, database.recordUnitCallback());
+        result.succeeded = WriteSettings(rig.session, database.recordUnitCallback()).written();
         break;
     case Operation::Dump: {
         ServiceCommands commands(rig.session);

@@ -208,7 +208,7 @@ inline SweepOutcome RunSweepOperation(const SweepCase &c, SweepRig &rig, ReadMod
         outcome.result = ReadSettings(session) == ReadOutcome::Read;
         break;
     case SweepOperation::Write:
-        outcome.result = WriteSettings(session, [] { return std::optional<QString>(); });
+        outcome.result = WriteSettings(session, [] { return std::optional<QString>(); }).written();
         break;
     case SweepOperation::Dump:
         commands.ReadDebugLog(false);

@@ -69,7 +69,7 @@ Outcome run(const Operation &op, D2xx &driver, VirtualUnit &unit, Clock &clock) 
     Outcome outcome;
     if (op.write) {
         fill(record, op.firmware);
-        outcome.succeeded = WriteSettings(session, nullptr);
+        outcome.succeeded = WriteSettings(session, nullptr).written();
     } else {
         outcome.succeeded = ReadSettings(session) == ReadOutcome::Read;
     }

@@ -32,7 +32,7 @@ TEST_P(WriteRecordsUnitTest, AWrittenUnitIsInTheDatabaseAndItsCompanion) {
     database.OpenClick();
     ASSERT_EQ(status.text(), "Создан новый файл");
 
-    ASSERT_TRUE(WriteSettings(session, database.recordUnitCallback()));
+    ASSERT_TRUE(WriteSettings(session, database.recordUnitCallback()).written());
     EXPECT_FALSE(status.isRed());
     EXPECT_EQ(status.note(), "");
     EXPECT_EQ(
@@ -48,7 +48,7 @@ TEST_P(WriteRecordsUnitTest, AWrittenUnitIsInTheDatabaseAndItsCompanion) {
 // The write still succeeds, and the engineer sees that the unit did not reach the database.
 TEST_P(WriteRecordsUnitTest, ADatabaseThatCannotBeSavedStaysVisibleAfterTheWrite) {
     prompts.saveAnswers = {path("missing/fleet.qvx")};
-    ASSERT_TRUE(WriteSettings(session, database.recordUnitCallback()));
+    ASSERT_TRUE(WriteSettings(session, database.recordUnitCallback()).written());
     EXPECT_EQ(prompts.saveDialogs.size(), 1u); // no database chosen: asked for one
     EXPECT_TRUE(status.note().contains("Ошибка сохранения файла"));
     EXPECT_EQ(database.deviceRegister().FindEntry(12345), 0);
