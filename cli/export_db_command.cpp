@@ -1,14 +1,14 @@
 // lumivane-cli export-db: the registry as a .qvx file and its "-srv" companion.
 #include "cli/console.h"
 #include "cli/registry_commands.h"
-#include "registry/database_file_store.h"
-#include "registry/database_lock.h"
-#include "registry/device_register.h"
 #include "io/path_names.h"
-#include "registry/registry_export.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
 #include "record/command_info.h"
+#include "registry/device_register.h"
+#include "registry/file_store.h"
+#include "registry/file_store_export.h"
+#include "registry/file_store_lock.h"
+#include "registry/server_store.h"
+#include "registry/store_uri.h"
 
 #include <QJsonObject>
 

@@ -1,10 +1,10 @@
 // lumivane-cli import-db: a .qvx file into the registry on a server.
 #include "cli/console.h"
 #include "cli/registry_commands.h"
-#include "registry/device_register.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
 #include "record/command_info.h"
+#include "registry/device_register.h"
+#include "registry/server_store.h"
+#include "registry/store_uri.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

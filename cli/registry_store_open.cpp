@@ -1,9 +1,9 @@
 #include "cli/console.h"
 #include "cli/registry_commands.h"
-#include "registry/database_file_store.h"
 #include "io/path_names.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
+#include "registry/file_store.h"
+#include "registry/server_store.h"
+#include "registry/store_uri.h"
 
 #include <QJsonObject>
 

@@ -1,12 +1,12 @@
 #include "registry/device_database.h"
 
-#include "registry/database_file_store.h"
 #include "io/path_names.h"
-#include "registry/registry_uri.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/prompts.h"
+#include "registry/file_store.h"
+#include "registry/store_uri.h"
 
 #include <QDir>
 #include <QFileInfo>

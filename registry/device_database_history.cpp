@@ -1,10 +1,10 @@
 // The device database's store and history: the .qvx file or a server, and the rows of every
 // operation on a unit.
-#include "registry/database_file_store.h"
-#include "registry/device_database.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
 #include "record/command_info.h"
+#include "registry/device_database.h"
+#include "registry/file_store.h"
+#include "registry/server_store.h"
+#include "registry/store_uri.h"
 
 RegisterStore &DeviceDatabase::store() {
     // One store per database, kept while it is in use: a server store keeps its connection.

@@ -1,10 +1,10 @@
 #include "registry/device_register.h"
 
-#include "registry/database_file_store.h"
-#include "registry/database_merge.h"
-#include "registry/database_text.h"
 #include "io/path_names.h"
 #include "record/command_info.h"
+#include "registry/file_store.h"
+#include "registry/file_store_merge.h"
+#include "registry/file_store_text.h"
 
 #include <QDateTime>
 #include <QFile>

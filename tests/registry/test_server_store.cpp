@@ -1,7 +1,7 @@
-#include "registry/database_file_store.h"
-#include "registry/registry_export.h"
-#include "registry/registry_uri.h"
 #include "record/command_info.h"
+#include "registry/file_store.h"
+#include "registry/file_store_export.h"
+#include "registry/store_uri.h"
 #include "tests/registry/registry_fixture.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Stations side by side, as lumivane-cli runs on a depot's bench, against one registry.
-#include "registry/database_file_store.h"
-#include "registry/history_file.h"
-#include "registry/registry_export.h"
 #include "record/command_info.h"
+#include "registry/file_store.h"
+#include "registry/file_store_export.h"
+#include "registry/file_store_history_lines.h"
 #include "tests/registry/registry_fixture.h"
 #include "tests/support/cli_process.h"
 

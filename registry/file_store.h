@@ -1,8 +1,8 @@
 #pragma once
 
-#include "registry/database_lock.h"
-#include "registry/register_store.h"
 #include "io/whole_file.h"
+#include "registry/file_store_lock.h"
+#include "registry/register_store.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,7 +47,7 @@ public:
                                 CommandInfo &status) override;
 
     // The history is a JSON Lines file beside the database (HistoryPath), appended under the
-    // database's lock (database_file_history.cpp).
+    // database's lock (file_store_history.cpp).
     std::optional<QString> saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
                                            const QString &shownName, CommandInfo &status) override;
     std::optional<QString> appendHistory(const std::vector<HistoryRow> &rows) override;

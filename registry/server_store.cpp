@@ -1,8 +1,8 @@
-#include "registry/server_register_store.h"
+#include "registry/server_store.h"
 
-#include "registry/database_text.h"
-#include "registry/registry_uri.h"
 #include "record/command_info.h"
+#include "registry/file_store_text.h"
+#include "registry/store_uri.h"
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
-#include "registry/database_file_store.h"
-#include "registry/history_file.h"
+#include "registry/file_store.h"
+#include "registry/file_store_history_lines.h"
 
 std::optional<QString> DatabaseFileStore::saveWithHistory(DeviceRegister &units,
                                                           std::vector<HistoryRow> &rows,

@@ -1,11 +1,11 @@
-#include "registry/database_file_store.h"
+#include "registry/file_store.h"
 
-#include "registry/database_merge.h"
-#include "registry/database_text.h"
-#include "registry/device_register.h"
 #include "io/path_names.h"
 #include "io/system_reason.h"
 #include "record/command_info.h"
+#include "registry/device_register.h"
+#include "registry/file_store_merge.h"
+#include "registry/file_store_text.h"
 
 #include <QFile>
 #include <QFileInfo>

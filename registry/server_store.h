@@ -1,9 +1,9 @@
 #pragma once
 
 #include "registry/device_register.h"
-#include "registry/pending_registry.h"
-#include "registry/pg_connection.h"
 #include "registry/register_store.h"
+#include "registry/server_store_connection.h"
+#include "registry/server_store_pending.h"
 
 #include <QList>
 #include <QString>
