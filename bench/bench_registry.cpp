@@ -177,7 +177,7 @@ void BM_PerUnit(benchmark::State &state, bool onServer) {
         std::vector<HistoryRow> rows{row(next)};
         QElapsedTimer timer;
         timer.start();
-        const bool ok = !store->saveWithHistory(units, rows, "units", status);
+        const bool ok = store->saveWithHistory(units, rows, "units", status).ok();
         const double elapsed = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(elapsed);
         samples.push_back(elapsed * 1000);

@@ -5,7 +5,6 @@
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/prompts.h"
-#include "registry/file_store.h"
 #include "registry/store_uri.h"
 
 #include <QDir>
@@ -155,10 +154,10 @@ std::optional<QString> DeviceDatabase::SaveClick() {
     // whether there is a database to write to.
     if (databasePath_.isEmpty())
         ChooseDatabaseToSave();
-    const auto failure = store().saveWithHistory(register_, waitingRows_, caption_, status_);
-    if (!failure)
+    const StoreOutcome outcome = store().saveWithHistory(register_, waitingRows_, caption_, status_);
+    if (outcome.ok())
         status_.setStandingNote(QString());
-    return failure;
+    return outcome.failure();
 }
 
 void DeviceDatabase::RecordConfiguredUnit() {

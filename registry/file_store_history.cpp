@@ -1,9 +1,8 @@
 #include "registry/file_store.h"
 #include "registry/file_store_history_lines.h"
 
-std::optional<QString> DatabaseFileStore::saveWithHistory(DeviceRegister &units,
-                                                          std::vector<HistoryRow> &rows,
-                                                          const QString &shownName, CommandInfo &status) {
+StoreOutcome DatabaseFileStore::saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
+                                                const QString &shownName, CommandInfo &status) {
     return saveImpl(units, &rows, shownName, status);
 }
 
@@ -14,17 +13,21 @@ void DatabaseFileStore::appendHistoryLocked(std::vector<HistoryRow> &rows) {
         rows.clear();
 }
 
-std::optional<QString> DatabaseFileStore::appendHistory(const std::vector<HistoryRow> &rows) {
+StoreOutcome DatabaseFileStore::appendHistory(const std::vector<HistoryRow> &rows) {
+    using Result = StoreOutcome::Result;
     if (rows.empty())
-        return std::nullopt;
+        return StoreOutcome::saved();
     if (path_.isEmpty())
-        return QStringLiteral("История не записана: база устройств не выбрана");
+        return StoreOutcome::failed(Result::NotSaved,
+                                    QStringLiteral("История не записана: база устройств не выбрана"));
     DatabaseLock lock(path_, timing_);
     if (const auto refusal = lock.acquire())
-        return QStringLiteral("История не записана: %1").arg(*refusal);
+        return StoreOutcome::failed(Result::NotLocked,
+                                    QStringLiteral("История не записана: %1").arg(*refusal));
     if (const auto failure = AppendHistoryFile(HistoryPath(path_), rows))
-        return QStringLiteral("История не записана: %1").arg(*failure);
-    return std::nullopt;
+        return StoreOutcome::failed(Result::NotSaved,
+                                    QStringLiteral("История не записана: %1").arg(*failure));
+    return StoreOutcome::saved();
 }
 
 std::optional<std::vector<HistoryRow>> DatabaseFileStore::history(const HistoryFilter &filter,

@@ -1,6 +1,6 @@
 #include "ui/server_database_dialog.h"
 
-#include "registry/server_store.h"
+#include "registry/register_store.h"
 #include "registry/store_uri.h"
 
 #include <QApplication>

@@ -99,7 +99,7 @@ TEST_F(Stations, FourAtOnceOnTheServerLoseAndDuplicateNothing) {
     for (const DeviceEntry &e : *entries)
         units.PutEntry(e);
     CommandInfo status;
-    ASSERT_FALSE(DatabaseFileStore(home_.filePath("file.qvx")).save(units, "file.qvx", status));
+    ASSERT_TRUE(DatabaseFileStore(home_.filePath("file.qvx")).save(units, "file.qvx", status).ok());
     for (const auto &[a, b] :
          {std::pair{"export.qvx", "file.qvx"}, std::pair{"export-srv.qvx", "file-srv.qvx"}}) {
         QFile x(home_.filePath(a)), y(home_.filePath(b));
