@@ -7,10 +7,10 @@
 // The server is one of the benchmark's own (initdb into a temporary folder, fsync off), so the
 // figures are the program's and the server's work, not the disk's.
 
-#include "registry/database_file_store.h"
-#include "registry/registry_export.h"
-#include "registry/server_register_store.h"
 #include "record/command_info.h"
+#include "registry/file_store.h"
+#include "registry/file_store_export.h"
+#include "registry/server_store.h"
 #include "tests/support/postgres_server.h"
 
 #include <benchmark/benchmark.h>
@@ -177,7 +177,7 @@ void BM_PerUnit(benchmark::State &state, bool onServer) {
         std::vector<HistoryRow> rows{row(next)};
         QElapsedTimer timer;
         timer.start();
-        const bool ok = !store->saveWithHistory(units, rows, "units", status);
+        const bool ok = store->saveWithHistory(units, rows, "units", status).ok();
         const double elapsed = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(elapsed);
         samples.push_back(elapsed * 1000);

@@ -2,7 +2,7 @@
 #include "cli/unit_bench.h"
 #include "cli/unit_command.h"
 #include "config/service_commands.h"
-#include "registry/registry_history.h"
+#include "registry/history.h"
 
 #include <QJsonObject>
 

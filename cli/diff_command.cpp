@@ -5,7 +5,7 @@
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "record/fields.h"
-#include "registry/registry_history.h"
+#include "registry/history.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,13 +2,11 @@
 #include "cli/console.h"
 #include "cli/registry_commands.h"
 #include "io/path_names.h"
-#include "record/command_info.h"
-#include "registry/database_file_store.h"
-#include "registry/database_lock.h"
-#include "registry/device_register.h"
-#include "registry/registry_export.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
+#include "registry/file_store_export.h"
+#include "registry/file_store_lock.h"
+#include "registry/file_store_save.h"
+#include "registry/register_store.h"
+#include "registry/store_uri.h"
 
 #include <QJsonObject>
 
@@ -16,22 +14,16 @@ namespace {
 
 // Every unit of the database given, in register order.
 std::optional<std::vector<DeviceEntry>> unitsOf(const QString &database, QString *error, int *code) {
-    if (!IsServerDatabase(database)) {
-        DeviceRegister units;
-        CommandInfo status;
-        if (units.ReadDatabase(WithDatabaseExtension(database), status) != DatabaseRead) {
-            *error = QStringLiteral("%1: %2").arg(database, status.text());
-            *code = Exit::Failed;
-            return std::nullopt;
-        }
-        return units.entries();
-    }
     auto store = OpenRegistryStore(database, error, code);
     if (!store)
         return std::nullopt;
-    auto entries = static_cast<ServerRegisterStore &>(*store).units(error);
-    if (!entries)
+    auto entries = store->units(error);
+    if (!entries) {
         *code = Exit::Failed;
+        // A file's reason is the read's status text, told with the name it was given by.
+        if (!IsServerDatabase(database))
+            *error = QStringLiteral("%1: %2").arg(database, *error);
+    }
     return entries;
 }
 

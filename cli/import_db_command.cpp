@@ -3,8 +3,8 @@
 #include "cli/registry_commands.h"
 #include "record/command_info.h"
 #include "registry/device_register.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
+#include "registry/register_store.h"
+#include "registry/store_uri.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,7 +25,7 @@ int RunImportDb(const Options &options) {
     auto store = OpenRegistryStore(options.database, &error, &code);
     if (!store)
         return RegistryFailure(options, code, error);
-    const auto differing = static_cast<ServerRegisterStore &>(*store).importUnits(units.entries(), &error);
+    const auto differing = store->importUnits(units.entries(), &error);
     if (!differing)
         return RegistryFailure(options, Exit::Failed, QStringLiteral("Файл не загружен: %1").arg(error));
 

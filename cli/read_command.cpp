@@ -5,7 +5,7 @@
 #include "io/path_names.h"
 #include "io/whole_file.h"
 #include "record/fields.h"
-#include "registry/registry_history.h"
+#include "registry/history.h"
 #include "settings/credential_vault.h"
 #include "settings/program_settings.h"
 

@@ -1,25 +1,23 @@
 #include "cli/console.h"
 #include "cli/registry_commands.h"
 #include "io/path_names.h"
-#include "registry/database_file_store.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
+#include "registry/register_store.h"
+#include "registry/store_uri.h"
 
 #include <QJsonObject>
 
 std::unique_ptr<RegisterStore> OpenRegistryStore(const QString &database, QString *error, int *code) {
-    if (!IsServerDatabase(database))
-        return std::make_unique<DatabaseFileStore>(WithDatabaseExtension(database));
-    auto server = std::make_unique<ServerRegisterStore>(database);
-    if (const auto failure = server->connect()) {
+    const bool server = IsServerDatabase(database);
+    auto store = OpenRegisterStore(server ? database : WithDatabaseExtension(database));
+    if (const auto failure = store->connect()) {
         *error = RegistryTexts::cannotConnect(ServerShownName(database), *failure);
         // As a unit's link that did not open: the registry is not there.
         *code = Exit::NoUnit;
         return nullptr;
     }
-    if (server->sentFromPending() > 0)
-        Console::err(QStringLiteral("Отправлено в базу из очереди: %1").arg(server->sentFromPending()));
-    return server;
+    if (store->sentFromPending() > 0)
+        Console::err(QStringLiteral("Отправлено в базу из очереди: %1").arg(store->sentFromPending()));
+    return store;
 }
 
 int RegistryFailure(const Options &options, int code, const QString &text) {

@@ -7,8 +7,8 @@
 #include "device/doctor.h"
 #include "record/operation_steps.h"
 #include "registry/device_database.h"
-#include "registry/registry_history.h"
-#include "registry/registry_uri.h"
+#include "registry/history.h"
+#include "registry/store_uri.h"
 #include "station/batch.h"
 #include "station/provisioning_station.h"
 

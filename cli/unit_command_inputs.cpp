@@ -9,7 +9,7 @@
 #include "record/field_captions.h"
 #include "registry/device_database.h"
 #include "registry/device_register.h"
-#include "registry/registry_uri.h"
+#include "registry/store_uri.h"
 #include "settings/credential_vault.h"
 #include "settings/program_settings.h"
 

@@ -6,8 +6,8 @@
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "registry/device_database.h"
-#include "registry/registry_history.h"
-#include "registry/registry_uri.h"
+#include "registry/history.h"
+#include "registry/store_uri.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

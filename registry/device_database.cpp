@@ -1,13 +1,12 @@
 #include "registry/device_database.h"
 
-#include "registry/database_file_store.h"
 #include "io/path_names.h"
-#include "registry/registry_uri.h"
 #include "record/code_page.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/prompts.h"
+#include "registry/store_uri.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,10 +153,10 @@ std::optional<QString> DeviceDatabase::SaveClick() {
     // whether there is a database to write to.
     if (databasePath_.isEmpty())
         ChooseDatabaseToSave();
-    const auto failure = store().saveWithHistory(register_, waitingRows_, caption_, status_);
-    if (!failure)
+    const StoreOutcome outcome = store().saveWithHistory(register_, waitingRows_, caption_, status_);
+    if (outcome.ok())
         status_.setStandingNote(QString());
-    return failure;
+    return outcome.failure();
 }
 
 void DeviceDatabase::RecordConfiguredUnit() {

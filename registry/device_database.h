@@ -1,9 +1,9 @@
 #pragma once
 
-#include "registry/database_lock.h"
 #include "registry/device_register.h"
+#include "registry/file_store_lock.h"
+#include "registry/history.h"
 #include "registry/register_store.h"
-#include "registry/registry_history.h"
 
 #include <QObject>
 #include <QString>

@@ -1,18 +1,14 @@
 // The device database's store and history: the .qvx file or a server, and the rows of every
 // operation on a unit.
-#include "registry/database_file_store.h"
-#include "registry/device_database.h"
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
 #include "record/command_info.h"
+#include "registry/device_database.h"
+#include "registry/register_store.h"
+#include "registry/store_uri.h"
 
 RegisterStore &DeviceDatabase::store() {
     // One store per database, kept while it is in use: a server store keeps its connection.
     if (!store_ || storeFor_ != databasePath_) {
-        if (IsServerDatabase(databasePath_))
-            store_ = std::make_unique<ServerRegisterStore>(databasePath_);
-        else
-            store_ = std::make_unique<DatabaseFileStore>(databasePath_, lockTiming_);
+        store_ = OpenRegisterStore(databasePath_, lockTiming_);
         storeFor_ = databasePath_;
     }
     return *store_;
@@ -21,9 +17,8 @@ RegisterStore &DeviceDatabase::store() {
 // A server that cannot be reached is not taken as the database in use, as a file that cannot be
 // read is not: the engineer would write units that go nowhere.
 void DeviceDatabase::openServer(const QString &uri) {
-    auto server = std::make_unique<ServerRegisterStore>(uri);
-    const int result = server->load(register_, status_);
-    if (result != DatabaseRead)
+    std::unique_ptr<RegisterStore> server = OpenRegisterStore(uri);
+    if (server->load(register_, status_) != DatabaseRead)
         return;
     const int sent = server->sentFromPending();
     use(uri);
@@ -47,10 +42,11 @@ std::optional<QString> DeviceDatabase::recordOperation(const QString &operation,
     std::vector<HistoryRow> rows = std::move(waitingRows_);
     waitingRows_.clear();
     rows.push_back(MakeHistoryRow(record_, operation, ok, status, withSettings, unitSerial_));
-    const auto failure = store().appendHistory(rows);
-    if (failure && !IsServerDatabase(databasePath_))
-        waitingRows_ = std::move(rows); // a server queues them itself
-    return failure;
+    const StoreOutcome outcome = store().appendHistory(rows);
+    // Rows the server queued go with its next connection; those kept nowhere wait for the next save.
+    if (outcome.result != StoreOutcome::Result::Saved && outcome.result != StoreOutcome::Result::Queued)
+        waitingRows_ = std::move(rows);
+    return outcome.failure();
 }
 
 std::optional<std::vector<HistoryRow>> DeviceDatabase::history(const HistoryFilter &filter, QString *error) {

@@ -1,10 +1,9 @@
 #include "registry/device_register.h"
 
-#include "registry/database_file_store.h"
-#include "registry/database_merge.h"
-#include "registry/database_text.h"
 #include "io/path_names.h"
 #include "record/command_info.h"
+#include "registry/file_store_merge.h"
+#include "registry/file_store_text.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -174,7 +173,7 @@ bool DeviceRegister::take(QByteArray text, const QString &source) {
     return true;
 }
 
-int DeviceRegister::ReadDatabase(const QString &path, CommandInfo &status) {
+ReadDatabaseResult DeviceRegister::ReadDatabase(const QString &path, CommandInfo &status) {
     if (path.isEmpty()) {
         status.show(QStringLiteral("Файл не открыт"));
         return DatabasePathEmpty;
@@ -200,11 +199,6 @@ int DeviceRegister::ReadDatabase(const QString &path, CommandInfo &status) {
     }
     take(std::move(data), path);
     return DatabaseRead;
-}
-
-std::optional<QString> DeviceRegister::WriteDatabase(const QString &path, const QString &shownName,
-                                                     CommandInfo &status) {
-    return DatabaseFileStore(path).save(*this, shownName, status);
 }
 
 QByteArray DeviceRegister::DatabaseBytes() const {

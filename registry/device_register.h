@@ -96,10 +96,10 @@ public:
 
     // Reads the database file into the register. On any result but DatabaseRead the register is
     // unchanged and the status line holds the reason (its colour untouched).
-    int ReadDatabase(const QString &path, CommandInfo &status);
+    ReadDatabaseResult ReadDatabase(const QString &path, CommandInfo &status);
 
     // Saves the register into the database file and its companion the way every writer of a shared
-    // database does (DatabaseFileStore) and reports the outcome in the status line. Returns the
+    // database does (file_store.cpp) and reports the outcome in the status line. Returns the
     // failure text shown, or nothing when both files were written.
     std::optional<QString> WriteDatabase(const QString &path, const QString &shownName, CommandInfo &status);
     // What a save writes into a database file that does not exist yet, and into its companion.

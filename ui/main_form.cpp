@@ -8,7 +8,7 @@
 #include "device/detection.h"
 #include "record/conversion_error.h"
 #include "registry/device_database.h"
-#include "registry/registry_uri.h"
+#include "registry/store_uri.h"
 #include "settings/program_settings.h"
 #include "station/provisioning_station.h"
 #include "ui/application_texts.h"

@@ -1,7 +1,7 @@
 #include "ui/server_database_dialog.h"
 
-#include "registry/registry_uri.h"
-#include "registry/server_register_store.h"
+#include "registry/register_store.h"
+#include "registry/store_uri.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry/pending_registry.h"
-#include "registry/server_register_store.h"
+#include "registry/server_store.h"
+#include "registry/server_store_pending.h"
 #include "tests/support/postgres_server.h"
 
 #include <QTemporaryDir>

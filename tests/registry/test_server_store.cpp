@@ -1,7 +1,7 @@
 #include "record/command_info.h"
-#include "registry/database_file_store.h"
-#include "registry/registry_export.h"
-#include "registry/registry_uri.h"
+#include "registry/file_store.h"
+#include "registry/file_store_export.h"
+#include "registry/store_uri.h"
 #include "tests/registry/registry_fixture.h"
 
 #include <QFile>
@@ -29,8 +29,8 @@ HistoryRow historyRow(int unit, const QString &operation) {
     return row;
 }
 
-std::optional<QString> saveUnits(ServerRegisterStore &store, const std::vector<DeviceEntry> &entries,
-                                 std::vector<HistoryRow> rows = {}) {
+StoreOutcome saveUnits(ServerRegisterStore &store, const std::vector<DeviceEntry> &entries,
+                       std::vector<HistoryRow> rows = {}) {
     DeviceRegister units;
     for (const DeviceEntry &entry : entries)
         units.PutEntry(entry);
@@ -67,17 +67,17 @@ TEST_F(ServerRegistry, SchemaIsMadeOnceByProgramsStartingTogether) {
 
 TEST_F(ServerRegistry, EntryAndHistoryRowTravelTogether) {
     auto server = store();
-    ASSERT_FALSE(saveUnits(*server, {unitEntry(42)}, {historyRow(42, "write")}));
+    ASSERT_TRUE(saveUnits(*server, {unitEntry(42)}, {historyRow(42, "write")}).ok());
     EXPECT_EQ(sql("SELECT count(*) FROM lumivane.units WHERE number = 42"), "1");
     EXPECT_EQ(sql("SELECT operation FROM lumivane.history WHERE unit = 42"), "write");
     // A history row the server refuses takes its entry with it: the unit waits in the pending
     // file, whole, instead of standing in the registry without its row.
     HistoryRow broken = historyRow(43, "write");
     broken.id = QStringLiteral("not-a-uuid");
-    const auto failure = saveUnits(*server, {unitEntry(43)}, {broken});
-    ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->contains(QStringLiteral("запись сохранена и будет отправлена")))
-        << failure->toStdString();
+    const StoreOutcome refused = saveUnits(*server, {unitEntry(43)}, {broken});
+    EXPECT_EQ(refused.result, StoreOutcome::Result::Queued);
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("запись сохранена и будет отправлена")))
+        << refused.text.toStdString();
     EXPECT_EQ(sql("SELECT count(*) FROM lumivane.units WHERE number = 43"), "0");
     const auto waiting = PendingRegistry(pendingPath()).all();
     ASSERT_EQ(waiting.size(), 1u);
@@ -89,9 +89,9 @@ TEST_F(ServerRegistry, KeepsOtherToolsFieldsAndTheLaterWrite) {
     DeviceEntry withApn = unitEntry(7);
     withApn.APNAPN = "internet.example";
     withApn.PIN = "1234";
-    ASSERT_FALSE(saveUnits(*server, {withApn}));
+    ASSERT_TRUE(saveUnits(*server, {withApn}).ok());
     // The program's own entry has no mobile fields: the server keeps them.
-    ASSERT_FALSE(saveUnits(*server, {unitEntry(7, "NewPass1")}));
+    ASSERT_TRUE(saveUnits(*server, {unitEntry(7, "NewPass1")}).ok());
     auto entries = server->units(nullptr);
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(ServerRegistry, ExportEqualsTheFileStoresFiles) {
         e.USSD = "*100#";
         entries.push_back(e);
     }
-    ASSERT_FALSE(saveUnits(*server, entries));
+    ASSERT_TRUE(saveUnits(*server, entries).ok());
     const auto exported = server->units(nullptr);
     ASSERT_TRUE(exported);
     QByteArray companion;
@@ -133,7 +133,7 @@ TEST_F(ServerRegistry, ExportEqualsTheFileStoresFiles) {
         units.PutEntry(e);
     CommandInfo status;
     const QString path = home_.filePath("units.qvx");
-    ASSERT_FALSE(DatabaseFileStore(path).save(units, QStringLiteral("units.qvx"), status));
+    ASSERT_TRUE(DatabaseFileStore(path).save(units, QStringLiteral("units.qvx"), status).ok());
     QFile file(path), srv(home_.filePath("units-srv.qvx"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly) && srv.open(QIODevice::ReadOnly));
     EXPECT_EQ(database, file.readAll());
@@ -142,7 +142,7 @@ TEST_F(ServerRegistry, ExportEqualsTheFileStoresFiles) {
 
 TEST_F(ServerRegistry, ImportListsTheUnitsThatDiffer) {
     auto server = store();
-    ASSERT_FALSE(saveUnits(*server, {unitEntry(1), unitEntry(2)}));
+    ASSERT_TRUE(saveUnits(*server, {unitEntry(1), unitEntry(2)}).ok());
     DeviceEntry changed = unitEntry(2, "Changed1");
     const auto differing = server->importUnits({unitEntry(1), changed, unitEntry(3)}, nullptr);
     ASSERT_TRUE(differing);
@@ -157,7 +157,7 @@ TEST_F(ServerRegistry, HistoryIsFilteredByUnitAndTime) {
     early.time = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
     HistoryRow late = historyRow(1, "clear-log");
     late.time = QDateTime(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC);
-    ASSERT_FALSE(server->appendHistory({early, late, historyRow(2, "read")}));
+    ASSERT_TRUE(server->appendHistory({early, late, historyRow(2, "read")}).ok());
     HistoryFilter filter;
     filter.unit = 1;
     auto rows = server->history(filter, nullptr);
@@ -174,14 +174,14 @@ TEST_F(ServerRegistry, ServerDownQueuesTheUnitAndTheNextConnectionSendsIt) {
     auto server = store();
     ASSERT_FALSE(server->connect());
     ASSERT_FALSE(PostgresServer::shared().stop());
-    const auto failure = saveUnits(*server, {unitEntry(11)}, {historyRow(11, "station")});
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(*failure, "не внесено в базу: сервер недоступен, запись сохранена и будет отправлена");
-    EXPECT_FALSE(server->appendHistory({historyRow(11, "verify")}) == std::nullopt);
+    const StoreOutcome saved = saveUnits(*server, {unitEntry(11)}, {historyRow(11, "station")});
+    EXPECT_EQ(saved.result, StoreOutcome::Result::Queued);
+    EXPECT_EQ(saved.text, "не внесено в базу: сервер недоступен, запись сохранена и будет отправлена");
+    EXPECT_EQ(server->appendHistory({historyRow(11, "verify")}).result, StoreOutcome::Result::Queued);
     EXPECT_EQ(PendingRegistry(pendingPath()).all().size(), 2u);
     ASSERT_FALSE(PostgresServer::shared().start());
 
-    ASSERT_FALSE(saveUnits(*server, {unitEntry(12)}, {historyRow(12, "station")}));
+    ASSERT_TRUE(saveUnits(*server, {unitEntry(12)}, {historyRow(12, "station")}).ok());
     EXPECT_EQ(sql("SELECT string_agg(number::text, ',' ORDER BY place) FROM lumivane.units"), "11,12");
     EXPECT_EQ(sql("SELECT string_agg(operation, ',' ORDER BY seq) FROM lumivane.history"),
               "station,verify,station");
@@ -230,7 +230,7 @@ TEST_F(ServerRegistry, TwoWritersOfOneUnitKeepEveryRowAndTheLaterEntry) {
                 made[w].push_back({units.changes().front().madeAtMs, password});
                 std::vector<HistoryRow> rows{historyRow(5, "station")};
                 CommandInfo status;
-                EXPECT_FALSE(server.saveWithHistory(units, rows, "db", status));
+                EXPECT_TRUE(server.saveWithHistory(units, rows, "db", status).ok());
             }
         });
     for (auto &t : writers)

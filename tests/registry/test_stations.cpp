@@ -1,8 +1,8 @@
 // Stations side by side, as lumivane-cli runs on a depot's bench, against one registry.
 #include "record/command_info.h"
-#include "registry/database_file_store.h"
-#include "registry/history_file.h"
-#include "registry/registry_export.h"
+#include "registry/file_store.h"
+#include "registry/file_store_export.h"
+#include "registry/file_store_history_lines.h"
 #include "tests/registry/registry_fixture.h"
 #include "tests/support/cli_process.h"
 
@@ -99,7 +99,7 @@ TEST_F(Stations, FourAtOnceOnTheServerLoseAndDuplicateNothing) {
     for (const DeviceEntry &e : *entries)
         units.PutEntry(e);
     CommandInfo status;
-    ASSERT_FALSE(DatabaseFileStore(home_.filePath("file.qvx")).save(units, "file.qvx", status));
+    ASSERT_TRUE(DatabaseFileStore(home_.filePath("file.qvx")).save(units, "file.qvx", status).ok());
     for (const auto &[a, b] :
          {std::pair{"export.qvx", "file.qvx"}, std::pair{"export-srv.qvx", "file-srv.qvx"}}) {
         QFile x(home_.filePath(a)), y(home_.filePath(b));
@@ -220,6 +220,48 @@ TEST_F(Stations, HistoryCommandListsAUnitsOperations) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value("operation").toString(), "read");
     EXPECT_EQ(run({"history", "--database", uri(), "--since", "2999-01-01"}).out, QByteArray());
+}
+
+} // namespace
+
+namespace {
+
+// export-db and import-db over the store interface: a file exports as it always did, and a file as
+// the target of an import is refused with the same text and code.
+TEST_F(Stations, ExportFromAFileAndTheRefusedImportIntoOne) {
+    const QString fleet = home_.filePath("fleet.qvx");
+    DeviceRegister units;
+    DeviceEntry e;
+    e.Number = 17;
+    e.PASSWORD = "Pass0017";
+    units.PutEntry(e);
+    CommandInfo status;
+    ASSERT_TRUE(OpenRegisterStore(fleet)->save(units, "fleet.qvx", status).ok());
+
+    const Result exported =
+        run({"export-db", "--database", home_.filePath("fleet"), "-o", home_.filePath("copy")});
+    ASSERT_EQ(exported.exit, 0) << exported.err.toStdString();
+    EXPECT_EQ(exported.err.trimmed(),
+              QStringLiteral("Выгружено устройств: 1 в %1").arg(home_.filePath("copy.qvx")));
+    for (const auto &[a, b] :
+         {std::pair{"copy.qvx", "fleet.qvx"}, std::pair{"copy-srv.qvx", "fleet-srv.qvx"}}) {
+        QFile x(home_.filePath(a)), y(home_.filePath(b));
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly));
+        EXPECT_EQ(x.readAll(), y.readAll()) << a;
+    }
+
+    // The name as it was given, without the extension the store adds.
+    const QString gone = home_.filePath("gone");
+    const Result missing = run({"export-db", "--database", gone, "-o", home_.filePath("none")});
+    EXPECT_EQ(missing.exit, 1);
+    EXPECT_EQ(missing.err.trimmed(),
+              QStringLiteral("База не выгружена: %1: Ошибка открытия файла").arg(gone));
+    EXPECT_FALSE(QFile::exists(home_.filePath("none.qvx")));
+
+    const Result imported = run({"import-db", home_.filePath("copy.qvx"), "--database", fleet});
+    EXPECT_EQ(imported.exit, 2);
+    EXPECT_EQ(imported.err.trimmed(),
+              QStringLiteral("import-db загружает файл в базу на сервере: --database postgresql://..."));
 }
 
 } // namespace

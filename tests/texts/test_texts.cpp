@@ -13,7 +13,7 @@
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "record/operation_steps.h"
-#include "registry/server_register_store.h"
+#include "registry/server_store.h"
 #include "settings/profile.h"
 #include "station/batch.h"
 #include "ui/application_texts.h"

@@ -1,7 +1,7 @@
-#include "registry/database_file_store.h"
-#include "registry/device_register.h"
 #include "io/path_names.h"
 #include "record/command_info.h"
+#include "registry/device_register.h"
+#include "registry/file_store.h"
 #include "tests/support/file_bytes.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // The device database shared with other writers: the window, the command line, stations, other
 // computers, a person with a text editor. A save puts in what this program changed and nothing
 // else, inside a lock, and leaves every other byte of the file as it was.
-#include "registry/database_file_store.h"
-#include "registry/database_lock.h"
-#include "registry/device_database.h"
-#include "registry/device_register.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "registry/device_database.h"
+#include "registry/device_register.h"
+#include "registry/file_store.h"
+#include "registry/file_store_lock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"

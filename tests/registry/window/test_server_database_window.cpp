@@ -1,5 +1,5 @@
 #include "registry/device_database.h"
-#include "registry/registry_uri.h"
+#include "registry/store_uri.h"
 #include "tests/support/postgres_server.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/server_database_dialog.h"

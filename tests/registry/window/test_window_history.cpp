@@ -1,6 +1,6 @@
 // The window's operations on a unit each leave their row in the history beside the database, as
 // the command line's do.
-#include "registry/history_file.h"
+#include "registry/file_store_history_lines.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/hot_keys.h"
 

@@ -1,7 +1,7 @@
-#include "registry/pg_connection.h"
+#include "registry/server_store_connection.h"
 
-#include "registry/libpq_library.h"
-#include "registry/registry_uri.h"
+#include "registry/server_store_libpq.h"
+#include "registry/store_uri.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "registry/registry_uri.h"
+#include "registry/store_uri.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "registry/pending_registry.h"
+#include "registry/server_store_pending.h"
 #include "tests/support/file_bytes.h"
 
 #include <QFile>

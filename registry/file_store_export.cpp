@@ -1,6 +1,6 @@
-#include "registry/registry_export.h"
+#include "registry/file_store_export.h"
 
-#include "registry/database_text.h"
+#include "registry/file_store_text.h"
 
 QByteArray ExportedDatabase(const std::vector<DeviceEntry> &entries, QByteArray *companion) {
     QByteArray database =

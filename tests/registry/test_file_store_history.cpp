@@ -1,6 +1,6 @@
-#include "registry/history_file.h"
-#include "registry/registry_history.h"
 #include "record/config_record.h"
+#include "registry/file_store_history_lines.h"
+#include "registry/history.h"
 #include "tests/support/file_bytes.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "registry/history_file.h"
+#include "registry/file_store_history_lines.h"
 
 #include "io/append_lines.h"
 #include "io/path_names.h"

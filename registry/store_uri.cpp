@@ -1,6 +1,6 @@
-#include "registry/registry_uri.h"
+#include "registry/store_uri.h"
 
-#include "registry/libpq_library.h"
+#include "registry/server_store_libpq.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "registry/database_merge.h"
+#include "registry/file_store_merge.h"
 
-#include "registry/database_text.h"
+#include "registry/file_store_text.h"
 
 #include <QHash>
 

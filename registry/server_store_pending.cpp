@@ -1,4 +1,4 @@
-#include "registry/pending_registry.h"
+#include "registry/server_store_pending.h"
 
 #include "io/append_lines.h"
 #include "io/path_names.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "registry/device_register.h"
-#include "registry/registry_history.h"
+#include "registry/history.h"
 
 #include <QString>
 #include <functional>

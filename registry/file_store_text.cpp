@@ -1,4 +1,4 @@
-#include "registry/database_text.h"
+#include "registry/file_store_text.h"
 
 #include "registry/device_register.h"
 

@@ -1,4 +1,4 @@
-#include "registry/database_lock.h"
+#include "registry/file_store_lock.h"
 
 #include "io/system_reason.h"
 

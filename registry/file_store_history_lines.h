@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/registry_history.h"
+#include "registry/history.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "registry/registry_history.h"
+#include "registry/history.h"
 
 #include "record/config_record.h"
 #include "record/fields.h"

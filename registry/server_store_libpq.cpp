@@ -1,4 +1,4 @@
-#include "registry/libpq_library.h"
+#include "registry/server_store_libpq.h"
 
 #include <dlfcn.h>
 #include <mutex>

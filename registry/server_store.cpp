@@ -1,24 +1,12 @@
-#include "registry/server_register_store.h"
+#include "registry/server_store.h"
 
-#include "registry/database_text.h"
-#include "registry/registry_uri.h"
 #include "record/command_info.h"
+#include "registry/file_store_text.h"
+#include "registry/store_uri.h"
 
 #include <QJsonDocument>
 
 #include <map>
-
-namespace RegistryTexts {
-QString unreachable() {
-    return QStringLiteral("не внесено в базу: сервер недоступен, запись сохранена и будет отправлена");
-}
-QString refused(const QString &reason) {
-    return QStringLiteral("не внесено в базу: %1; запись сохранена и будет отправлена").arg(reason);
-}
-QString cannotConnect(const QString &shownName, const QString &reason) {
-    return QStringLiteral("База устройств %1 недоступна: %2").arg(shownName, reason);
-}
-} // namespace RegistryTexts
 
 namespace {
 
@@ -265,7 +253,7 @@ std::optional<QString> ServerRegisterStore::toPending(const std::vector<PendingR
     return std::nullopt;
 }
 
-int ServerRegisterStore::load(DeviceRegister &units, CommandInfo &status) {
+ReadDatabaseResult ServerRegisterStore::load(DeviceRegister &units, CommandInfo &status) {
     if (const auto failure = connect()) {
         status.show(RegistryTexts::cannotConnect(ServerShownName(uri_), *failure));
         return DatabaseCannotOpen;
@@ -274,15 +262,13 @@ int ServerRegisterStore::load(DeviceRegister &units, CommandInfo &status) {
     return DatabaseRead;
 }
 
-std::optional<QString> ServerRegisterStore::save(DeviceRegister &units, const QString &shownName,
-                                                 CommandInfo &status) {
+StoreOutcome ServerRegisterStore::save(DeviceRegister &units, const QString &shownName, CommandInfo &status) {
     std::vector<HistoryRow> none;
     return saveWithHistory(units, none, shownName, status);
 }
 
-std::optional<QString> ServerRegisterStore::saveWithHistory(DeviceRegister &units,
-                                                            std::vector<HistoryRow> &rows,
-                                                            const QString &shownName, CommandInfo &status) {
+StoreOutcome ServerRegisterStore::saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
+                                                  const QString &shownName, CommandInfo &status) {
     // Each changed unit with the rows about it; rows about no changed unit travel on their own.
     std::vector<PendingRecord> records;
     std::map<int32_t, size_t> byUnit;
@@ -316,7 +302,7 @@ std::optional<QString> ServerRegisterStore::saveWithHistory(DeviceRegister &unit
         emptied();
         rows.clear();
         status.show(QStringLiteral("База %1 обновлена").arg(shownName));
-        return std::nullopt;
+        return StoreOutcome::saved();
     }
     // Nothing is lost: the unit holds its new settings, so its entry must reach the server later.
     const std::vector<PendingRecord> rest(records.begin() + static_cast<std::ptrdiff_t>(sent), records.end());
@@ -326,26 +312,28 @@ std::optional<QString> ServerRegisterStore::saveWithHistory(DeviceRegister &unit
         const QString text = QStringLiteral("не внесено в базу: %1; очередь не записана: %2")
                                  .arg(lost ? QStringLiteral("сервер недоступен") : reason, *failure);
         status.show(text);
-        return text;
+        return StoreOutcome::failed(StoreOutcome::Result::NotSaved, text);
     }
     emptied();
     rows.clear();
     const QString text = lost ? RegistryTexts::unreachable() : RegistryTexts::refused(reason);
     status.show(text);
-    return text;
+    return StoreOutcome::failed(StoreOutcome::Result::Queued, text);
 }
 
-std::optional<QString> ServerRegisterStore::appendHistory(const std::vector<HistoryRow> &rows) {
+StoreOutcome ServerRegisterStore::appendHistory(const std::vector<HistoryRow> &rows) {
     if (rows.empty())
-        return std::nullopt;
+        return StoreOutcome::saved();
     PendingRecord record{identity_, std::nullopt, 0, rows};
     QString reason;
     if (!connect() && send(record, &reason))
-        return std::nullopt;
+        return StoreOutcome::saved();
     if (const auto failure = pending_.add(record))
-        return QStringLiteral("история не записана: %1").arg(*failure);
-    return QStringLiteral(
-        "история не внесена в базу: сервер недоступен, запись сохранена и будет отправлена");
+        return StoreOutcome::failed(StoreOutcome::Result::NotSaved,
+                                    QStringLiteral("история не записана: %1").arg(*failure));
+    return StoreOutcome::failed(
+        StoreOutcome::Result::Queued,
+        QStringLiteral("история не внесена в базу: сервер недоступен, запись сохранена и будет отправлена"));
 }
 
 std::optional<std::vector<HistoryRow>> ServerRegisterStore::history(const HistoryFilter &filter,

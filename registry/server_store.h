@@ -1,24 +1,14 @@
 #pragma once
 
 #include "registry/device_register.h"
-#include "registry/pending_registry.h"
-#include "registry/pg_connection.h"
 #include "registry/register_store.h"
+#include "registry/server_store_connection.h"
+#include "registry/server_store_pending.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 #include <vector>
-
-namespace RegistryTexts {
-// The unit holds its new settings, but the server did not take its entry: it waits in the pending
-// file. The status line's note, the batch row and the command line say so.
-QString unreachable();
-// The same when the server answered with an error instead.
-QString refused(const QString &reason);
-// "База устройств host/dbname недоступна: reason"
-QString cannotConnect(const QString &shownName, const QString &reason);
-} // namespace RegistryTexts
 
 // The schema version this program brings the database to.
 constexpr int kRegistrySchemaVersion = 1;
@@ -26,10 +16,6 @@ constexpr int kRegistrySchemaVersion = 1;
 // migration at a time, each recorded in lumivane.migrations. Programs starting at once wait for
 // each other (an advisory lock) rather than creating the tables twice. Nothing, or the reason.
 std::optional<QString> EnsureRegistrySchema(PgConnection &db);
-
-// Whether a URI leads to a registry this program can use: it connects and brings the schema up to
-// date, and sends nothing. Nothing, or the reason (without the password).
-std::optional<QString> CheckServerDatabase(const QString &uri);
 
 // The device register on a PostgreSQL server: the server holds the units and their history, and
 // every station writes to it directly. The register in memory only carries the changes of this
@@ -43,25 +29,22 @@ public:
     explicit ServerRegisterStore(QString uri, PendingRegistry pending = PendingRegistry());
 
     // Connects unless connected, brings the schema up to date and sends what waits in the pending
-    // file for this database. Nothing, or the reason (without any password).
-    std::optional<QString> connect();
-    // How many pending records the last connect sent.
-    int sentFromPending() const { return sentFromPending_; }
+    // file for this database.
+    std::optional<QString> connect() override;
+    int sentFromPending() const override { return sentFromPending_; }
     const QString &uri() const { return uri_; }
 
-    int load(DeviceRegister &units, CommandInfo &status) override;
-    std::optional<QString> save(DeviceRegister &units, const QString &shownName,
-                                CommandInfo &status) override;
-    std::optional<QString> saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
-                                           const QString &shownName, CommandInfo &status) override;
-    std::optional<QString> appendHistory(const std::vector<HistoryRow> &rows) override;
+    ReadDatabaseResult load(DeviceRegister &units, CommandInfo &status) override;
+    StoreOutcome save(DeviceRegister &units, const QString &shownName, CommandInfo &status) override;
+    StoreOutcome saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
+                                 const QString &shownName, CommandInfo &status) override;
+    StoreOutcome appendHistory(const std::vector<HistoryRow> &rows) override;
     std::optional<std::vector<HistoryRow>> history(const HistoryFilter &filter, QString *error) override;
 
-    // Every unit, in the order their numbers were first stored.
-    std::optional<std::vector<DeviceEntry>> units(QString *error);
-    // Stores the entries in one transaction; the numbers of those the server held differently or
-    // not at all, in the given order.
-    std::optional<QList<int32_t>> importUnits(const std::vector<DeviceEntry> &entries, QString *error);
+    std::optional<std::vector<DeviceEntry>> units(QString *error) override;
+    // In one transaction.
+    std::optional<QList<int32_t>> importUnits(const std::vector<DeviceEntry> &entries,
+                                              QString *error) override;
 
 private:
     // One unit's entry and its rows in one transaction. False when the server did not take them.

@@ -1,0 +1,173 @@
+#include "registry/file_store.h"
+
+#include "io/path_names.h"
+#include "io/system_reason.h"
+#include "record/command_info.h"
+#include "registry/device_register.h"
+#include "registry/file_store_merge.h"
+#include "registry/file_store_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+ReadDatabaseResult DatabaseFileStore::load(DeviceRegister &units, CommandInfo &status) {
+    return units.ReadDatabase(path_, status);
+}
+
+StoreOutcome DatabaseFileStore::save(DeviceRegister &units, const QString &shownName, CommandInfo &status) {
+    return saveImpl(units, nullptr, shownName, status);
+}
+
+// The register's own save into a file is the file store's: every writer of a shared database
+// saves the same way.
+std::optional<QString> DeviceRegister::WriteDatabase(const QString &path, const QString &shownName,
+                                                     CommandInfo &status) {
+    return DatabaseFileStore(path).save(*this, shownName, status).failure();
+}
+
+StoreOutcome DatabaseFileStore::saveImpl(DeviceRegister &units, std::vector<HistoryRow> *rows,
+                                         const QString &shownName, CommandInfo &status) {
+    using Result = StoreOutcome::Result;
+    const auto fail = [&status](Result result, const QString &text) {
+        status.show(text);
+        return StoreOutcome::failed(result, text);
+    };
+    if (shownName.isEmpty())
+        return fail(Result::NotSaved, QStringLiteral("Файл srv не сохранён"));
+    if (path_.isEmpty())
+        return fail(Result::NotSaved, QStringLiteral("Ошибка сохранения файла"));
+
+    DatabaseLock lock(path_, timing_);
+    if (const auto refusal = lock.acquire())
+        return fail(Result::NotLocked, *refusal);
+    return saveLocked(units, rows, shownName, status);
+}
+
+StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<HistoryRow> *rows,
+                                           const QString &shownName, CommandInfo &status) {
+    using Result = StoreOutcome::Result;
+    const auto fail = [&status](Result result, const QString &text) {
+        status.show(text);
+        return StoreOutcome::failed(result, text);
+    };
+    // A failure names the file as the window shows it (the status line has no room for a folder)
+    // and the system's reason.
+    const auto named = [](const QString &failure, const QString &path, const QString &name) {
+        return name + failure.mid(path.size());
+    };
+    // A link or a pipe planted at the database's name is neither read (a pipe would hang the save)
+    // nor written through. The companion's name is refused by its own save.
+    if (const auto refused = RefusedTarget(path_))
+        return fail(Result::NotSaved,
+                    QStringLiteral("Ошибка сохранения файла %1").arg(named(*refused, path_, shownName)));
+
+    // The file as the other writers left it. One that is gone is made again from what this program
+    // read (a database named with "Сохранить как..." starts as a copy of the one in use).
+    QFile file(path_);
+    const bool exists = file.exists();
+    QByteArray current;
+    std::optional<qint64> modified;
+    if (exists) {
+        errno = 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(Result::Unreadable,
+                        QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
+                            .arg(shownName, errno ? SystemReason(errno) : file.errorString()));
+        modified = QFileInfo(file).lastModified().toMSecsSinceEpoch();
+        current = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return fail(Result::Unreadable, QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
+                                                .arg(shownName, file.errorString()));
+        file.close();
+        DatabaseText::LayoutError error = DatabaseText::LayoutError::None;
+        if (!DatabaseText::ReadLayout(current, &error))
+            return fail(Result::Unreadable,
+                        QStringLiteral("Файл %1 не сохранён: %2")
+                            .arg(shownName, error == DatabaseText::LayoutError::Header
+                                                ? QStringLiteral("Ошибка чтения заголовка")
+                                                : QStringLiteral("Ошибка считывания числа записей")));
+    } else {
+        current = units.readText();
+    }
+
+    // A database the register was not read from has none of its units yet: they all go in.
+    const bool readHere = SameFile(units.readFrom(), path_);
+    MergedDatabase merged =
+        MergeChanges(current, exists && !readHere ? units.allAsChanges() : units.changes(), modified);
+    current.clear();
+    DeviceRegister saved;
+    saved.take(std::move(merged.text), path_);
+
+    DatabaseFilesSave save(path_, saved.readText(), saved.CompanionBytes());
+    if (!save.databaseStaged() || !save.commitDatabase())
+        return fail(Result::NotSaved, QStringLiteral("Ошибка сохранения файла %1")
+                                          .arg(named(save.databaseFailure(), path_, shownName)));
+    // The database holds the changes now; the companion is made from it again by every save.
+    units = std::move(saved);
+    if (rows)
+        appendHistoryLocked(*rows);
+    if (!save.companionStaged() || !save.commitCompanion()) {
+        const QString companion = CompanionPath(path_);
+        return fail(Result::CompanionNotSaved,
+                    QStringLiteral("Ошибка сохранения файла srv %1")
+                        .arg(named(save.companionFailure(), companion, FileNameOf(companion))));
+    }
+    status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
+    if (!merged.keptNewer.isEmpty()) {
+        QStringList numbers;
+        for (const int32_t number : merged.keptNewer)
+            numbers.append(QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')));
+        status.showNote(QStringLiteral("В базе оставлены более новые записи другой программы: %1")
+                            .arg(numbers.join(QStringLiteral(", "))));
+    }
+    return StoreOutcome::saved();
+}
+
+std::optional<std::vector<DeviceEntry>> DatabaseFileStore::units(QString *error) {
+    DeviceRegister units;
+    CommandInfo status;
+    if (units.ReadDatabase(path_, status) != DatabaseRead) {
+        if (error)
+            *error = status.text();
+        return std::nullopt;
+    }
+    return units.entries();
+}
+
+std::optional<QList<int32_t>> DatabaseFileStore::importUnits(const std::vector<DeviceEntry> &entries,
+                                                             QString *error) {
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    const QString shownName = FileNameOf(path_);
+    if (path_.isEmpty() || shownName.isEmpty())
+        return fail(QStringLiteral("Ошибка сохранения файла"));
+    // The lock is held from the read to the write, so the numbers told are those this import
+    // changed: no other writer comes in between.
+    DatabaseLock lock(path_, timing_);
+    if (const auto refusal = lock.acquire())
+        return fail(*refusal);
+    DeviceRegister units;
+    CommandInfo status;
+    // A file that is not there yet starts empty; anything else at the name must read as a database.
+    if ((QFileInfo::exists(path_) || QFileInfo(path_).isSymLink()) &&
+        units.ReadDatabase(path_, status) != DatabaseRead)
+        return fail(status.text());
+    QList<int32_t> differing;
+    for (const DeviceEntry &entry : entries) {
+        const int found = units.FindEntry(entry.Number);
+        if (found >= 0 && units.at(found) == entry)
+            continue;
+        differing.append(entry.Number);
+        units.PutEntry(entry);
+    }
+    if (differing.isEmpty())
+        return differing;
+    if (const StoreOutcome outcome = saveLocked(units, nullptr, shownName, status); !outcome.ok())
+        return fail(outcome.text);
+    return differing;
+}

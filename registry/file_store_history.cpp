@@ -1,0 +1,36 @@
+#include "registry/file_store.h"
+#include "registry/file_store_history_lines.h"
+
+StoreOutcome DatabaseFileStore::saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
+                                                const QString &shownName, CommandInfo &status) {
+    return saveImpl(units, &rows, shownName, status);
+}
+
+// A failure leaves the units in the database and only their history lines missing: the rows stay
+// with the caller, for the next save.
+void DatabaseFileStore::appendHistoryLocked(std::vector<HistoryRow> &rows) {
+    if (!AppendHistoryFile(HistoryPath(path_), rows))
+        rows.clear();
+}
+
+StoreOutcome DatabaseFileStore::appendHistory(const std::vector<HistoryRow> &rows) {
+    using Result = StoreOutcome::Result;
+    if (rows.empty())
+        return StoreOutcome::saved();
+    if (path_.isEmpty())
+        return StoreOutcome::failed(Result::NotSaved,
+                                    QStringLiteral("История не записана: база устройств не выбрана"));
+    DatabaseLock lock(path_, timing_);
+    if (const auto refusal = lock.acquire())
+        return StoreOutcome::failed(Result::NotLocked,
+                                    QStringLiteral("История не записана: %1").arg(*refusal));
+    if (const auto failure = AppendHistoryFile(HistoryPath(path_), rows))
+        return StoreOutcome::failed(Result::NotSaved,
+                                    QStringLiteral("История не записана: %1").arg(*failure));
+    return StoreOutcome::saved();
+}
+
+std::optional<std::vector<HistoryRow>> DatabaseFileStore::history(const HistoryFilter &filter,
+                                                                  QString *error) {
+    return ReadHistoryFile(HistoryPath(path_), filter, error);
+}
