@@ -5,7 +5,6 @@
 #include "record/code_page.h"
 #include "record/conversion_error.h"
 
-
 namespace ValidationTexts {
 QString password() {
     return QStringLiteral("Пароль должем иметь 8 символов");
@@ -88,10 +87,10 @@ std::optional<QString> sentTextRefusal(const ConfigRecord &record) {
 // The numbers the write brings into their ranges (the field table's), in this order. A field that is
 // no whole number stops the write at its turn, and the fields before it keep their corrections.
 const Field kClamped[] = {
-    Field::AnalogTime,     Field::Ain1,           Field::Ain2,      Field::Edit1,     Field::Edit2,
-    Field::OnTime1,        Field::OnTime2,        Field::OnTime3,   Field::Point1Rad, Field::Point2Rad,
-    Field::Point3Rad,      Field::edPoint1OnTime, Field::edPoint2OnTime, Field::edPoint3OnTime, Field::Usr1,
-    Field::Usr2,           Field::CounterTime,    Field::CounterTime34,
+    Field::AnalogTime, Field::Ain1,           Field::Ain2,           Field::Edit1,          Field::Edit2,
+    Field::OnTime1,    Field::OnTime2,        Field::OnTime3,        Field::Point1Rad,      Field::Point2Rad,
+    Field::Point3Rad,  Field::edPoint1OnTime, Field::edPoint2OnTime, Field::edPoint3OnTime, Field::Usr1,
+    Field::Usr2,       Field::CounterTime,    Field::CounterTime34,
 };
 
 void clampToRange(ConfigRecord &record, Field field) {

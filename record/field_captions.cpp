@@ -4,7 +4,6 @@
 
 #include "record/conversion_error.h"
 
-
 QString fieldPage(Field field) {
     return fieldInfo(field).page;
 }

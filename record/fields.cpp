@@ -50,8 +50,9 @@ constexpr TextRead WepKey = TextRead::WepKey;
 } // namespace row
 
 FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *def, int maxLength,
-                   QStringList items, const char *section, const char *key, const char *page, const char *caption,
-                   std::optional<FieldRange> range, std::optional<KeyFilter> filter, TextRead textRead) {
+                   QStringList items, const char *section, const char *key, const char *page,
+                   const char *caption, std::optional<FieldRange> range, std::optional<KeyFilter> filter,
+                   TextRead textRead) {
     FieldInfo info;
     info.field = field;
     info.name = QString::fromUtf8(name);
@@ -85,7 +86,7 @@ FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *de
 
 const std::array<FieldInfo, kFieldCount> &table() {
     static const std::array<FieldInfo, kFieldCount> fields{{
-#define LUMIVANE_FIELD_INFO(name, kind, def, maxLength, items, section, key, page, caption, range, filter,    \
+#define LUMIVANE_FIELD_INFO(name, kind, def, maxLength, items, section, key, page, caption, range, filter,   \
                             textRead)                                                                        \
     makeInfo(Field::name, #name, FieldKind::kind, def, maxLength, itemList(LUMIVANE_ITEMS_##items), section, \
              key, row::page, caption, row::range, row::filter, row::textRead),

@@ -88,8 +88,8 @@
       "Аналоговый вход " #n ": записывать изменение более", Between(3, 1023), EditKeyPress, AsSent)
 
 #define LUMIVANE_ANALOG_AVERAGING(X, n)                                                                      \
-    X(Usr##n, Text, "16", 2, None, "DEVICE", "Usr" #n, Analog, "Аналоговый вход " #n ": период усреднения (сек)", \
-      Between(1, 60), EditKeyPress, AsSent)
+    X(Usr##n, Text, "16", 2, None, "DEVICE", "Usr" #n, Analog,                                               \
+      "Аналоговый вход " #n ": период усреднения (сек)", Between(1, 60), EditKeyPress, AsSent)
 
 #define LUMIVANE_POINT_FIELDS(X, n)                                                                          \
     X(Point##n##Latd, Text, "", 2, None, "POINTS", "p" #n "lad", Points,                                     \
@@ -108,8 +108,8 @@
       "Контрольная точка " #n ": долгота, доли минуты", NoRange, Point1LatdKeyPress, AsSent)                 \
     X(Point##n##EW, Text, "E", 1, EW, "POINTS", "p" #n "EW", Points,                                         \
       "Контрольная точка " #n ": долгота, полушарие", NoRange, NoFilter, AsSent)                             \
-    X(Point##n##Rad, Text, "50", 0, None, "POINTS", "p" #n "rad", Points, "Контрольная точка " #n ": радиус", \
-      AtLeast(10), Point1LatdKeyPress, AsSent)                                                               \
+    X(Point##n##Rad, Text, "50", 0, None, "POINTS", "p" #n "rad", Points,                                    \
+      "Контрольная точка " #n ": радиус", AtLeast(10), Point1LatdKeyPress, AsSent)                           \
     X(Point##n##InOut, Flag, "0", 0, None, "POINTS", "p" #n "inout", Points,                                 \
       "Контрольная точка " #n ": выход 1 при входе", NoRange, NoFilter, AsSent)                              \
     X(Point##n##OutOut, Flag, "0", 0, None, "POINTS", "p" #n "outout", Points,                               \
@@ -148,7 +148,8 @@
     /* data server */                                                                                        \
     X(ip, Text, LUMIVANE_DEFAULT_SERVER_IP, 0, None, "SERVER", "IP", Server, "IP сервера", NoRange,          \
       ipKeyPress, CodePage)                                                                                  \
-    X(port, Text, "2224", 0, None, "SERVER", "Port", Server, "Порт сервера", NoRange, EditKeyPress, CodePage) \
+    X(port, Text, "2224", 0, None, "SERVER", "Port", Server, "Порт сервера", NoRange, EditKeyPress,          \
+      CodePage)                                                                                              \
     X(edPassword, Text, "", 8, None, "SERVER", "ServPassDef", Server, "Пароль сервера", NoRange, PassEdit,   \
       CodePage)                                                                                              \
     /* recording and sending */                                                                              \
@@ -165,7 +166,7 @@
     LUMIVANE_SEND_TIME(X, 1)                                                                                 \
     LUMIVANE_SEND_TIME(X, 2)                                                                                 \
     LUMIVANE_SEND_TIME(X, 3)                                                                                 \
-    /* the first sending time is never off: a negative one becomes 1, while 0 is kept as typed */           \
+    /* the first sending time is never off: a negative one becomes 1, while 0 is kept as typed */            \
     X(OnTime1, Text, "1", 3, None, "DEVICE", "DurationTime1", Device, "Время включения 1 (мин)",             \
       ZeroOrBetween(1, 180), EditKeyPress, AsSent)                                                           \
     X(OnTime2, Text, "1", 3, None, "DEVICE", "DurationTime2", Device, "Время включения 2 (мин)",             \
@@ -189,8 +190,8 @@
     LUMIVANE_ANALOG_LEVELS(X, 2)                                                                             \
     LUMIVANE_ANALOG_AVERAGING(X, 1)                                                                          \
     LUMIVANE_ANALOG_AVERAGING(X, 2)                                                                          \
-    X(AnalogTime, Text, "3600", 0, None, "DEVICE", "AnalogTime", Analog, "Период опроса аналоговых входов, с", \
-      Between(10, 3600), EditKeyPress, Unsigned16)                                                           \
+    X(AnalogTime, Text, "3600", 0, None, "DEVICE", "AnalogTime", Analog,                                     \
+      "Период опроса аналоговых входов, с", Between(10, 3600), EditKeyPress, Unsigned16)                     \
     X(AnalogMethod, Choice, "1", 0, AnalogMethod, "DEVICE", "AnalogMethod", Analog,                          \
       "Адаптивная запись аналоговых данных", NoRange, NoFilter, AsSent)                                      \
     /* control points */                                                                                     \
@@ -200,10 +201,10 @@
     /* service options */                                                                                    \
     X(StaticBox, Flag, "0", 0, None, "DEVICE", "StaticWrite", More,                                          \
       "Статическая обработка данных (без движения)", NoRange, NoFilter, AsSent)                              \
-    X(WideWrite, Flag, "0", 0, None, "DEVICE", "WideWrite", More, "Дополнительная запись с вектором скорости", \
+    X(WideWrite, Flag, "0", 0, None, "DEVICE", "WideWrite", More,                                            \
+      "Дополнительная запись с вектором скорости", NoRange, NoFilter, AsSent)                                \
+    X(UnReadBox, Flag, "0", 0, None, "MISC", "UnRead", More, "Не считывать настройки из устройства",         \
       NoRange, NoFilter, AsSent)                                                                             \
-    X(UnReadBox, Flag, "0", 0, None, "MISC", "UnRead", More, "Не считывать настройки из устройства", NoRange, \
-      NoFilter, AsSent)                                                                                      \
     X(VerifyBox, Flag, "1", 0, None, "MISC", "Verify", More, "Проверять после записи", NoRange, NoFilter,    \
       AsSent)                                                                                                \
     X(StationBox, Flag, "0", 0, None, "MISC", "Station", More, "Записывать каждое подключённое устройство",  \

@@ -1,11 +1,11 @@
 #include "settings/profile.h"
 
-#include "settings/credential_vault.h"
-#include "settings/program_settings.h"
 #include "io/system_reason.h"
 #include "record/config_record.h"
 #include "record/field_captions.h"
 #include "record/key_filter.h"
+#include "settings/credential_vault.h"
+#include "settings/program_settings.h"
 
 #include <QFile>
 #include <QFileInfo>
