@@ -5,6 +5,8 @@
 #include "record/code_page.h"
 #include "record/conversion_error.h"
 
+#include <algorithm>
+
 namespace ValidationTexts {
 QString password() {
     return QStringLiteral("Пароль должем иметь 8 символов");
@@ -224,6 +226,11 @@ std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &st
     }
     for (const Field field : kClamped)
         clampToRange(record, field);
+    // A ranged field the order above does not name yet comes after them, in table order.
+    for (const FieldInfo &info : allFields())
+        if (info.range &&
+            std::find(std::begin(kClamped), std::end(kClamped), info.field) == std::end(kClamped))
+            clampToRange(record, info.field);
 
     for (int n = 1; n <= 3; ++n) {
         const PointFields &p = pointFields(n);
