@@ -230,12 +230,6 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
                      }});
 }
 
-// Steps of the text path: fifteen queries of the settings and up to nine of the network module;
-// the three addresses are asked only with static addressing.
-constexpr int kTextQueries = 15;
-constexpr int kNetworkQueries = 9;
-constexpr int kAddressQueries = 3;
-
 bool SettingsReader::run() {
     // Until the version is known, only its own step is foreseen.
     Progress::plan(steps_, 1);
@@ -279,17 +273,10 @@ bool SettingsReader::run() {
         return true;
     }
 
-    Progress::plan(steps_, 1 + kTextQueries + kNetworkQueries);
-    if (!goOn())
-        return false;
+    // The steps of the text path, counted from their lists: the settings, then the network module,
+    // whose device addresses mean something only with static addressing and are asked only then.
     std::vector<Query> queries;
     textQueries(queries);
-    for (const Query &query : queries)
-        if (!ask(query))
-            return false;
-
-    // The network module's queries. The device addresses mean something only with static
-    // addressing, so they are asked only then.
     const std::vector<Query> network = {
         {"GDHCP$", ReplyShape::keyNumber("DHCP", 8), "Ошибка чтения DHCP", true,
          [this](const StepResult &r) {
@@ -305,30 +292,38 @@ bool SettingsReader::run() {
         {"GSERPORT$", ReplyShape::keyValue("SERPORT", 15), "Ошибка чтения SERPORT", true,
          [this](const StepResult &r) { record_.setText(Field::port, unitText(r.value)); }},
     };
-    for (const Query &query : network)
-        if (!ask(query))
-            return false;
-    if (!record_.flag(Field::RadioButton6))
-        Progress::plan(steps_, 1 + kTextQueries + kNetworkQueries - kAddressQueries);
-    if (record_.flag(Field::RadioButton6)) {
-        const std::vector<Query> addresses = {
-            {"GDEVIP$", ReplyShape::keyValue("DEVIP", 23), "Ошибка чтения DEVIP", true,
-             [this](const StepResult &r) { record_.setText(Field::DevIP, unitText(r.value)); }},
-            {"GNETMASK$", ReplyShape::keyValue("NETMASK", 25), "Ошибка чтения NETMASK", true,
-             [this](const StepResult &r) { record_.setText(Field::Netmask, unitText(r.value)); }},
-            {"GDEFGW$", ReplyShape::keyValue("DEFGW", 23), "Ошибка чтения DEFGW", true,
-             [this](const StepResult &r) { record_.setText(Field::DefGW, unitText(r.value)); }},
-        };
-        for (const Query &query : addresses)
-            if (!ask(query))
-                return false;
-    }
+    const std::vector<Query> addresses = {
+        {"GDEVIP$", ReplyShape::keyValue("DEVIP", 23), "Ошибка чтения DEVIP", true,
+         [this](const StepResult &r) { record_.setText(Field::DevIP, unitText(r.value)); }},
+        {"GNETMASK$", ReplyShape::keyValue("NETMASK", 25), "Ошибка чтения NETMASK", true,
+         [this](const StepResult &r) { record_.setText(Field::Netmask, unitText(r.value)); }},
+        {"GDEFGW$", ReplyShape::keyValue("DEFGW", 23), "Ошибка чтения DEFGW", true,
+         [this](const StepResult &r) { record_.setText(Field::DefGW, unitText(r.value)); }},
+    };
     const std::vector<Query> wifi = {
         {"GWKEY$", ReplyShape::keyNumber("WKEY", 22), "Ошибка чтения WKEY", true,
          [this](const StepResult &r) { decodeKey(r); }},
         {"GWFPOINT$", ReplyShape::keyText("WFPOINT", 44), "Ошибка чтения WFPOINT", true,
          [this](const StepResult &r) { record_.setText(Field::WiFiName, unitText(r.value)); }},
     };
+    const int allSteps = int(1 + queries.size() + network.size() + addresses.size() + wifi.size());
+
+    Progress::plan(steps_, allSteps);
+    if (!goOn())
+        return false;
+    for (const Query &query : queries)
+        if (!ask(query))
+            return false;
+    for (const Query &query : network)
+        if (!ask(query))
+            return false;
+    if (!record_.flag(Field::RadioButton6))
+        Progress::plan(steps_, allSteps - int(addresses.size()));
+    if (record_.flag(Field::RadioButton6)) {
+        for (const Query &query : addresses)
+            if (!ask(query))
+                return false;
+    }
     for (const Query &query : wifi)
         if (!ask(query))
             return false;

@@ -5,7 +5,7 @@
 #include "record/code_page.h"
 #include "record/conversion_error.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace ValidationTexts {
 QString password() {
@@ -63,32 +63,20 @@ int hexDigit(QChar c) {
     return -1;
 }
 
-// The texts the write sends as they stand, inside commands that "$" ends, with the captions the
-// window shows them under. A "$" in one would end its command early and have the unit run the rest
-// as a command of its own; a control character has no business in any of them and would reach the
-// unit, the database and the settings file as it is.
-struct SentText {
-    Field field;
-    const char16_t *caption;
-};
-const SentText kSentTexts[] = {
-    {Field::ip, u"IP"},
-    {Field::port, u"Порт"},
-    {Field::edPassword, u"Пароль"},
-    {Field::WiFiName, u"Имя сети (SSID)"},
-    {Field::WiFiKey, u"Ключ сети"},
-    {Field::DevIP, u"IP устройства"},
-    {Field::Netmask, u"Маска подсети"},
-    {Field::DefGW, u"Шлюз"},
-};
+// The texts the write sends as they stand, inside commands that "$" ends, named by their captions. A
+// "$" in one would end its command early and have the unit run the rest as a command of its own; a
+// control character has no business in any of them and would reach the unit, the database and the
+// settings file as it is.
+const Field kSentTexts[] = {Field::ip,      Field::port,  Field::edPassword, Field::WiFiName,
+                            Field::WiFiKey, Field::DevIP, Field::Netmask,    Field::DefGW};
 
 std::optional<QString> sentTextRefusal(const ConfigRecord &record) {
-    for (const SentText &sent : kSentTexts) {
+    for (const Field field : kSentTexts) {
         // Without encryption the key is not sent at all.
-        if (sent.field == Field::WiFiKey && record.flag(Field::NoEncr))
+        if (field == Field::WiFiKey && record.flag(Field::NoEncr))
             continue;
-        const QString caption = QString::fromUtf16(sent.caption);
-        for (const QChar c : record.text(sent.field)) {
+        const QString &caption = fieldInfo(field).caption;
+        for (const QChar c : record.text(field)) {
             if (c == u'$')
                 return ValidationTexts::commandEnd(caption);
             if (c.category() == QChar::Other_Control)
@@ -98,62 +86,20 @@ std::optional<QString> sentTextRefusal(const ConfigRecord &record) {
     return std::nullopt;
 }
 
-constexpr int kNoLimit = std::numeric_limits<int>::min();
-
-// One clamp: when the field's number is below `below` (or above `above`), it becomes `replacement`.
-struct Correction {
-    Field field;
-    int below;
-    int above;
-    const char *replacement;
+// The numbers the write brings into their ranges (the field table's), in this order. A field that is
+// no whole number stops the write at its turn, and the fields before it keep their corrections.
+const Field kClamped[] = {
+    Field::AnalogTime, Field::Ain1,           Field::Ain2,           Field::Edit1,          Field::Edit2,
+    Field::OnTime1,    Field::OnTime2,        Field::OnTime3,        Field::Point1Rad,      Field::Point2Rad,
+    Field::Point3Rad,  Field::edPoint1OnTime, Field::edPoint2OnTime, Field::edPoint3OnTime, Field::Usr1,
+    Field::Usr2,       Field::CounterTime,    Field::CounterTime34,
 };
 
-// Applied in this order; each row reads its field afresh, so a field corrected by one row is seen
-// corrected by the next.
-const Correction kCorrections[] = {
-    {Field::AnalogTime, 10, kNoLimit, "10"},
-    {Field::AnalogTime, kNoLimit, 3600, "3600"},
-    {Field::Ain1, kNoLimit, 1023, "1023"},
-    {Field::Ain2, kNoLimit, 1023, "1023"},
-    {Field::Edit1, 1, kNoLimit, "1"},
-    {Field::Edit1, kNoLimit, 600, "600"},
-    // Edit2 (rows 7 and 8) is handled on its own: 0 means no periodic sending and stays.
-    {Field::OnTime1, 0, kNoLimit, "1"},
-    {Field::OnTime1, kNoLimit, 180, "180"},
-    {Field::OnTime2, 0, kNoLimit, "0"},
-    {Field::OnTime2, kNoLimit, 180, "180"},
-    {Field::OnTime3, 0, kNoLimit, "0"},
-    {Field::OnTime3, kNoLimit, 180, "180"},
-    {Field::Point1Rad, 10, kNoLimit, "10"},
-    {Field::Point2Rad, 10, kNoLimit, "10"},
-    {Field::Point3Rad, 10, kNoLimit, "10"},
-    {Field::edPoint1OnTime, kNoLimit, 60, "60"},
-    {Field::edPoint2OnTime, kNoLimit, 60, "60"},
-    {Field::edPoint3OnTime, kNoLimit, 60, "60"},
-    {Field::Ain1, kNoLimit, 1023, "1023"},
-    {Field::Ain2, kNoLimit, 1023, "1023"},
-    {Field::Ain1, 3, kNoLimit, "3"},
-    {Field::Ain2, 3, kNoLimit, "3"},
-    {Field::Usr1, kNoLimit, 60, "60"},
-    {Field::Usr2, kNoLimit, 60, "60"},
-    {Field::Usr1, 1, kNoLimit, "1"},
-    {Field::Usr2, 1, kNoLimit, "1"},
-    // A negative on-time would become a huge number of seconds in the control point's record.
-    {Field::edPoint1OnTime, 0, kNoLimit, "0"},
-    {Field::edPoint2OnTime, 0, kNoLimit, "0"},
-    {Field::edPoint3OnTime, 0, kNoLimit, "0"},
-    // The two counter periods travel as the two halves of one 32-bit number: a value past 16 bits
-    // would spill into the other half.
-    {Field::CounterTime, 0, kNoLimit, "0"},
-    {Field::CounterTime, kNoLimit, 65535, "65535"},
-    {Field::CounterTime34, 0, kNoLimit, "0"},
-    {Field::CounterTime34, kNoLimit, 65535, "65535"},
-};
-
-void applyCorrection(ConfigRecord &record, const Correction &row) {
-    const int value = StrToInt(record.text(row.field), row.field);
-    if ((row.below != kNoLimit && value < row.below) || (row.above != kNoLimit && value > row.above))
-        record.setText(row.field, QString::fromLatin1(row.replacement));
+void clampToRange(ConfigRecord &record, Field field) {
+    const FieldRange &range = *fieldInfo(field).range;
+    const int value = StrToInt(record.text(field), field);
+    if (!range.contains(value))
+        record.setText(field, QString::number(range.limited(value)));
 }
 
 std::optional<QString> addressRefusal(const ConfigRecord &record) {
@@ -278,18 +224,13 @@ std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &st
         status.show(*refusal, CommandInfo::Colour::Red);
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < 6; ++i)
-        applyCorrection(record, kCorrections[i]);
-    // Edit2: 0 switches periodic sending off and stays 0; anything else lies in 30..600.
-    if (StrToInt(record.text(Field::Edit2), Field::Edit2) != 0) {
-        const int sendPeriod = StrToInt(record.text(Field::Edit2), Field::Edit2);
-        if (sendPeriod < 30)
-            record.setText(Field::Edit2, QStringLiteral("30"));
-        else if (sendPeriod > 600)
-            record.setText(Field::Edit2, QStringLiteral("600"));
-    }
-    for (std::size_t i = 6; i < std::size(kCorrections); ++i)
-        applyCorrection(record, kCorrections[i]);
+    for (const Field field : kClamped)
+        clampToRange(record, field);
+    // A ranged field the order above does not name yet comes after them, in table order.
+    for (const FieldInfo &info : allFields())
+        if (info.range &&
+            std::find(std::begin(kClamped), std::end(kClamped), info.field) == std::end(kClamped))
+            clampToRange(record, info.field);
 
     for (int n = 1; n <= 3; ++n) {
         const PointFields &p = pointFields(n);

@@ -91,14 +91,38 @@ QString keyAsRead(const ConfigRecord &record) {
     return QString::fromLatin1(key.bytes);
 }
 
+bool staticAddress(Field field) {
+    return field == Field::DevIP || field == Field::Netmask || field == Field::DefGW;
+}
+
+// A field as the text read shows it again, by the field table's textRead.
+void expectFieldRead(ConfigRecord &record, const FieldInfo &info) {
+    const QString &text = record.text(info.field);
+    switch (info.textRead) {
+    case TextRead::AsSent:
+        return;
+    case TextRead::Unsigned16:
+        record.setText(info.field, unsignedAsRead(text, 16));
+        return;
+    case TextRead::Signed32:
+        record.setText(info.field, QString::number(static_cast<std::int32_t>(StrToIntDef(text, 0))));
+        return;
+    case TextRead::CodePage:
+        // The addresses are sent and asked for with static addressing only.
+        if (!staticAddress(info.field) || !record.flag(Field::AutoIP))
+            record.setText(info.field, textAsRead(text));
+        return;
+    case TextRead::WepKey:
+        // Without encryption the read leaves the key as it was.
+        if (!record.flag(Field::NoEncr))
+            record.setText(info.field, keyAsRead(record));
+        return;
+    }
+}
+
 void expectTextRead(ConfigRecord &record) {
-    record.setText(Field::Edit1, unsignedAsRead(record.text(Field::Edit1), 16));
-    record.setText(Field::Edit2,
-                   QString::number(static_cast<std::int32_t>(StrToIntDef(record.text(Field::Edit2), 0))));
-    record.setText(Field::AnalogTime, unsignedAsRead(record.text(Field::AnalogTime), 16));
-    record.setText(Field::CounterTime, unsignedAsRead(record.text(Field::CounterTime), 16));
-    record.setText(Field::CounterTime34, unsignedAsRead(record.text(Field::CounterTime34), 16));
-    record.setText(Field::edPassword, textAsRead(record.text(Field::edPassword)));
+    for (const FieldInfo &info : allFields())
+        expectFieldRead(record, info);
 
     // The inputs' records as the write sends them, taken first, since decoding one changes fields
     // (the analog word of input 2) another one is built from.
@@ -113,17 +137,6 @@ void expectTextRead(ConfigRecord &record) {
             DecodeControlPoint(record, n, reinterpret_cast<const std::uint8_t *>(point->constData()),
                                RadiusSign::Signed);
     }
-
-    record.setText(Field::ip, textAsRead(record.text(Field::ip)));
-    record.setText(Field::port, textAsRead(record.text(Field::port)));
-    if (!record.flag(Field::AutoIP)) {
-        for (const Field field : {Field::DevIP, Field::Netmask, Field::DefGW})
-            record.setText(field, textAsRead(record.text(field)));
-    }
-    // Without encryption the read leaves the key as it was.
-    if (!record.flag(Field::NoEncr))
-        record.setText(Field::WiFiKey, keyAsRead(record));
-    record.setText(Field::WiFiName, textAsRead(record.text(Field::WiFiName)));
 
     // The read's last rule: an input that is no counter is an ordinary input.
     for (int n = 1; n <= 2; ++n) {

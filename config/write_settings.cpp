@@ -67,7 +67,9 @@ private:
             missed_.append(text);
     }
     bool clearDebugLog();
-    End textSteps(const QByteArray &keyBytes);
+    using Steps = std::vector<std::function<bool()>>;
+    // The set commands of the text path, each to be run in turn; false ends the write.
+    Steps textSteps(const QByteArray &keyBytes);
     void recordTheUnit();
     void finish(const QString &text, CommandInfo::Colour colour);
     // The settings went through: the success text, unless the caller holds it back.
@@ -167,7 +169,7 @@ End SettingsWriter::written() {
     return missed_.isEmpty() ? End::Written : End::WrittenWithNote;
 }
 
-End SettingsWriter::textSteps(const QByteArray &keyBytes) {
+SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
     const QString sendFailed = WriteTexts::sendFailed();
     const auto text = [this](Field field) { return unitBytes(record_.text(field)); };
     const auto echo = [](TextCommand command, const char *mismatch, const char *timeout) {
@@ -178,13 +180,13 @@ End SettingsWriter::textSteps(const QByteArray &keyBytes) {
                             std::function<QString(const QByteArray &)> shown = nullptr) {
         return SetStep{std::move(command), Kind::Counted, size, QString(), timeout, fatal, std::move(shown)};
     };
-    const auto input = [&](int n) {
+    const auto input = [=](int n) {
         const QByteArray head = "GSM_SET_SMS," + QByteArray::number(n) + ",";
         TextCommand command = TextCommand::format("%s", head.constData());
         command.append(InputRecord(record_, n)).append(QByteArray(kInputFillerSize, '\0')).append("$");
         return SetStep{std::move(command), Kind::Acknowledge, 6, QString(), sendFailed, false, nullptr};
     };
-    const auto point = [&](int n, const char *refused) {
+    const auto point = [=](int n, const char *refused) {
         const auto bytes = ControlPointRecord(record_, n);
         if (!bytes) {
             // Refused before the link opened; should one still lie off the globe, it is not sent.
@@ -205,98 +207,121 @@ End SettingsWriter::textSteps(const QByteArray &keyBytes) {
         };
     };
 
-    if (!send(echo(TextCommand::format("DHCP=%d;$", record_.flag(Field::AutoIP) ? 1 : 0),
-                   "Ошибка задания DHCP: ", "Ошибка задания DHCP")))
-        return End::Failed;
-    if (!send(echo(TextCommand::format("AUTH=%d;$", record_.choice(Field::Sert) == 0 ? 0 : 1),
-                   "Ошибка задания проверки подлинности: ", "Ошибка задания проверки подлинности")))
-        return End::Failed;
-    if (!send(echo(TextCommand::format("WFPOINT=%s;$", text(Field::WiFiName).constData()),
-                   "Ошибка настройки точки доступа", "Ошибка настройки точки доступа")))
-        return End::Failed;
-    const int encryption = record_.flag(Field::NoEncr) ? 0 : record_.flag(Field::bit64) ? 1 : 2;
-    TextCommand key = TextCommand::format("WKEY=%d:", encryption);
-    if (encryption != 0)
-        key.append(keyBytes);
-    key.append(";$");
-    if (!send(echo(std::move(key), "Ошибка настройки шифрования", "Ошибка настройки шифрования")))
-        return End::Failed;
+    // One entry per set command, in the order they go out; the progress bar counts them.
+    Steps steps;
+    const auto add = [&steps](std::function<bool()> step) { steps.push_back(std::move(step)); };
+    add([=] {
+        return send(echo(TextCommand::format("DHCP=%d;$", record_.flag(Field::AutoIP) ? 1 : 0),
+                         "Ошибка задания DHCP: ", "Ошибка задания DHCP"));
+    });
+    add([=] {
+        return send(echo(TextCommand::format("AUTH=%d;$", record_.choice(Field::Sert) == 0 ? 0 : 1),
+                         "Ошибка задания проверки подлинности: ", "Ошибка задания проверки подлинности"));
+    });
+    add([=] {
+        return send(echo(TextCommand::format("WFPOINT=%s;$", text(Field::WiFiName).constData()),
+                         "Ошибка настройки точки доступа", "Ошибка настройки точки доступа"));
+    });
+    add([=] {
+        const int encryption = record_.flag(Field::NoEncr) ? 0 : record_.flag(Field::bit64) ? 1 : 2;
+        TextCommand key = TextCommand::format("WKEY=%d:", encryption);
+        if (encryption != 0)
+            key.append(keyBytes);
+        key.append(";$");
+        return send(echo(std::move(key), "Ошибка настройки шифрования", "Ошибка настройки шифрования"));
+    });
     if (!record_.flag(Field::AutoIP)) {
-        if (!send(echo(TextCommand::format("DEVIP=%s;$", text(Field::DevIP).constData()),
-                       "Ошибка настройки IP устройства", "Ошибка настройки IP устройства")))
-            return End::Failed;
-        if (!send(echo(TextCommand::format("NETMASK=%s;$", text(Field::Netmask).constData()),
-                       "Ошибка настройки маски сети", "Ошибка настройки маски сети")))
-            return End::Failed;
-        if (!send(echo(TextCommand::format("DEFGW=%s;$", text(Field::DefGW).constData()),
-                       "Ошибка настройки шлюза", "Ошибка настройки шлюза")))
-            return End::Failed;
+        add([=] {
+            return send(echo(TextCommand::format("DEVIP=%s;$", text(Field::DevIP).constData()),
+                             "Ошибка настройки IP устройства", "Ошибка настройки IP устройства"));
+        });
+        add([=] {
+            return send(echo(TextCommand::format("NETMASK=%s;$", text(Field::Netmask).constData()),
+                             "Ошибка настройки маски сети", "Ошибка настройки маски сети"));
+        });
+        add([=] {
+            return send(echo(TextCommand::format("DEFGW=%s;$", text(Field::DefGW).constData()),
+                             "Ошибка настройки шлюза", "Ошибка настройки шлюза"));
+        });
     }
-    const MacAddress &mac = record_.DeviceMac();
-    if (!send(echo(TextCommand::format("DEVMAC=%02x %02x %02x %02x %02x %02x;$", mac[0], mac[1], mac[2],
-                                       mac[3], mac[4], mac[5]),
-                   "Ошибка MAC адреса устройства:", "Ошибка MAC адреса устройства")))
-        return End::Failed;
-    if (!send(echo(TextCommand::format("SERPORT=%s;$", text(Field::port).constData()),
-                   "Ошибка настройки порта:", "Ошибка настройки порта")))
-        return End::Failed;
-    if (!send(echo(TextCommand::format("SERIP=%s;$", text(Field::ip).constData()),
-                   "Ошибка настройки IP сервера:", "Ошибка настройки IP сервера")))
-        return End::Failed;
+    add([=] {
+        const MacAddress &mac = record_.DeviceMac();
+        return send(echo(TextCommand::format("DEVMAC=%02x %02x %02x %02x %02x %02x;$", mac[0], mac[1], mac[2],
+                                             mac[3], mac[4], mac[5]),
+                         "Ошибка MAC адреса устройства:", "Ошибка MAC адреса устройства"));
+    });
+    add([=] {
+        return send(echo(TextCommand::format("SERPORT=%s;$", text(Field::port).constData()),
+                         "Ошибка настройки порта:", "Ошибка настройки порта"));
+    });
+    add([=] {
+        return send(echo(TextCommand::format("SERIP=%s;$", text(Field::ip).constData()),
+                         "Ошибка настройки IP сервера:", "Ошибка настройки IP сервера"));
+    });
 
-    const QByteArray serial = text(Field::SerNum);
     // The inputs go in two groups, each followed by the unit number.
     for (const int group : {1, 3}) {
-        if (!send(input(group)) || !send(input(group + 1)))
-            return End::Failed;
-        if (!send(
-                counted(TextCommand::format("GSM_SET_SERNUM,%s$", serial.constData()), 6, sendFailed, true)))
-            return End::Failed;
+        add([=] { return send(input(group)); });
+        add([=] { return send(input(group + 1)); });
+        add([=] {
+            return send(counted(TextCommand::format("GSM_SET_SERNUM,%s$", text(Field::SerNum).constData()), 6,
+                                sendFailed, true));
+        });
     }
-    if (!send(counted(TextCommand::format("FL_CHANGE_WIDE,%d$", record_.flag(Field::WideWrite) ? 0 : 1), 7,
-                      sendFailed, false, ok)))
-        return End::Failed;
-    if (!send(counted(TextCommand::format("FL_SET_MODE,%d$", record_.flag(Field::StaticBox) ? 0 : 1), 6,
-                      QStringLiteral("Ошибка установки режима работы"), false, ok)))
-        return End::Failed;
-    if (!point(1, "Ошибка установки первой контрольной точки") ||
-        !point(2, "Ошибка установки второй контрольной точки") ||
-        !point(3, "Ошибка установки третьей контрольной точки"))
-        return End::Failed;
-    if (!send(counted(TextCommand::format("FL_SET_RATE,%s,0$", text(Field::Edit1).constData()), 4, sendFailed,
-                      true, [](const QByteArray &reply) { return QString::number(readLe(reply, 0, 1)); })))
-        return End::Failed;
-    if (!send(counted(TextCommand::format("GSM_SET_PERIODSEND,%s$", text(Field::Edit2).constData()), 4,
-                      sendFailed, true, number(4))))
-        return End::Failed;
-    if (!send(counted(TextCommand::format("FL_SET_ADD_R,%s$", text(Field::AnalogTime).constData()), 2,
-                      QStringLiteral("Ошибка установки периода записи аналоговых данных"), true, number(2))))
-        return End::Failed;
-    // Both periods are 16 bits wide (the check before the write clamps them); inputs 3 and 4 take
-    // the high half.
-    const auto period = [this](Field field) {
-        return static_cast<std::uint32_t>(StrToInt(record_.text(field), field));
-    };
-    const auto counters = period(Field::CounterTime) | (period(Field::CounterTime34) << 16);
-    if (!send(counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
-                      QStringLiteral("Ошибка установки периода записи счётчиков"), true, number(4))))
-        return End::Failed;
-    if (!send(counted(TextCommand::format("GSM_SET_PASSWORD,%s$", text(Field::edPassword).constData()), 6,
-                      sendFailed, true)))
-        return End::Failed;
-
-    recordTheUnit();
-
-    const int byTime = record_.choice(Field::WriteMethod) == 0 ? 1 : 0;
-    const StepResult last =
-        RunTextStep(link_, TextCommand::format("FL_CHANGE_NDIST,%d$", byTime), ReplyShape::fixedText(7));
-    Progress::stepDone(steps_);
-    link_.Close();
-    if (!last.accepted()) {
-        finish(sendFailed, CommandInfo::Colour::Red);
-        return End::Failed;
-    }
-    return written();
+    add([=] {
+        return send(counted(TextCommand::format("FL_CHANGE_WIDE,%d$", record_.flag(Field::WideWrite) ? 0 : 1),
+                            7, sendFailed, false, ok));
+    });
+    add([=] {
+        return send(counted(TextCommand::format("FL_SET_MODE,%d$", record_.flag(Field::StaticBox) ? 0 : 1), 6,
+                            QStringLiteral("Ошибка установки режима работы"), false, ok));
+    });
+    add([=] { return point(1, "Ошибка установки первой контрольной точки"); });
+    add([=] { return point(2, "Ошибка установки второй контрольной точки"); });
+    add([=] { return point(3, "Ошибка установки третьей контрольной точки"); });
+    add([=] {
+        return send(counted(TextCommand::format("FL_SET_RATE,%s,0$", text(Field::Edit1).constData()), 4,
+                            sendFailed, true,
+                            [](const QByteArray &reply) { return QString::number(readLe(reply, 0, 1)); }));
+    });
+    add([=] {
+        return send(counted(TextCommand::format("GSM_SET_PERIODSEND,%s$", text(Field::Edit2).constData()), 4,
+                            sendFailed, true, number(4)));
+    });
+    add([=] {
+        return send(counted(TextCommand::format("FL_SET_ADD_R,%s$", text(Field::AnalogTime).constData()), 2,
+                            QStringLiteral("Ошибка установки периода записи аналоговых данных"), true,
+                            number(2)));
+    });
+    add([=] {
+        // Both periods are 16 bits wide (the check before the write clamps them); inputs 3 and 4 take
+        // the high half.
+        const auto period = [this](Field field) {
+            return static_cast<std::uint32_t>(StrToInt(record_.text(field), field));
+        };
+        const auto counters = period(Field::CounterTime) | (period(Field::CounterTime34) << 16);
+        return send(counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
+                            QStringLiteral("Ошибка установки периода записи счётчиков"), true, number(4)));
+    });
+    add([=] {
+        return send(counted(TextCommand::format("GSM_SET_PASSWORD,%s$", text(Field::edPassword).constData()),
+                            6, sendFailed, true));
+    });
+    // The last command follows the unit's entry in the database and ends the write.
+    add([=] {
+        recordTheUnit();
+        const int byTime = record_.choice(Field::WriteMethod) == 0 ? 1 : 0;
+        const StepResult last =
+            RunTextStep(link_, TextCommand::format("FL_CHANGE_NDIST,%d$", byTime), ReplyShape::fixedText(7));
+        Progress::stepDone(steps_);
+        link_.Close();
+        if (!last.accepted()) {
+            finish(sendFailed, CommandInfo::Colour::Red);
+            return false;
+        }
+        return true;
+    });
+    return steps;
 }
 
 End SettingsWriter::run() {
@@ -309,11 +334,12 @@ End SettingsWriter::run() {
     }
     LinkGuard guard(link_);
 
-    // The text path has 27 set commands, three fewer with addresses by DHCP; the parameter block
-    // goes as one step. Clearing the debug log comes first on firmware 1.00 and later.
+    // The text path's set commands are counted from their list (fewer with addresses by DHCP); the
+    // parameter block goes as one step. Clearing the debug log comes first on firmware 1.00 and later.
     const bool clearsLog = record_.FirmwareVersion() >= 100;
     const bool block = record_.FirmwareVersion() >= 102;
-    const int setSteps = block ? 1 : record_.flag(Field::AutoIP) ? 24 : 27;
+    const Steps steps = block ? Steps() : textSteps(*keyBytes);
+    const int setSteps = block ? 1 : int(steps.size());
     Progress::plan(steps_, (clearsLog ? 1 : 0) + setSteps);
 
     if (clearsLog) {
@@ -336,7 +362,10 @@ End SettingsWriter::run() {
         link_.Close();
         return written();
     }
-    return textSteps(*keyBytes);
+    for (const auto &step : steps)
+        if (!step())
+            return End::Failed;
+    return written();
 }
 
 } // namespace

@@ -13,8 +13,46 @@ QStringList itemList(std::initializer_list<const char *> items) {
     return list;
 }
 
+// The words of the table's last columns.
+namespace row {
+const char *const WiFi = "Настройки  WiFi";
+const char *const Server = "Настройки сервера";
+const char *const Device = "Настройки устройства";
+const char *const Digital = "Цифровые входы";
+const char *const Analog = "Аналоговые входы";
+const char *const Points = "Контрольные точки";
+const char *const More = "Дополнительно";
+const char *const NoPage = "";
+
+constexpr std::optional<FieldRange> NoRange;
+constexpr std::optional<FieldRange> Between(int min, int max) {
+    return FieldRange{min, max};
+}
+constexpr std::optional<FieldRange> ZeroOrBetween(int min, int max) {
+    return FieldRange{min, max, true};
+}
+constexpr std::optional<FieldRange> AtLeast(int min) {
+    return FieldRange{min, std::numeric_limits<int>::max()};
+}
+
+constexpr std::optional<KeyFilter> NoFilter;
+constexpr std::optional<KeyFilter> EditKeyPress = KeyFilter::EditKeyPress;
+constexpr std::optional<KeyFilter> ipKeyPress = KeyFilter::ipKeyPress;
+constexpr std::optional<KeyFilter> PassEdit = KeyFilter::PassEdit;
+constexpr std::optional<KeyFilter> Point1LatdKeyPress = KeyFilter::Point1LatdKeyPress;
+constexpr std::optional<KeyFilter> WiFiKeyKeyPress = KeyFilter::WiFiKeyKeyPress;
+
+constexpr TextRead AsSent = TextRead::AsSent;
+constexpr TextRead Unsigned16 = TextRead::Unsigned16;
+constexpr TextRead Signed32 = TextRead::Signed32;
+constexpr TextRead CodePage = TextRead::CodePage;
+constexpr TextRead WepKey = TextRead::WepKey;
+} // namespace row
+
 FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *def, int maxLength,
-                   QStringList items, const char *section, const char *key) {
+                   QStringList items, const char *section, const char *key, const char *page,
+                   const char *caption, std::optional<FieldRange> range, std::optional<KeyFilter> filter,
+                   TextRead textRead) {
     FieldInfo info;
     info.field = field;
     info.name = QString::fromUtf8(name);
@@ -38,14 +76,20 @@ FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *de
     info.items = std::move(items);
     info.iniSection = QString::fromUtf8(section);
     info.iniKey = QString::fromUtf8(key);
+    info.page = QString::fromUtf8(page);
+    info.caption = QString::fromUtf8(caption);
+    info.range = range;
+    info.keyFilter = filter;
+    info.textRead = textRead;
     return info;
 }
 
 const std::array<FieldInfo, kFieldCount> &table() {
     static const std::array<FieldInfo, kFieldCount> fields{{
-#define LUMIVANE_FIELD_INFO(name, kind, def, maxLength, items, section, key)                                 \
+#define LUMIVANE_FIELD_INFO(name, kind, def, maxLength, items, section, key, page, caption, range, filter,   \
+                            textRead)                                                                        \
     makeInfo(Field::name, #name, FieldKind::kind, def, maxLength, itemList(LUMIVANE_ITEMS_##items), section, \
-             key),
+             key, row::page, caption, row::range, row::filter, row::textRead),
         LUMIVANE_FIELDS(LUMIVANE_FIELD_INFO)
 #undef LUMIVANE_FIELD_INFO
     }};

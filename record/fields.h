@@ -5,15 +5,18 @@
 #include <QStringView>
 #include <QTime>
 
+#include "record/key_filter.h"
+
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 // The one table of field facts. Every setting of the unit is the value of one window control and
 // carries that control's name. The settings file, the window binding, the parameter block and
 // the text commands all read this table instead of repeating names, defaults or item lists.
 //
-// X(name, kind, default, maxLength, items, iniSection, iniKey)
+// X(name, kind, default, maxLength, items, iniSection, iniKey, page, caption, range, filter, textRead)
 //   kind       Text, Choice, Flag or Time
 //   default    first-start value as text: the text itself, a choice's item index, "1"/"0" for a
 //              flag, "HH:mm" for a time
@@ -23,6 +26,17 @@
 //              text drop-down offers (the hemispheres)
 //   iniSection, iniKey  where the settings file keeps it; "" for fields it does not store (the
 //              complement sides of radio pairs are stored through their named side, identity never)
+//   page       the page of the extended view that shows the field (WiFi, Server, Device, Digital,
+//              Analog, Points, More), NoPage for the identity panel above the pages
+//   caption    how every message names the field to the engineer: the window's label beside the
+//              control, made unique where one label serves a row or a column of controls
+//   range      the whole numbers a write accepts (Between(min, max), ZeroOrBetween(min, max) where
+//              0 switches the setting off, AtLeast(min)), NoRange for a field with none; a write and
+//              a profile's clamping both bring a number outside it to the nearest limit
+//   filter     the window's rule for typed characters (record/key_filter.h), NoFilter for none
+//   textRead   how the text read shows again what the text write sent: AsSent, Unsigned16 and
+//              Signed32 for numbers the unit keeps in that many bits, CodePage for texts that
+//              travel in code page 1251, WepKey for the key's bytes
 //
 // The rows are in the order in which resetToDefaults() sets them.
 
@@ -54,103 +68,191 @@
 #define LUMIVANE_MAKER_SITE "https://quorvetex.example/"
 
 #define LUMIVANE_INPUT_FIELDS(X, n)                                                                          \
-    X(InputBox##n, Choice, "0", 0, InputState, "DEVICE", "InputBox" #n)                                      \
-    X(GPRS##n, Flag, "0", 0, None, "DEVICE", "GPRS" #n)                                                      \
-    X(RadioButton##n, Flag, "1", 0, None, "", "")                                                            \
-    X(CheckBox##n, Flag, "0", 0, None, "DEVICE", "COUNT" #n)                                                 \
-    X(TempBox##n, Flag, "0", 0, None, "DEVICE", "TEMP" #n)
+    X(InputBox##n, Choice, "0", 0, InputState, "DEVICE", "InputBox" #n, Digital,                             \
+      "Вход " #n ": момент отсылки", NoRange, NoFilter, AsSent)                                              \
+    X(GPRS##n, Flag, "0", 0, None, "DEVICE", "GPRS" #n, Digital, "Вход " #n ": отсылать по WiFi", NoRange,   \
+      NoFilter, AsSent)                                                                                      \
+    X(RadioButton##n, Flag, "1", 0, None, "", "", Digital, "Вход " #n ": обычный вход", NoRange, NoFilter,   \
+      AsSent)                                                                                                \
+    X(CheckBox##n, Flag, "0", 0, None, "DEVICE", "COUNT" #n, Digital, "Вход " #n ": накопительный счётчик",  \
+      NoRange, NoFilter, AsSent)                                                                             \
+    X(TempBox##n, Flag, "0", 0, None, "DEVICE", "TEMP" #n, Digital, "Вход " #n ": периодический счётчик",    \
+      NoRange, NoFilter, AsSent)
+
+#define LUMIVANE_ANALOG_FIELDS(X, n)                                                                         \
+    X(AnalogWrite##n, Flag, "0", 0, None, "DEVICE", "AnalogWrite" #n, Analog,                                \
+      "Аналоговый вход " #n ": записывать как цифровой", NoRange, NoFilter, AsSent)
+
+#define LUMIVANE_ANALOG_LEVELS(X, n)                                                                         \
+    X(Ain##n, Text, "1023", 4, None, "DEVICE", "Ain" #n, Analog,                                             \
+      "Аналоговый вход " #n ": записывать изменение более", Between(3, 1023), EditKeyPress, AsSent)
+
+#define LUMIVANE_ANALOG_AVERAGING(X, n)                                                                      \
+    X(Usr##n, Text, "16", 2, None, "DEVICE", "Usr" #n, Analog,                                               \
+      "Аналоговый вход " #n ": период усреднения (сек)", Between(1, 60), EditKeyPress, AsSent)
 
 #define LUMIVANE_POINT_FIELDS(X, n)                                                                          \
-    X(Point##n##Latd, Text, "", 2, None, "POINTS", "p" #n "lad")                                             \
-    X(Point##n##Latm, Text, "", 2, None, "POINTS", "p" #n "lam")                                             \
-    X(Point##n##Latmm, Text, "", 5, None, "POINTS", "p" #n "lamm")                                           \
-    X(Point##n##NS, Text, "N", 1, NS, "POINTS", "p" #n "NS")                                                 \
-    X(Point##n##Lond, Text, "", 3, None, "POINTS", "p" #n "lod")                                             \
-    X(Point##n##Lonm, Text, "", 2, None, "POINTS", "p" #n "lom")                                             \
-    X(Point##n##Lonmm, Text, "", 5, None, "POINTS", "p" #n "lomm")                                           \
-    X(Point##n##EW, Text, "E", 1, EW, "POINTS", "p" #n "EW")                                                 \
-    X(Point##n##Rad, Text, "50", 0, None, "POINTS", "p" #n "rad")                                            \
-    X(Point##n##InOut, Flag, "0", 0, None, "POINTS", "p" #n "inout")                                         \
-    X(Point##n##OutOut, Flag, "0", 0, None, "POINTS", "p" #n "outout")                                       \
-    X(Point##n##InGPRS, Flag, "0", 0, None, "POINTS", "p" #n "ingprs")                                       \
-    X(Point##n##OutGPRS, Flag, "0", 0, None, "POINTS", "p" #n "outgprs")                                     \
-    X(edPoint##n##OnTime, Text, "1", 0, None, "POINTS", "p" #n "ontime")
+    X(Point##n##Latd, Text, "", 2, None, "POINTS", "p" #n "lad", Points,                                     \
+      "Контрольная точка " #n ": широта, градусы", NoRange, Point1LatdKeyPress, AsSent)                      \
+    X(Point##n##Latm, Text, "", 2, None, "POINTS", "p" #n "lam", Points,                                     \
+      "Контрольная точка " #n ": широта, минуты", NoRange, Point1LatdKeyPress, AsSent)                       \
+    X(Point##n##Latmm, Text, "", 5, None, "POINTS", "p" #n "lamm", Points,                                   \
+      "Контрольная точка " #n ": широта, доли минуты", NoRange, Point1LatdKeyPress, AsSent)                  \
+    X(Point##n##NS, Text, "N", 1, NS, "POINTS", "p" #n "NS", Points,                                         \
+      "Контрольная точка " #n ": широта, полушарие", NoRange, NoFilter, AsSent)                              \
+    X(Point##n##Lond, Text, "", 3, None, "POINTS", "p" #n "lod", Points,                                     \
+      "Контрольная точка " #n ": долгота, градусы", NoRange, Point1LatdKeyPress, AsSent)                     \
+    X(Point##n##Lonm, Text, "", 2, None, "POINTS", "p" #n "lom", Points,                                     \
+      "Контрольная точка " #n ": долгота, минуты", NoRange, Point1LatdKeyPress, AsSent)                      \
+    X(Point##n##Lonmm, Text, "", 5, None, "POINTS", "p" #n "lomm", Points,                                   \
+      "Контрольная точка " #n ": долгота, доли минуты", NoRange, Point1LatdKeyPress, AsSent)                 \
+    X(Point##n##EW, Text, "E", 1, EW, "POINTS", "p" #n "EW", Points,                                         \
+      "Контрольная точка " #n ": долгота, полушарие", NoRange, NoFilter, AsSent)                             \
+    X(Point##n##Rad, Text, "50", 0, None, "POINTS", "p" #n "rad", Points,                                    \
+      "Контрольная точка " #n ": радиус", AtLeast(10), Point1LatdKeyPress, AsSent)                           \
+    X(Point##n##InOut, Flag, "0", 0, None, "POINTS", "p" #n "inout", Points,                                 \
+      "Контрольная точка " #n ": выход 1 при входе", NoRange, NoFilter, AsSent)                              \
+    X(Point##n##OutOut, Flag, "0", 0, None, "POINTS", "p" #n "outout", Points,                               \
+      "Контрольная точка " #n ": выход 1 при выходе", NoRange, NoFilter, AsSent)                             \
+    X(Point##n##InGPRS, Flag, "0", 0, None, "POINTS", "p" #n "ingprs", Points,                               \
+      "Контрольная точка " #n ": начинать передачу при входе", NoRange, NoFilter, AsSent)                    \
+    X(Point##n##OutGPRS, Flag, "0", 0, None, "POINTS", "p" #n "outgprs", Points,                             \
+      "Контрольная точка " #n ": начинать передачу при выходе", NoRange, NoFilter, AsSent)                   \
+    X(edPoint##n##OnTime, Text, "1", 0, None, "POINTS", "p" #n "ontime", Points,                             \
+      "Контрольная точка " #n ": время включения (мин)", Between(0, 60), Point1LatdKeyPress, AsSent)
+
+#define LUMIVANE_SEND_TIME(X, n)                                                                             \
+    X(SendTime##n, Time, "00:00", 0, None, "DEVICE", "OnTime" #n, Device, "Время отправки данных " #n,       \
+      NoRange, NoFilter, AsSent)
 
 #define LUMIVANE_FIELDS(X)                                                                                   \
     /* WiFi network */                                                                                       \
-    X(rgWiFiType, Choice, "0", 0, WiFiType, "NET", "NetType")                                                \
-    X(WiFiName, Text, "", 35, None, "NET", "WiFiName")                                                       \
-    X(NoEncr, Flag, "1", 0, None, "NET", "NoCrypt")                                                          \
-    X(WEP, Flag, "0", 0, None, "", "")                                                                       \
-    X(bit64, Flag, "1", 0, None, "NET", "64bit")                                                             \
-    X(bit128, Flag, "0", 0, None, "", "")                                                                    \
-    X(WiFiKey, Text, "", 26, None, "NET", "WiFiKey")                                                         \
-    X(Sert, Choice, "0", 0, Sert, "NET", "Sert")                                                             \
+    X(rgWiFiType, Choice, "0", 0, WiFiType, "NET", "NetType", WiFi, "Тип сети", NoRange, NoFilter, AsSent)   \
+    X(WiFiName, Text, "", 35, None, "NET", "WiFiName", WiFi, "Имя сети (SSID)", NoRange, PassEdit, CodePage) \
+    X(NoEncr, Flag, "1", 0, None, "NET", "NoCrypt", WiFi, "Без шифрования", NoRange, NoFilter, AsSent)       \
+    X(WEP, Flag, "0", 0, None, "", "", WiFi, "Шифрование WEP", NoRange, NoFilter, AsSent)                    \
+    X(bit64, Flag, "1", 0, None, "NET", "64bit", WiFi, "Ключ 64 битный", NoRange, NoFilter, AsSent)          \
+    X(bit128, Flag, "0", 0, None, "", "", WiFi, "Ключ 128 битный", NoRange, NoFilter, AsSent)                \
+    X(WiFiKey, Text, "", 26, None, "NET", "WiFiKey", WiFi, "Ключ сети", NoRange, WiFiKeyKeyPress, WepKey)    \
+    X(Sert, Choice, "0", 0, Sert, "NET", "Sert", WiFi, "Проверка подлинности", NoRange, NoFilter, AsSent)    \
     /* the unit's addressing */                                                                              \
-    X(AutoIP, Flag, "1", 0, None, "NET", "AutoIP")                                                           \
-    X(RadioButton6, Flag, "0", 0, None, "", "")                                                              \
-    X(DevIP, Text, "192.168.0.2", 0, None, "NET", "DevIP")                                                   \
-    X(Netmask, Text, "255.255.255.0", 0, None, "NET", "Netmask")                                             \
-    X(DefGW, Text, "192.168.0.1", 0, None, "NET", "DefGW")                                                   \
+    X(AutoIP, Flag, "1", 0, None, "NET", "AutoIP", WiFi, "Получить IP-адрес автоматически", NoRange,         \
+      NoFilter, AsSent)                                                                                      \
+    X(RadioButton6, Flag, "0", 0, None, "", "", WiFi, "Использовать следующие настройки сети", NoRange,      \
+      NoFilter, AsSent)                                                                                      \
+    X(DevIP, Text, "192.168.0.2", 0, None, "NET", "DevIP", WiFi, "IP устройства", NoRange, ipKeyPress,       \
+      CodePage)                                                                                              \
+    X(Netmask, Text, "255.255.255.0", 0, None, "NET", "Netmask", WiFi, "Маска подсети", NoRange, ipKeyPress, \
+      CodePage)                                                                                              \
+    X(DefGW, Text, "192.168.0.1", 0, None, "NET", "DefGW", WiFi, "Шлюз", NoRange, ipKeyPress, CodePage)      \
     /* data server */                                                                                        \
-    X(ip, Text, LUMIVANE_DEFAULT_SERVER_IP, 0, None, "SERVER", "IP")                                         \
-    X(port, Text, "2224", 0, None, "SERVER", "Port")                                                         \
-    X(edPassword, Text, "", 8, None, "SERVER", "ServPassDef")                                                \
+    X(ip, Text, LUMIVANE_DEFAULT_SERVER_IP, 0, None, "SERVER", "IP", Server, "IP сервера", NoRange,          \
+      ipKeyPress, CodePage)                                                                                  \
+    X(port, Text, "2224", 0, None, "SERVER", "Port", Server, "Порт сервера", NoRange, EditKeyPress,          \
+      CodePage)                                                                                              \
+    X(edPassword, Text, "", 8, None, "SERVER", "ServPassDef", Server, "Пароль сервера", NoRange, PassEdit,   \
+      CodePage)                                                                                              \
     /* recording and sending */                                                                              \
-    X(WriteMethod, Choice, "1", 0, WriteMethod, "DEVICE", "WriteMethod")                                     \
-    X(Edit1, Text, "5", 3, None, "DEVICE", "PeriodDef")                                                      \
-    X(cbSendMethod, Choice, "0", 0, SendMethod, "DEVICE", "SendMethod")                                      \
-    X(Edit2, Text, "120", 5, None, "DEVICE", "PeriodSendDef")                                                \
-    X(SendTime1, Time, "00:00", 0, None, "DEVICE", "OnTime1")                                                \
-    X(SendTime2, Time, "00:00", 0, None, "DEVICE", "OnTime2")                                                \
-    X(SendTime3, Time, "00:00", 0, None, "DEVICE", "OnTime3")                                                \
-    X(OnTime1, Text, "1", 3, None, "DEVICE", "DurationTime1")                                                \
-    X(OnTime2, Text, "1", 3, None, "DEVICE", "DurationTime2")                                                \
-    X(OnTime3, Text, "1", 3, None, "DEVICE", "DurationTime3")                                                \
+    X(WriteMethod, Choice, "1", 0, WriteMethod, "DEVICE", "WriteMethod", Device, "Способ записи", NoRange,   \
+      NoFilter, AsSent)                                                                                      \
+    /* seconds or metres, as the recording method decides; the caption names both */                         \
+    X(Edit1, Text, "5", 3, None, "DEVICE", "PeriodDef", Device, "Период (интервал) записи точек",            \
+      Between(1, 600), EditKeyPress, Unsigned16)                                                             \
+    X(cbSendMethod, Choice, "0", 0, SendMethod, "DEVICE", "SendMethod", Device, "Способ отсылки данных",     \
+      NoRange, NoFilter, AsSent)                                                                             \
+    /* 0 switches periodic sending off */                                                                    \
+    X(Edit2, Text, "120", 5, None, "DEVICE", "PeriodSendDef", Device, "Период отсылки данных (сек)",         \
+      ZeroOrBetween(30, 600), EditKeyPress, Signed32)                                                        \
+    LUMIVANE_SEND_TIME(X, 1)                                                                                 \
+    LUMIVANE_SEND_TIME(X, 2)                                                                                 \
+    LUMIVANE_SEND_TIME(X, 3)                                                                                 \
+    /* the first sending time is never off: a negative one becomes 1, while 0 is kept as typed */            \
+    X(OnTime1, Text, "1", 3, None, "DEVICE", "DurationTime1", Device, "Время включения 1 (мин)",             \
+      ZeroOrBetween(1, 180), EditKeyPress, AsSent)                                                           \
+    X(OnTime2, Text, "1", 3, None, "DEVICE", "DurationTime2", Device, "Время включения 2 (мин)",             \
+      Between(0, 180), EditKeyPress, AsSent)                                                                 \
+    X(OnTime3, Text, "1", 3, None, "DEVICE", "DurationTime3", Device, "Время включения 3 (мин)",             \
+      Between(0, 180), EditKeyPress, AsSent)                                                                 \
     /* digital inputs */                                                                                     \
     LUMIVANE_INPUT_FIELDS(X, 1)                                                                              \
     LUMIVANE_INPUT_FIELDS(X, 2)                                                                              \
     LUMIVANE_INPUT_FIELDS(X, 3)                                                                              \
     LUMIVANE_INPUT_FIELDS(X, 4)                                                                              \
-    X(CounterTime, Text, "3600", 0, None, "DEVICE", "CounterTime")                                           \
-    X(CounterTime34, Text, "0", 0, None, "DEVICE", "CounterTime34")                                          \
+    /* the two counter periods travel as the two 16-bit halves of one number */                              \
+    X(CounterTime, Text, "3600", 0, None, "DEVICE", "CounterTime", Digital,                                  \
+      "Период записи показаний счётчиков 1,2 (с)", Between(0, 65535), EditKeyPress, Unsigned16)              \
+    X(CounterTime34, Text, "0", 0, None, "DEVICE", "CounterTime34", Digital,                                 \
+      "Период записи показаний счётчиков 3,4 (с)", Between(0, 65535), EditKeyPress, Unsigned16)              \
     /* analog inputs */                                                                                      \
-    X(AnalogWrite1, Flag, "0", 0, None, "DEVICE", "AnalogWrite1")                                            \
-    X(AnalogWrite2, Flag, "0", 0, None, "DEVICE", "AnalogWrite2")                                            \
-    X(Ain1, Text, "1023", 4, None, "DEVICE", "Ain1")                                                         \
-    X(Ain2, Text, "1023", 4, None, "DEVICE", "Ain2")                                                         \
-    X(Usr1, Text, "16", 2, None, "DEVICE", "Usr1")                                                           \
-    X(Usr2, Text, "16", 2, None, "DEVICE", "Usr2")                                                           \
-    X(AnalogTime, Text, "3600", 0, None, "DEVICE", "AnalogTime")                                             \
-    X(AnalogMethod, Choice, "1", 0, AnalogMethod, "DEVICE", "AnalogMethod")                                  \
+    LUMIVANE_ANALOG_FIELDS(X, 1)                                                                             \
+    LUMIVANE_ANALOG_FIELDS(X, 2)                                                                             \
+    LUMIVANE_ANALOG_LEVELS(X, 1)                                                                             \
+    LUMIVANE_ANALOG_LEVELS(X, 2)                                                                             \
+    LUMIVANE_ANALOG_AVERAGING(X, 1)                                                                          \
+    LUMIVANE_ANALOG_AVERAGING(X, 2)                                                                          \
+    X(AnalogTime, Text, "3600", 0, None, "DEVICE", "AnalogTime", Analog,                                     \
+      "Период опроса аналоговых входов, с", Between(10, 3600), EditKeyPress, Unsigned16)                     \
+    X(AnalogMethod, Choice, "1", 0, AnalogMethod, "DEVICE", "AnalogMethod", Analog,                          \
+      "Адаптивная запись аналоговых данных", NoRange, NoFilter, AsSent)                                      \
     /* control points */                                                                                     \
     LUMIVANE_POINT_FIELDS(X, 1)                                                                              \
     LUMIVANE_POINT_FIELDS(X, 2)                                                                              \
     LUMIVANE_POINT_FIELDS(X, 3)                                                                              \
     /* service options */                                                                                    \
-    X(StaticBox, Flag, "0", 0, None, "DEVICE", "StaticWrite")                                                \
-    X(WideWrite, Flag, "0", 0, None, "DEVICE", "WideWrite")                                                  \
-    X(UnReadBox, Flag, "0", 0, None, "MISC", "UnRead")                                                       \
-    X(VerifyBox, Flag, "1", 0, None, "MISC", "Verify")                                                       \
-    X(StationBox, Flag, "0", 0, None, "MISC", "Station")                                                     \
+    X(StaticBox, Flag, "0", 0, None, "DEVICE", "StaticWrite", More,                                          \
+      "Статическая обработка данных (без движения)", NoRange, NoFilter, AsSent)                              \
+    X(WideWrite, Flag, "0", 0, None, "DEVICE", "WideWrite", More,                                            \
+      "Дополнительная запись с вектором скорости", NoRange, NoFilter, AsSent)                                \
+    X(UnReadBox, Flag, "0", 0, None, "MISC", "UnRead", More, "Не считывать настройки из устройства",         \
+      NoRange, NoFilter, AsSent)                                                                             \
+    X(VerifyBox, Flag, "1", 0, None, "MISC", "Verify", More, "Проверять после записи", NoRange, NoFilter,    \
+      AsSent)                                                                                                \
+    X(StationBox, Flag, "0", 0, None, "MISC", "Station", More, "Записывать каждое подключённое устройство",  \
+      NoRange, NoFilter, AsSent)                                                                             \
     /* identity panels: shown, never edited, never stored */                                                 \
-    X(SerNum, Text, "Номер", 0, None, "", "")                                                                \
-    X(Panel16, Text, "Прошивка", 0, None, "", "")                                                            \
-    X(MacView, Text, "00 50 25 00 00 00", 0, None, "", "")
+    X(SerNum, Text, "Номер", 0, None, "", "", NoPage, "Номер", NoRange, NoFilter, AsSent)                    \
+    X(Panel16, Text, "Прошивка", 0, None, "", "", More, "Версия прошивки", NoRange, NoFilter, AsSent)        \
+    X(MacView, Text, "00 50 25 00 00 00", 0, None, "", "", More, "MAC адрес устройства", NoRange, NoFilter,  \
+      AsSent)
 
 enum class Field {
-#define LUMIVANE_FIELD_ENUM(name, kind, def, maxLength, items, section, key) name,
+#define LUMIVANE_FIELD_ENUM(name, ...) name,
     LUMIVANE_FIELDS(LUMIVANE_FIELD_ENUM)
 #undef LUMIVANE_FIELD_ENUM
 };
 
 inline constexpr std::size_t kFieldCount = 0
-#define LUMIVANE_FIELD_COUNT(name, kind, def, maxLength, items, section, key) +1
+#define LUMIVANE_FIELD_COUNT(name, ...) +1
     LUMIVANE_FIELDS(LUMIVANE_FIELD_COUNT)
 #undef LUMIVANE_FIELD_COUNT
     ;
 
 enum class FieldKind { Text, Choice, Flag, Time };
+
+// The whole numbers a write accepts for a field; a number outside them becomes the nearest limit.
+struct FieldRange {
+    int min;
+    int max;              // INT_MAX: no upper limit
+    bool zeroToo = false; // 0 is taken besides min..max (it switches the setting off)
+
+    bool hasMax() const { return max != std::numeric_limits<int>::max(); }
+    bool contains(long long value) const { return (zeroToo && value == 0) || (value >= min && value <= max); }
+    // The value itself when the range takes it, else the limit it is brought to.
+    long long limited(long long value) const {
+        if (contains(value))
+            return value;
+        return value < min ? min : max;
+    }
+};
+
+// How the text read shows again what the text write sent.
+enum class TextRead {
+    AsSent,     // as it was
+    Unsigned16, // the low 16 bits of the number, without sign
+    Signed32,   // the number as a signed 32-bit one
+    CodePage,   // the text through code page 1251 and back
+    WepKey,     // the key's bytes: characters when all are printable, else hexadecimal
+};
 
 struct FieldInfo {
     Field field;
@@ -165,6 +267,11 @@ struct FieldInfo {
     QStringList items;  // choice items, or the texts a text drop-down offers
     QString iniSection; // empty when the settings file does not store the field
     QString iniKey;
+    QString page;    // the page of the extended view as its tab reads; empty above the pages
+    QString caption; // the field as messages name it, unique among the fields
+    std::optional<FieldRange> range;
+    std::optional<KeyFilter> keyFilter;
+    TextRead textRead = TextRead::AsSent;
 
     bool stored() const { return !iniKey.isEmpty(); }
 };

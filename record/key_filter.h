@@ -24,5 +24,6 @@ int CharCode(QChar c);
 // Whether the filter lets the character with this code through.
 bool KeyFilterAccepts(KeyFilter filter, int code);
 
-// The filter of the control with this name (a field's name is its control's), if it has one.
+// The filter of the control with this name (a field's name is its control's), if it has one: the
+// field table's.
 std::optional<KeyFilter> KeyFilterFor(QStringView objectName);

@@ -1,13 +1,13 @@
 #include "settings/profile.h"
 
-#include "settings/credential_vault.h"
-#include "settings/program_settings.h"
 #include "io/system_reason.h"
 #include "record/code_page.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "record/key_filter.h"
+#include "settings/credential_vault.h"
+#include "settings/program_settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,59 +107,11 @@ QString allowedText(KeyFilter filter) {
     return {};
 }
 
-// The range a write accepts for a number field, where it has one.
-struct Range {
-    int min;
-    int max;
-    bool zeroToo = false; // 0 is taken besides min..max (a sending period of 0 switches it off)
-};
-
-std::optional<Range> rangeOf(Field field) {
-    constexpr int kNoLimit = std::numeric_limits<int>::max();
-    switch (field) {
-    case Field::AnalogTime:
-        return Range{10, 3600};
-    case Field::Ain1:
-    case Field::Ain2:
-        return Range{3, 1023};
-    case Field::Edit1:
-        return Range{1, 600};
-    case Field::Edit2:
-        return Range{30, 600, true};
-    case Field::OnTime1:
-    case Field::OnTime2:
-    case Field::OnTime3:
-        return Range{0, 180};
-    case Field::Usr1:
-    case Field::Usr2:
-        return Range{1, 60};
-    case Field::CounterTime:
-    case Field::CounterTime34:
-        return Range{0, 65535};
-    default:
-        break;
-    }
-    for (int n = 1; n <= 3; ++n) {
-        if (field == pointFields(n).Rad)
-            return Range{10, kNoLimit};
-        if (field == pointFields(n).OnTime)
-            return Range{0, 60};
-    }
-    return std::nullopt;
-}
-
-QString rangeText(const Range &range) {
-    QString text = range.max == std::numeric_limits<int>::max()
-                       ? QStringLiteral("не менее %1").arg(range.min)
-                       : QStringLiteral("%1..%2").arg(range.min).arg(range.max);
+// How a refusal tells the range a write accepts (the field table's).
+QString rangeText(const FieldRange &range) {
+    QString text = !range.hasMax() ? QStringLiteral("не менее %1").arg(range.min)
+                                   : QStringLiteral("%1..%2").arg(range.min).arg(range.max);
     return range.zeroToo ? QStringLiteral("0 или ") + text : text;
-}
-
-// The limit a value outside the range is brought to.
-int clampTo(const Range &range, long long value) {
-    if (range.zeroToo && value == 0)
-        return 0;
-    return int(std::clamp<long long>(value, range.min, range.max));
 }
 
 // A whole number as the settings file writes one: decimal with an optional sign, or "0x" and
@@ -264,19 +216,17 @@ ValueCheck checkText(Field field, const QString &text, bool clamp) {
     const FieldInfo &info = fieldInfo(field);
     // The window's own filter for the field. The codes it lets through besides its characters
     // (Backspace, Ctrl+V) are control characters, which CheckProfileValue refuses before this.
-    const std::optional<KeyFilter> filter = KeyFilterFor(fieldName(field));
-    const std::optional<Range> range = rangeOf(field);
+    const std::optional<KeyFilter> &filter = info.keyFilter;
+    const std::optional<FieldRange> &range = info.range;
 
     ValueCheck check;
     QString value = text;
     // A number outside its range is told as such first, and with clamping becomes its limit.
     if (const auto number = range ? signedDecimal(text) : std::nullopt) {
-        const bool inside =
-            (range->zeroToo && *number == 0) || (*number >= range->min && *number <= range->max);
-        if (!inside) {
+        if (!range->contains(*number)) {
             if (!clamp)
                 return refuse(field, QStringLiteral("%1 вне диапазона %2").arg(text, rangeText(*range)));
-            value = QString::number(clampTo(*range, *number));
+            value = QString::number(range->limited(*number));
             check.correction =
                 named(field) +
                 QStringLiteral(": %1 заменено на %2 (диапазон %3)").arg(text, value, rangeText(*range));

@@ -2,13 +2,13 @@
 
 #include "io/whole_file.h"
 
-#include "registry/device_database.h"
 #include "io/path_names.h"
-#include "settings/profile.h"
 #include "record/code_page.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
 #include "record/prompts.h"
+#include "registry/device_database.h"
+#include "settings/profile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +46,16 @@ bool isDuration(Field field) {
     return field == Field::OnTime1 || field == Field::OnTime2 || field == Field::OnTime3;
 }
 
+// The control points' keys in table order: no rule ties one point field to another, so their order
+// is the table's in both lists.
+template <typename List> void appendPoints(List &order) {
+    for (const FieldInfo &info : allFields())
+        if (info.iniSection == QLatin1String("POINTS"))
+            order.push_back(info.field);
+}
+
+// The two orders below are the one place that keeps them, and are data on purpose, not the table's
+// order.
 // The reading order decides which of two rules wins (a WiFi-sending input becomes an ordinary
 // one, a digital analog input resets its averaging period), so it is kept exactly.
 std::vector<Field> loadOrder() {
@@ -71,16 +81,13 @@ std::vector<Field> loadOrder() {
                  {Field::AnalogTime, Field::CounterTime, Field::CounterTime34, Field::AnalogWrite1,
                   Field::AnalogWrite2, Field::AnalogMethod, Field::Ain1, Field::Ain2, Field::Usr1,
                   Field::Usr2, Field::UnReadBox, Field::VerifyBox, Field::StationBox});
-    for (int n = 1; n <= 3; ++n) {
-        const PointFields &p = pointFields(n);
-        order.insert(order.end(), {p.Latd, p.Latm, p.Latmm, p.NS, p.Lond, p.Lonm, p.Lonmm, p.EW, p.Rad,
-                                   p.InOut, p.OutOut, p.InGPRS, p.OutGPRS, p.OnTime});
-    }
+    appendPoints(order);
     order.push_back(Field::WriteMethod);
     return order;
 }
 
-// Saving order; an empty entry stands for the database path (section FILE).
+// Saving order; an empty entry stands for the database path (section FILE). It is the order of the
+// keys in a file the program starts anew, kept as the files already out there have it.
 std::vector<std::optional<Field>> saveOrder() {
     std::vector<std::optional<Field>> order = {Field::edPassword,  Field::ip,    Field::port,
                                                Field::Edit2,       Field::Edit1, Field::WriteMethod,
@@ -106,11 +113,7 @@ std::vector<std::optional<Field>> saveOrder() {
                   Field::StationBox,   Field::AutoIP,       Field::NoEncr,        Field::bit64,
                   Field::Sert,         Field::DevIP,        Field::Netmask,       Field::DefGW,
                   Field::WiFiKey,      Field::WiFiName,     Field::rgWiFiType});
-    for (int n = 1; n <= 3; ++n) {
-        const PointFields &p = pointFields(n);
-        order.insert(order.end(), {p.Latd, p.Latm, p.Latmm, p.NS, p.Lond, p.Lonm, p.Lonmm, p.EW, p.Rad,
-                                   p.InOut, p.OutOut, p.InGPRS, p.OutGPRS, p.OnTime});
-    }
+    appendPoints(order);
     return order;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/field_focus.h"
 
+#include "record/field_captions.h"
 #include "ui/tab_rows.h"
 
 #include <QLineEdit>
@@ -7,62 +8,10 @@
 #include <QTabWidget>
 #include <vector>
 
-QString FieldCaption(const ConfigRecord &record, Field field) {
-    const auto trimmed = [](QString caption) {
-        if (caption.endsWith(QLatin1Char(':')))
-            caption.chop(1);
-        return caption;
-    };
-    for (int n = 1; n <= 3; ++n) {
-        const PointFields &point = pointFields(n);
-        const QString prefix = QStringLiteral("Контрольная точка %1: ").arg(n);
-        const std::pair<Field, const char *> parts[] = {
-            {point.Latd, "Lat, градусы"},
-            {point.Latm, "Lat, минуты"},
-            {point.Latmm, "Lat, доли минуты"},
-            {point.Lond, "Lon, градусы"},
-            {point.Lonm, "Lon, минуты"},
-            {point.Lonmm, "Lon, доли минуты"},
-            {point.Rad, "Рад"},
-            {point.OnTime, "Время включения (мин)"},
-        };
-        for (const auto &[pointField, caption] : parts)
-            if (field == pointField)
-                return prefix + QString::fromUtf8(caption);
-        if (n <= 2) {
-            const AnalogFields &analog = analogFields(n);
-            if (field == analog.Ain)
-                return QStringLiteral("Аналоговый вход %1: записывать изменение более").arg(n);
-            if (field == analog.Usr)
-                return QStringLiteral("Аналоговый вход %1: период усреднения аналоговых данных").arg(n);
-        }
-        if (field == sendFields(n).OnTime)
-            return QStringLiteral("Время включения (мин), %1").arg(n);
-    }
-    switch (field) {
-    case Field::port:
-        return QStringLiteral("Порт");
-    case Field::Edit1:
-        return trimmed(record.Label17());
-    case Field::Edit2:
-        return QStringLiteral("Период отсылки данных (сек)");
-    case Field::CounterTime:
-        return QStringLiteral("Период записи показаний счётчиков, входы 1,2");
-    case Field::CounterTime34:
-        return QStringLiteral("Период записи показаний счётчиков, входы 3,4");
-    case Field::AnalogTime:
-        return QStringLiteral("Период опроса аналоговых входов, с");
-    case Field::SerNum:
-        return QStringLiteral("Номер устройства");
-    default:
-        return fieldName(field);
-    }
-}
-
-QString ConversionErrorText(const ConfigRecord &record, const ConversionError &error) {
+QString ConversionErrorText(const ConversionError &error) {
     if (!error.field())
         return error.message();
-    return error.message() + QLatin1Char('\n') + FieldCaption(record, *error.field());
+    return error.message() + QLatin1Char('\n') + fieldCaption(*error.field());
 }
 
 namespace {

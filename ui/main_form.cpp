@@ -156,9 +156,8 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     station_ = std::make_unique<ProvisioningStation>(driver);
     // A field that is no number is named in a unit's row as the window names it.
     station_->setStopBefore([this] { return stationStopping_.load(); });
-    station_->setDescribeError([](const ConfigRecord &record, const ConversionError &error) {
-        return ConversionErrorText(record, error);
-    });
+    station_->setDescribeError(
+        [](const ConfigRecord &, const ConversionError &error) { return ConversionErrorText(error); });
     scheduler_ =
         std::make_unique<DetectionScheduler>([this] { return stationOn() ? runStation() : runDetection(); });
     // A notice that comes before the settings are loaded (a unit unplugged while the program
@@ -239,7 +238,7 @@ void TMainForm::guarded(const std::function<void()> &handler) {
         handler();
     } catch (const ConversionError &error) {
         // The box says which field; once it is closed the field is in sight with the focus.
-        prompts_->message(windowTitle(), ConversionErrorText(record_, error), Prompts::Icon::Error,
+        prompts_->message(windowTitle(), ConversionErrorText(error), Prompts::Icon::Error,
                           Prompts::Buttons::Ok);
         if (error.field())
             FocusControl(binding_->control(*error.field()));

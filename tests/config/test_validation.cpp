@@ -159,9 +159,9 @@ TEST_F(Validation, SentTextsRefuseCommandEndAndControlCharactersByCaption) {
         QString valid; // a valid value of the field; the character goes in at each position
     };
     const Sent fields[] = {
-        {Field::ip, "IP", "10.0.0.1"},
-        {Field::port, "Порт", "2224"},
-        {Field::edPassword, "Пароль", "ABCD123"}, // one character short: the bad one makes it 8
+        {Field::ip, "IP сервера", "10.0.0.1"},
+        {Field::port, "Порт сервера", "2224"},
+        {Field::edPassword, "Пароль сервера", "ABCD123"}, // one character short: the bad one makes it 8
         {Field::WiFiName, "Имя сети (SSID)", "Depot"},
         {Field::WiFiKey, "Ключ сети", "abcd"},
         {Field::DevIP, "IP устройства", "192.168.0.2"},

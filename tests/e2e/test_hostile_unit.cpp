@@ -104,9 +104,9 @@ TEST_P(HostileUnit, NothingItSaysBecomesALineOrACommand) {
     // same values to a well-behaved unit gets, and the database gains exactly one entry line.
     for (int guard = 0; guard < 12 && !ValidateForWrite(rig.record, rig.status); ++guard) {
         const QString refusal = rig.status.text();
-        if (refusal.startsWith("IP:"))
+        if (refusal.startsWith("IP сервера:"))
             rig.record.setText(Field::ip, "10.0.0.1");
-        else if (refusal.startsWith("Порт:"))
+        else if (refusal.startsWith("Порт сервера:"))
             rig.record.setText(Field::port, "2224");
         else if (refusal.startsWith("Пароль"))
             rig.record.setText(Field::edPassword, "Passw0rd");

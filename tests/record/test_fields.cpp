@@ -45,6 +45,43 @@ TEST(FieldTable, FactsAreConsistent) {
     }
 }
 
+// Messages name a field by its caption alone (a list of differences, a refusal), so no two share
+// one; a ranged number is a text the window lets only digits into, and its default lies in range.
+TEST(FieldTable, CaptionsAreUniqueAndRangesFitTheirFields) {
+    QSet<QString> captions;
+    for (const FieldInfo &info : allFields()) {
+        SCOPED_TRACE(info.name.toStdString());
+        EXPECT_FALSE(info.caption.isEmpty());
+        EXPECT_FALSE(captions.contains(info.caption)) << info.caption.toStdString();
+        captions.insert(info.caption);
+        EXPECT_EQ(KeyFilterFor(info.name), info.keyFilter);
+        if (!info.range)
+            continue;
+        EXPECT_EQ(info.kind, FieldKind::Text);
+        ASSERT_TRUE(info.keyFilter);
+        EXPECT_FALSE(KeyFilterAccepts(*info.keyFilter, '-')) << "no sign can be typed";
+        EXPECT_TRUE(info.range->contains(info.defaultText.toLongLong()));
+        EXPECT_LE(info.range->min, info.range->max);
+    }
+    EXPECT_EQ(KeyFilterFor(u"Label17"), std::nullopt) << "a control that is no field has no filter";
+}
+
+// A number outside the range becomes the nearest limit; 0 stays where the range keeps it.
+TEST(FieldTable, RangesBringNumbersToTheNearestLimit) {
+    const FieldRange period{30, 600, true};
+    const struct {
+        long long value, limited;
+    } cases[] = {{0, 0}, {1, 30}, {-5, 30}, {29, 30}, {30, 30}, {600, 600}, {601, 600}, {99999, 600}};
+    for (const auto &c : cases)
+        EXPECT_EQ(period.limited(c.value), c.limited) << c.value;
+    const FieldRange plain{10, 3600};
+    EXPECT_EQ(plain.limited(0), 10);
+    EXPECT_FALSE(plain.contains(0));
+    const FieldRange open{10, std::numeric_limits<int>::max()};
+    EXPECT_FALSE(open.hasMax());
+    EXPECT_EQ(open.limited(5'000'000'000LL), std::numeric_limits<int>::max());
+}
+
 TEST(FieldTable, ComplementSidesAndIdentityAreNotStored) {
     for (Field field : {Field::WEP, Field::bit128, Field::RadioButton6, Field::RadioButton1,
                         Field::RadioButton4, Field::SerNum, Field::Panel16, Field::MacView})

@@ -1,4 +1,5 @@
 #include "config/read_settings.h"
+#include "config/validation.h"
 #include "config/verified_write.h"
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
@@ -270,6 +271,36 @@ TEST(ProfileRead, ClampedNumbersBecomeTheirLimits) {
     EXPECT_EQ(record.text(Field::Point1Rad), "10");
     EXPECT_EQ(record.text(Field::edPoint2OnTime), "60");
     EXPECT_EQ(record.choice(Field::rgWiFiType), 1);
+}
+
+// A profile read with clamping and a write bring a number to the same limit, for every field the
+// table gives a range: the profile's corrections are the write's own.
+TEST(ProfileRead, ClampingTakesTheWritesLimitsForEveryRangedField) {
+    int ranged = 0;
+    for (const FieldInfo &info : allFields()) {
+        if (!info.range)
+            continue;
+        ++ranged;
+        const FieldRange &range = *info.range;
+        std::vector<long long> values = {-100000, -1, 0, 1, range.min - 1LL, range.min, range.min + 1LL};
+        if (range.hasMax())
+            values.insert(values.end(), {range.max - 1LL, range.max, range.max + 1LL, range.max * 10LL + 7});
+        for (const long long number : values) {
+            const QString text = QString::number(number);
+            SCOPED_TRACE(info.name.toStdString() + " = " + text.toStdString());
+            const ValueCheck check = CheckProfileValue(info.field, text, true);
+            ASSERT_TRUE(check.value) << check.refusal.toStdString();
+            EXPECT_EQ(check.correction.isEmpty(), range.contains(number));
+
+            ConfigRecord record;
+            UnitRig::makeWritable(record);
+            record.setText(info.field, text);
+            CommandInfo status;
+            ASSERT_TRUE(ValidateForWrite(record, status)) << status.text().toStdString();
+            EXPECT_EQ(check.value->text, record.text(info.field));
+        }
+    }
+    EXPECT_GT(ranged, 0);
 }
 
 // Whatever a read file loses at its end (a copy cut short, half the lines deleted), what is left is

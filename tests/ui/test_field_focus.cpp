@@ -33,15 +33,15 @@ TEST_F(FieldFocusTest, ConversionErrorNamesTheFieldAndFocusesIt) {
         bool simpleAfter;
         const char *page; // the shown page of the view that holds the field
     } cases[] = {
-        // Adaptive recording (the default): the recording period is an interval in metres.
-        {Field::Edit1, QStringLiteral("abc"), false, QStringLiteral("Интервал записи точек (м)"), false,
+        // The recording period in seconds or metres, as the recording method decides: one caption.
+        {Field::Edit1, QStringLiteral("abc"), false, QStringLiteral("Период (интервал) записи точек"), false,
          "TabSheet4"},
         {Field::Point2Lonmm, QStringLiteral("12a"), true,
-         QStringLiteral("Контрольная точка 2: Lon, доли минуты"), false, "TabSheet8"},
-        {Field::CounterTime34, QString(), true,
-         QStringLiteral("Период записи показаний счётчиков, входы 3,4"), true, "TabSheet13"},
+         QStringLiteral("Контрольная точка 2: долгота, доли минуты"), false, "TabSheet8"},
+        {Field::CounterTime34, QString(), true, QStringLiteral("Период записи показаний счётчиков 3,4 (с)"),
+         true, "TabSheet13"},
         {Field::Usr2, QStringLiteral("абв;1"), false,
-         QStringLiteral("Аналоговый вход 2: период усреднения аналоговых данных"), false, "TabSheet7"},
+         QStringLiteral("Аналоговый вход 2: период усреднения (сек)"), false, "TabSheet7"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(fieldName(c.field).toStdString());

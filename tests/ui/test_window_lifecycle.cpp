@@ -201,7 +201,7 @@ TEST_F(WindowLifecycleTest, ConversionErrorIsShownAndTheProgramGoesOn) {
     click("Button5");
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text,
-              QStringLiteral("'abc' is not a valid integer value\nИнтервал записи точек (м)"));
+              QStringLiteral("'abc' is not a valid integer value\nПериод (интервал) записи точек"));
     EXPECT_EQ(prompts->messages[0].icon, Prompts::Icon::Error);
     EXPECT_EQ(prompts->messages[0].caption, form->windowTitle());
 
