@@ -12,8 +12,8 @@ enum class NewFileAccess { Default, OwnerOnly };
 // What a symbolic link standing in the file's place means. A save never follows one on its own:
 // in a shared folder a neighbour's link would make the next save write every unit's password
 // wherever it points, or replace a file of the user's. Only the program's own settings file may be
-// a link the user made on purpose (his link to his own file); it is then written through, and the
-// link stays.
+// a link the user made on purpose (his link to his own file); it is then followed once, from the
+// link itself, and the file at its end is written from its own folder. The link stays.
 enum class LinkRule { Refuse, ThroughOwnLink };
 
 // One file's new content on its way to its place. stage() writes it whole into a temporary file
@@ -28,7 +28,9 @@ enum class LinkRule { Refuse, ThroughOwnLink };
 // either. A file of another user is never written into (he could read every unit's password in
 // it): it is replaced by the user's own file for his eyes only where the folder lets him, and
 // refused, naming its owner and mode, where it does not (a sticky folder, a folder that takes no
-// new file). So is a file of the user's own that others may read.
+// new file). A file of the user's own that others may read is never written into either: it is
+// replaced (its group kept, the others' rights taken away), or refused where no new file can be
+// made beside it.
 //
 // A folder that takes no new file (a shared folder where only the files are writable) leaves no
 // room for a temporary file: a file of the user's own there, for him and his group only, is
