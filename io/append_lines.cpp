@@ -1,8 +1,7 @@
 #include "io/append_lines.h"
 
+#include "io/appended_file.h"
 #include "io/system_reason.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,11 +12,12 @@ std::optional<QString> AppendLines(const QString &path, const QByteArray &lines)
     const auto failure = [&path](int error) {
         return QStringLiteral("%1: %2").arg(path, SystemReason(error));
     };
-    const QByteArray name = QFile::encodeName(path);
-    // A symbolic link in the file's folder must not send the lines somewhere else.
-    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A symbolic link in the file's folder must not send the lines somewhere else, nor a
+    // neighbour's file take them in.
+    QString refusal;
+    const int fd = OpenOwnFileForAppending(path, refusal);
     if (fd < 0)
-        return failure(errno);
+        return refusal;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;

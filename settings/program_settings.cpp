@@ -145,14 +145,12 @@ public:
         ini_.SetSpaces(false);
     }
 
-    // A missing or unreadable file is as good as an empty one.
+    // A missing or unreadable file is as good as an empty one. Read as it is written
+    // (LinkRule::ThroughOwnLink): a pipe or another user's link at its name is refused at once
+    // rather than waited on or read through.
     void load(const QString &path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray data = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            loadData(data);
+        if (const RegularFileRead read = ReadRegularFile(path, LinkRule::ThroughOwnLink); read.bytes)
+            loadData(*read.bytes);
     }
     void loadData(const QByteArray &data) {
         ini_.LoadData(data.constData(), static_cast<size_t>(data.size()));
@@ -407,12 +405,9 @@ void ProgramSettings::LoadProgramSettings(ConfigRecord &record, DeviceDatabase &
 
 bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const DeviceDatabase &database,
                                           Prompts &prompts) {
-    QByteArray stored;
-    if (QFile file(iniFileName_); file.open(QIODevice::ReadOnly)) {
-        stored = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            stored.clear(); // as good as missing, as on loading
-    }
+    // Unreadable is as good as missing, as on loading.
+    const QByteArray stored =
+        ReadRegularFile(iniFileName_, LinkRule::ThroughOwnLink).bytes.value_or(QByteArray());
     IniFile ini;
     ini.loadData(stored);
     storeSettings(ini, record, vault_, database.rememberedDatabase(), unopened_);

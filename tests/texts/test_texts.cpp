@@ -192,6 +192,11 @@ TEST(MessageTexts, ServerRegisterAndFiles) {
         ROW(WholeFileTexts::symbolicLink(),
             "на месте файла символическая ссылка, через ссылку файл не записывается"),
         ROW(WholeFileTexts::notRegular(), "это не обычный файл (устройство, канал или сокет)"),
+        ROW(WholeFileTexts::anotherUsersFile("nobody", "0666"),
+            "файл другого пользователя (владелец nobody, права 0666), в чужой файл программа не записывает"),
+        ROW(WholeFileTexts::readableByOthers("engineer", "0644"),
+            "файл могут читать другие пользователи (владелец engineer, права 0644), в такой файл программа "
+            "не записывает"),
         ROW(OperationTexts::cancelled(), "Операция отменена"),
     });
 }

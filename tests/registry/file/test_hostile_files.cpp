@@ -6,6 +6,7 @@
 #include "registry/device_database.h"
 #include "settings/credential_vault.h"
 #include "settings/program_settings.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_prompts.h"
@@ -203,6 +204,29 @@ TEST_F(HostileFiles, AnotherUsersLinkAtTheSettingsFileIsRefused) {
     first->load();
     EXPECT_FALSE(first->save());
     EXPECT_EQ(readBytes(path("victim.ini")), "[MISC]\nOwnLine=1\n");
+}
+
+// A pipe planted at the settings file's name neither holds the program at its start nor at the save
+// at its end: it is taken for no settings, and the save says which file it refused and why.
+TEST_F(HostileFiles, APipeAtTheSettingsFileNeitherHangsTheStartNorTheSave) {
+    ASSERT_EQ(::mkfifo(native(path("lumivane.ini")).constData(), 0666), 0);
+    EXPECT_EQ(inChild([&] {
+                  ::alarm(10);
+                  auto first = run();
+                  first->load();
+                  first->record.setText(Field::Edit1, "17");
+                  if (first->save() || first->prompts.messages.size() != 1)
+                      return 1;
+                  return first->prompts.messages[0].text ==
+                                 "Не удалось сохранить файл настроек " + path("lumivane.ini") +
+                                     ": это не обычный файл (устройство, канал или сокет)"
+                             ? 0
+                             : 2;
+              }),
+              0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(native(path("lumivane.ini")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // A text that a unit reported, or that stands in any field, holding line ends and the rest, with a

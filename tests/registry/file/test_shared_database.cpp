@@ -389,8 +389,12 @@ TEST_F(SharedDatabaseTest, AWritableDatabaseInAReadOnlyFolderIsWrittenInPlace) {
     const QString database = folder + "/fleet.qvx";
     writeBytes(database, kHeader + "1 records\r\n" + line(7, "sevenpwd"));
     writeBytes(folder + "/fleet-srv.qvx", kHeader + "1 records\r\n00007:\tPASSWORD=sevenpwd;\r\n");
-    for (const QString &file : {database, folder + "/fleet-srv.qvx"})
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    // The writer's own files, for him and his group: a file of another user's, or one that others
+    // may read, is never written in place.
+    for (const QString &file : {database, folder + "/fleet-srv.qvx"}) {
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     struct stat was {};
@@ -463,8 +467,10 @@ TEST_F(SharedDatabaseTest, AFullDiskLeavesThePreviousFilesWhole) {
         writeBytes(database, before);
         writeBytes(folder + "/fleet-srv.qvx", companionBefore);
         if (readOnlyFolder) {
-            ::chmod(QFile::encodeName(database).constData(), 0666);
-            ::chmod(QFile::encodeName(folder + "/fleet-srv.qvx").constData(), 0666);
+            for (const QString &file : {database, folder + "/fleet-srv.qvx"}) {
+                ::chown(QFile::encodeName(file).constData(), 65534, 65534);
+                ::chmod(QFile::encodeName(file).constData(), 0660);
+            }
             ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
             ::chmod(QFile::encodeName(folder).constData(), 0555);
         }
