@@ -125,6 +125,10 @@ int UnitCommand::checkFiles() {
     // A database on a server is no file here.
     if (!o_.database.isEmpty() && !IsServerDatabase(o_.database)) {
         const QString database = WithDatabaseExtension(o_.database);
+        // Refused before anything is read or written: the save would fill the companion with whole
+        // entries and start a companion of the companion.
+        if (const auto owner = DatabaseOfCompanion(database))
+            return fail(Exit::Usage, CompanionRefusedText(database, *owner));
         files.append({database, QStringLiteral("база устройств"), QStringLiteral("Базу устройств"), true});
         files.append({CompanionPath(database), QStringLiteral("файл -srv базы устройств"),
                       QStringLiteral("Файл -srv базы устройств"), true});

@@ -9,7 +9,9 @@
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace VerifyTexts {
 QString differs(const QStringList &fields) {
@@ -29,6 +31,9 @@ QString checking() {
 }
 QString checkStopped() {
     return QStringLiteral("Данные записаны, проверка остановлена");
+}
+QString recordedAsHeld() {
+    return QStringLiteral("Занесено в базу устройств то, что хранит устройство");
 }
 } // namespace VerifyTexts
 
@@ -215,8 +220,42 @@ private:
 
 } // namespace
 
-WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify) {
+namespace {
+
+// The fields the unit's database entry is made of.
+constexpr Field kEntryFields[] = {Field::edPassword, Field::Edit1, Field::Edit2, Field::ip, Field::port};
+
+// Enters the unit again with the entry's values as the unit holds them; the record keeps what was
+// written (what the window shows) once the entry is made.
+std::optional<QString> recordAsHeld(ConfigRecord &record, const ConfigRecord &held,
+                                    const RecordUnitCallback &recordUnit) {
+    QString written[std::size(kEntryFields)];
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+        written[i] = record.text(kEntryFields[i]);
+        record.setText(kEntryFields[i], held.text(kEntryFields[i]));
+    }
+    struct Restore {
+        ConfigRecord &record;
+        const QString *written;
+        ~Restore() {
+            for (std::size_t i = 0; i < std::size(kEntryFields); ++i)
+                record.setText(kEntryFields[i], written[i]);
+        }
+    } restore{record, written};
+    return recordUnit();
+}
+
+} // namespace
+
+WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &givenRecordUnit, bool verify) {
     WriteCheck check;
+    const RecordUnitCallback recordUnit = [&]() -> std::optional<QString> {
+        if (!givenRecordUnit)
+            return std::nullopt;
+        std::optional<QString> failure = givenRecordUnit();
+        check.recorded = !failure;
+        return failure;
+    };
     if (!verify) {
         check.write = WriteSettings(session, recordUnit);
         if (check.write.written())
@@ -276,7 +315,21 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
             return check;
         }
         check.outcome = WriteCheck::Outcome::Differs;
+        // The database says what the unit was proved to hold, not what it refused. Only an entry
+        // that went in is made again: one whose save failed (or was not chosen) is not asked again.
+        // The save's own texts come first; the difference is what the status line ends with.
+        const bool entryDiffers = std::any_of(std::begin(kEntryFields), std::end(kEntryFields),
+                                              [&](Field field) { return check.fields.contains(field); });
+        std::optional<QString> unsaved;
+        if (entryDiffers && check.recorded && givenRecordUnit) {
+            unsaved = recordAsHeld(session.record, actual, givenRecordUnit);
+            check.recordedAsHeld = !unsaved;
+        }
         session.status.show(VerifyTexts::differs(check.differing()), CommandInfo::Colour::Red);
+        if (unsaved) {
+            session.status.showNote(note.isEmpty() ? *unsaved : note + QLatin1Char('\n') + *unsaved);
+            return check;
+        }
     }
     if (!note.isEmpty())
         session.status.showNote(note);

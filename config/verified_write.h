@@ -20,6 +20,8 @@ QString notVerified(const QString &readText);
 QString checking();
 // Red: the engineer stopped the read-back; the settings are written, not proved.
 QString checkStopped();
+// Under a difference: the unit's database entry was made again from what the read-back found.
+QString recordedAsHeld();
 } // namespace VerifyTexts
 
 struct WriteCheck {
@@ -37,6 +39,11 @@ struct WriteCheck {
     // Every field that differs, in table order, and the same as the window names them.
     QList<Field> fields;
     QStringList differing() const;
+    // Whether the unit was entered into the database (its save went through).
+    bool recorded = false;
+    // Whether its entry was made again from what the unit was found to hold, where that differs
+    // from what was written (a password, a period, the server the unit did not take).
+    bool recordedAsHeld = false;
 
     // Whether the unit is known to hold what was written (or the caller did not ask).
     bool ok() const { return outcome == Outcome::Written || outcome == Outcome::Verified; }
@@ -48,7 +55,9 @@ struct WriteCheck {
 // success text (and its red note) only when the unit holds what was written, else the red text of
 // the difference, of the failed read or of a check that was stopped (the note stays below it). The
 // check may be stopped (its steps follow the write's); the write itself may not, once it sends.
-// The database entry is made by the write whatever the check finds: the unit holds what it holds.
+// The database entry is made by the write whatever the check finds; where the check read the unit
+// and found one of the entry's values other than written, the entry is made again with what the
+// unit holds, through recordUnit once more.
 WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit, bool verify = true);
 
 // Turns a copy of what was written into what a read of a unit that took all of it shows: the

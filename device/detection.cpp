@@ -98,9 +98,8 @@ bool DeviceDetection::DetectDevice() {
         DetectedSerial = static_cast<int>(n);
         view_.ShowDeviceMac(static_cast<int>(n));
         // A new unit: the previous unit's version must not choose the protocol of a write to this
-        // one, and writing stays off until this unit has been read.
+        // one. The write button stays as it was: a write before this unit told its version refuses.
         view_.forgetFirmwareVersion();
-        view_.setButton5Enabled(false);
         // Talk to the device recognised here, not to whatever sits at index 0.
         link_.setTargetSerial(QByteArray(serial));
 

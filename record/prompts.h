@@ -9,7 +9,8 @@
 class Prompts {
 public:
     enum class Icon { Information, Warning, Error, Question };
-    enum class Buttons { Ok, YesNo };
+    // YesNoDefaultNo: a question whose safe answer is no; Enter and Escape give it.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo };
     enum class Answer { Ok, Yes, No };
 
     struct FileDialog {

@@ -19,7 +19,31 @@ QByteArray to1251(const QString &text) {
     return Encode1251(text);
 }
 
+// The status line's text when path is a companion, or nothing.
+std::optional<QString> companionRefusal(const QString &path) {
+    if (IsServerDatabase(path))
+        return std::nullopt;
+    const std::optional<QString> database = DatabaseOfCompanion(path);
+    if (!database)
+        return std::nullopt;
+    return CompanionRefusedText(FileNameOf(path), FileNameOf(*database));
+}
+
 } // namespace
+
+std::optional<QString> DatabaseOfCompanion(const QString &path) {
+    static const QString suffix = QStringLiteral("-srv.qvx");
+    const QString name = FileNameOf(path);
+    // "-srv.qvx" alone is the companion of a database whose name has no stem.
+    if (!name.endsWith(suffix, Qt::CaseInsensitive))
+        return std::nullopt;
+    return path.left(path.size() - suffix.size()) + QStringLiteral(".qvx");
+}
+
+QString CompanionRefusedText(const QString &companion, const QString &database) {
+    return QStringLiteral("%1 - файл -srv базы устройств %2, а не база устройств: откройте %2")
+        .arg(companion, database);
+}
 
 DeviceDatabase::DeviceDatabase(ConfigRecord &record, CommandInfo &status, Prompts &prompts, QObject *parent)
     : QObject(parent), record_(record), status_(status), prompts_(prompts) {}
@@ -72,6 +96,10 @@ void DeviceDatabase::ChooseDatabaseToSave() {
     if (saveDialogName_.isEmpty())
         return;
     const QString path = WithDatabaseExtension(saveDialogName_);
+    if (const auto refusal = companionRefusal(path)) {
+        status_.show(*refusal, CommandInfo::Colour::Red);
+        return;
+    }
     // An existing file becomes the database in use only when it can be read: its units are then
     // kept by the next save; one that cannot be read is never written over (as for opening).
     if (path != databasePath_ && QFileInfo::exists(path)) {
@@ -92,6 +120,10 @@ void DeviceDatabase::open(const QString &path) {
     // A name that ends in a folder separator names no file; a folder itself is refused by the read
     // below, and a file in a folder that is not there could never be saved.
     const QFileInfo info(path);
+    if (const auto refusal = companionRefusal(path)) {
+        status_.show(*refusal, CommandInfo::Colour::Red);
+        return;
+    }
     if (!path.isEmpty() && FileNameOf(path).isEmpty()) {
         status_.show(QStringLiteral("%1 - это папка, а не файл базы устройств").arg(path),
                      CommandInfo::Colour::Red);

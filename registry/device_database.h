@@ -15,6 +15,13 @@ class CommandInfo;
 class ConfigRecord;
 class Prompts;
 
+// The database whose "-srv" companion the path names (units-srv.qvx beside units.qvx), or nothing.
+// The companion holds only numbers and passwords: taken as a database it would be filled with
+// whole entries and get a companion of its own.
+std::optional<QString> DatabaseOfCompanion(const QString &path);
+// Red: a companion was given where a database is asked for.
+QString CompanionRefusedText(const QString &companion, const QString &database);
+
 // The device database in use: which file it is, how the engineer opens or names one, and how a
 // freshly written unit is entered into it. Everything reports in the status line and leaves its
 // colour alone. The window shows caption() in the label DbFileName.

@@ -16,24 +16,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
-// The file is 8-bit windows-1251 and converted at this edge; the library only moves bytes.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 
 #include <cctype>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-QString from1251(const char *bytes) {
-    return Decode1251(QByteArrayView(bytes));
-}
-
-std::string to1251(const QString &text) {
-    return Encode1251(text).toStdString();
+QString from1251(const QByteArray &bytes) {
+    return Decode1251(bytes);
 }
 
 // An integer as the file writes it: decimal with an optional sign, or "0x"/"0X" and hexadecimal
@@ -119,32 +112,86 @@ std::vector<std::optional<Field>> saveOrder() {
 
 } // namespace
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The bytes a "\xHH" in a value stands for: those that cannot stand on a line as they are (the
+// control bytes), a blank at either end of the value (reading takes the blanks around a value
+// away), and the backslash that would otherwise start such an escape.
+bool escaped(int byte) {
+    return byte < 0x20 || byte == 0x7F || byte == ' ' || byte == '\\';
+}
+
+// The byte an escape at `at` stands for, or -1 when the text there is no escape of ours.
+int escapeAt(const std::string &value, std::size_t at) {
+    if (at + 4 > value.size())
+        return -1;
+    if (value[at] != '\\' || (value[at + 1] != 'x' && value[at + 1] != 'X'))
+        return -1;
+    const int high = hexDigit(value[at + 2]);
+    const int low = hexDigit(value[at + 3]);
+    if (high < 0 || low < 0)
+        return -1;
+    const int byte = high * 16 + low;
+    return escaped(byte) ? byte : -1;
+}
+
+std::string unescapedValue(const std::string &value) {
+    std::string plain;
+    plain.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (const int byte = escapeAt(value, i); byte >= 0) {
+            plain += static_cast<char>(byte);
+            i += 3;
+        } else {
+            plain += value[i];
+        }
+    }
+    return plain;
+}
+
+} // namespace
+
 std::string IniSafeValue(const std::string &value) {
     std::string safe;
     safe.reserve(value.size());
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            safe += c;
+    const std::size_t first = value.find_first_not_of(' ');
+    const std::size_t last = value.find_last_not_of(' ');
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        const bool edgeBlank = byte == ' ' && (first == std::string::npos || i < first || i > last);
+        const bool control = byte < 0x20 || byte == 0x7F;
+        // A backslash is written as it is (folder names in paths) unless an escape would follow it.
+        if (!control && !edgeBlank && !(byte == '\\' && escapeAt(value, i) >= 0)) {
+            safe += value[i];
             continue;
         }
-        static const char digits[] = "0123456789ABCDEF";
         safe += "\\x";
-        safe += digits[byte >> 4];
-        safe += digits[byte & 15];
+        safe += kHexDigits[byte >> 4];
+        safe += kHexDigits[byte & 15];
     }
     return safe;
 }
 
 namespace {
 
+// The settings file as its lines. The program owns only the values of its own keys: every other
+// byte (comments, lines it cannot make sense of, blank lines, the byte order mark, each line's own
+// end) goes back as it was read, and a value that did not change leaves its line untouched. Keys
+// and sections are matched without regard to case; of a key given twice the last one counts.
 class IniFile {
 public:
-    IniFile() : ini_(false, false, false) {
-        ini_.SetUnicode(false);
-        ini_.SetSpaces(false);
-    }
-
     // A missing or unreadable file is as good as an empty one. Read as it is written
     // (LinkRule::ThroughOwnLink): a pipe or another user's link at its name is refused at once
     // rather than waited on or read through.
@@ -153,16 +200,26 @@ public:
             loadData(*read.bytes);
     }
     void loadData(const QByteArray &data) {
-        ini_.LoadData(data.constData(), static_cast<size_t>(data.size()));
-        closingComments_ = closingComments(data);
+        lines_.clear();
+        for (qsizetype start = 0; start < data.size();) {
+            const qsizetype newline = data.indexOf('\n', start);
+            const qsizetype end = newline < 0 ? data.size() : newline + 1;
+            lines_.push_back(Line{data.mid(start, end - start)});
+            start = end;
+        }
+        // New lines end as the file's first line does.
+        if (!lines_.empty() && lines_.front().bytes.endsWith('\n'))
+            lineEnd_ = lines_.front().bytes.endsWith("\r\n") ? "\r\n" : "\n";
+        parse();
     }
 
     std::optional<QByteArray> raw(const QString &section, const QString &key) const {
-        const char *value =
-            ini_.GetValue(section.toLatin1().constData(), key.toLatin1().constData(), nullptr);
-        if (!value)
+        const int at = find(section, key);
+        if (at < 0)
             return std::nullopt;
-        return QByteArray(value);
+        const std::string value = lines_[at].value().toStdString();
+        const std::string plain = unescapedValue(value);
+        return QByteArray(plain.data(), static_cast<qsizetype>(plain.size()));
     }
     int integer(const QString &section, const QString &key, int fallback) const {
         const auto value = raw(section, key);
@@ -170,54 +227,165 @@ public:
     }
     QString text(const QString &section, const QString &key, const QString &fallback) const {
         const auto value = raw(section, key);
-        return value ? from1251(value->constData()) : fallback;
+        return value ? Decode1251(*value) : fallback;
     }
 
-    void set(const QString &section, const QString &key, const std::string &value) {
-        ini_.SetValue(section.toLatin1().constData(), key.toLatin1().constData(),
-                      IniSafeValue(value).c_str());
+    // A text value in 1251: compared as text, so that a byte 1251 has no letter for, read and
+    // not changed, is not written as a substitute.
+    void set(const QString &section, const QString &key, const QString &value) {
+        if (const auto stored = raw(section, key); stored && Decode1251(*stored) == value)
+            return;
+        setBytes(section, key, Encode1251(value));
+    }
+    void setBytes(const QString &section, const QString &key, const QByteArray &value) {
+        const std::string safe = IniSafeValue(value.toStdString());
+        const QByteArray written(safe.data(), static_cast<qsizetype>(safe.size()));
+        if (const int at = find(section, key); at >= 0) {
+            Line &line = lines_[at];
+            if (raw(section, key) == value)
+                return;
+            line.bytes = line.bytes.left(line.valueStart) + written + line.end();
+            parse();
+            return;
+        }
+        insertKey(section, key.toLatin1() + '=' + written);
     }
 
     std::string save() const {
         std::string out;
-        ini_.Save(out, false);
-        if (!closingComments_.empty())
-            out += "\n" + closingComments_;
+        for (const Line &line : lines_)
+            out += line.bytes.toStdString();
         return out;
     }
 
 private:
-    // The library keeps a comment only with the key or section below it, so the comments that
-    // close the file would be lost on saving: they are kept here and written back at the end.
-    // Comments before the first key belong to the library (the file's own comment).
-    static std::string closingComments(const QByteArray &data) {
-        const QList<QByteArray> lines = data.split('\n');
-        qsizetype first = lines.size();
-        while (first > 0) {
-            const QByteArray line = lines[first - 1].trimmed();
-            if (!line.isEmpty() && !line.startsWith(';') && !line.startsWith('#'))
-                break;
-            --first;
+    enum class Kind { Other, Section, Key };
+    struct Line {
+        explicit Line(QByteArray text) : bytes(std::move(text)) {}
+        QByteArray bytes; // with its line end
+        Kind kind = Kind::Other;
+        QByteArray section;       // lower case: the section a key line is in, or a section line's name
+        QByteArray key;           // lower case
+        qsizetype valueStart = 0; // just behind the "="
+        qsizetype readStart = 0;  // the value without the blanks before it
+        qsizetype valueEnd = 0;
+
+        // The line without its end.
+        qsizetype bodyEnd() const {
+            qsizetype end = bytes.size();
+            if (end > 0 && bytes[end - 1] == '\n') {
+                --end;
+                if (end > 0 && bytes[end - 1] == '\r')
+                    --end;
+            }
+            return end;
         }
-        if (first == 0)
-            return {};
-        std::string kept;
-        bool anyComment = false;
-        for (qsizetype i = first; i < lines.size(); ++i) {
-            QByteArray line = lines[i];
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line.trimmed().isEmpty())
+        QByteArray end() const { return bytes.mid(bodyEnd()); }
+        QByteArray value() const { return bytes.mid(readStart, valueEnd - readStart); }
+    };
+
+    static bool blank(char c) { return c == ' ' || c == '\t'; }
+
+    void parse() {
+        QByteArray section;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            Line &line = lines_[i];
+            line.kind = Kind::Other;
+            qsizetype begin = 0;
+            qsizetype end = line.bodyEnd();
+            if (i == 0 && line.bytes.startsWith("\xEF\xBB\xBF"))
+                begin = 3;
+            while (begin < end && blank(line.bytes[begin]))
+                ++begin;
+            while (end > begin && blank(line.bytes[end - 1]))
+                --end;
+            if (begin == end || line.bytes[begin] == ';' || line.bytes[begin] == '#')
                 continue;
-            anyComment = true;
-            kept += line.toStdString() + "\n";
+            if (line.bytes[begin] == '[') {
+                const qsizetype close = line.bytes.indexOf(']', begin);
+                if (close < 0 || close >= end)
+                    continue; // no section: kept as it stands, its keys stay where they were
+                section = line.bytes.mid(begin + 1, close - begin - 1).trimmed().toLower();
+                line.kind = Kind::Section;
+                line.section = section;
+                continue;
+            }
+            const qsizetype equals = line.bytes.indexOf('=', begin);
+            if (equals < 0 || equals >= end)
+                continue;
+            const QByteArray key = line.bytes.mid(begin, equals - begin).trimmed().toLower();
+            if (key.isEmpty())
+                continue;
+            qsizetype valueStart = equals + 1;
+            while (valueStart < end && blank(line.bytes[valueStart]))
+                ++valueStart;
+            line.kind = Kind::Key;
+            line.section = section;
+            line.key = key;
+            // A value is rewritten from just behind the "="; reading skips the blanks around it.
+            line.valueStart = equals + 1;
+            line.readStart = valueStart;
+            line.valueEnd = end;
         }
-        return anyComment ? kept : std::string();
     }
 
-    CSimpleIniA ini_;
-    std::string closingComments_;
+    int find(const QString &section, const QString &key) const {
+        const QByteArray s = section.toLatin1().toLower();
+        const QByteArray k = key.toLatin1().toLower();
+        for (int i = static_cast<int>(lines_.size()) - 1; i >= 0; --i)
+            if (lines_[i].kind == Kind::Key && lines_[i].section == s && lines_[i].key == k)
+                return i;
+        return -1;
+    }
+
+    // The line before `at` gets a line end if it lacks one (the file's last line).
+    void endLineBefore(std::size_t at) {
+        if (at > 0 && !lines_[at - 1].bytes.endsWith('\n'))
+            lines_[at - 1].bytes += lineEnd_;
+    }
+
+    // A key that is missing goes behind the last key of its section; a missing section goes at the
+    // end of the file, set apart by two blank lines.
+    void insertKey(const QString &section, const QByteArray &keyLine) {
+        const QByteArray s = section.toLatin1().toLower();
+        int header = -1;
+        for (int i = static_cast<int>(lines_.size()) - 1; i >= 0 && header < 0; --i)
+            if (lines_[i].kind == Kind::Section && lines_[i].section == s)
+                header = i;
+        if (header < 0) {
+            endLineBefore(lines_.size());
+            if (!lines_.empty()) {
+                int blanks = 0;
+                for (auto it = lines_.rbegin(); it != lines_.rend() && it->bytes.trimmed().isEmpty(); ++it)
+                    ++blanks;
+                for (; blanks < 2; ++blanks)
+                    lines_.push_back(Line{lineEnd_});
+            }
+            lines_.push_back(Line{'[' + section.toLatin1() + ']' + lineEnd_});
+            lines_.push_back(Line{keyLine + lineEnd_});
+            parse();
+            return;
+        }
+        std::size_t at = static_cast<std::size_t>(header) + 1;
+        for (std::size_t i = at; i < lines_.size() && lines_[i].kind != Kind::Section; ++i)
+            if (lines_[i].kind == Kind::Key)
+                at = i + 1;
+        endLineBefore(at);
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{keyLine + lineEnd_});
+        parse();
+    }
+
+    std::vector<Line> lines_;
+#ifdef _WIN32
+    QByteArray lineEnd_ = "\r\n";
+#else
+    QByteArray lineEnd_ = "\n";
+#endif
 };
+
+} // namespace
+
+namespace {
 
 const QString kFile = QStringLiteral("FILE");
 const QString kLastDatabase = QStringLiteral("LastBegeDB");
@@ -229,11 +397,11 @@ const QString kLastDatabase = QStringLiteral("LastBegeDB");
 // only one whose 1251 bytes would start with the mark itself goes the UTF-8 way too.
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-std::string storedPath(const QString &path) {
+QByteArray storedPath(const QString &path) {
     const auto bytes = To1251(path);
     if (bytes && !bytes->startsWith(kUtf8Mark))
-        return bytes->toStdString();
-    return (kUtf8Mark + path.toUtf8()).toStdString();
+        return *bytes;
+    return kUtf8Mark + path.toUtf8();
 }
 
 QString loadedPath(const QByteArray &stored) {
@@ -243,7 +411,7 @@ QString loadedPath(const QByteArray &stored) {
         if (!utf8.hasError())
             return path;
     }
-    return from1251(stored.constData());
+    return from1251(stored);
 }
 
 } // namespace
@@ -285,7 +453,7 @@ SettingsFileContent applySettings(const IniFile &ini, ConfigRecord &record, Cred
         case FieldKind::Text:
             if (isCredential(field)) {
                 const auto stored = ini.raw(section, key);
-                const auto secret = stored ? vault.unprotect(from1251(stored->constData())) : std::nullopt;
+                const auto secret = stored ? vault.unprotect(from1251(*stored)) : std::nullopt;
                 if (stored && !secret)
                     content.unreadableSecrets.append(field);
                 record.setText(field, secret.value_or(info.defaultText));
@@ -327,17 +495,17 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &va
                    const std::optional<QString> &database, const QList<Field> &keep = {}) {
     // Never read back, always written empty.
     for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
-        ini.set(QStringLiteral("APN"), QString::fromLatin1(key), std::string());
+        ini.set(QStringLiteral("APN"), QString::fromLatin1(key), QString());
 
     for (const std::optional<Field> &entry : saveOrder()) {
         if (!entry) {
             if (database)
-                ini.set(kFile, kLastDatabase, storedPath(*database));
+                ini.setBytes(kFile, kLastDatabase, storedPath(*database));
             continue;
         }
         const Field field = *entry;
         const FieldInfo &info = fieldInfo(field);
-        std::string value;
+        QString value;
         switch (info.kind) {
         case FieldKind::Text:
             if (isCredential(field)) {
@@ -357,18 +525,18 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &va
                 const auto sealed = vault.protect(plain);
                 if (!sealed)
                     continue;
-                value = to1251(*sealed);
+                value = *sealed;
             } else if (isDuration(field)) {
-                value = std::to_string(StrToIntDef(record.text(field), 1));
+                value = QString::number(StrToIntDef(record.text(field), 1));
             } else {
-                value = to1251(record.text(field));
+                value = record.text(field);
             }
             break;
         case FieldKind::Choice:
         case FieldKind::Flag:
         case FieldKind::Time:
             // A choice's index, a flag as 1 or 0, a time packed as a profile holds it.
-            value = std::to_string(ProfileValueOf(record, field).number);
+            value = QString::number(ProfileValueOf(record, field).number);
             break;
         }
         ini.set(info.iniSection, info.iniKey, value);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "io/path_names.h"
-#include "settings/credential_vault.h"
 #include "record/fields.h"
+#include "settings/credential_vault.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,7 +24,9 @@ QString IniFileName();
 
 // A value as the settings file may hold it on one line: every control byte (CR, LF, tab, NUL and
 // the rest) written as "\\xHH", so that no value read from a unit or typed can start a line, a
-// key or a section of its own. Reading does not turn the escape back: the text shows as written.
+// key or a section of its own; a blank at either end (reading drops the blanks around a value) and a
+// backslash that an escape would follow are written the same way. Reading turns the escapes back, so
+// a value comes back from the file exactly as it was saved.
 std::string IniSafeValue(const std::string &value);
 
 // What a settings file held besides the fields.

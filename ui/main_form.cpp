@@ -145,14 +145,14 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
         Session &session = detectionContext_->session();
         ReadExtent extent = ReadExtent::Whole;
         const ReadOutcome outcome = ReadSettings(session, &extent);
-        if (outcome != ReadOutcome::LinkNotOpened)
+        if (outcome != ReadOutcome::LinkNotOpened) {
             detectedRead_ = outcome == ReadOutcome::Read && extent != ReadExtent::Partial;
+            detectedUnread_ = UnreadSettings(outcome, extent, session.status, session.record);
+        }
         return outcome;
     };
     detection_ = std::make_unique<DeviceDetection>(driver, link_, clock_, std::move(view));
     service_ = std::make_unique<ServiceCommands>(Session{record_, link_, commandInfo_, *prompts_});
-    // Nothing may be written before a unit has been read: the first detection or a read enables it.
-    ui_->Button5->setEnabled(false);
     station_ = std::make_unique<ProvisioningStation>(driver);
     // A field that is no number is named in a unit's row as the window names it.
     station_->setStopBefore([this] { return stationStopping_.load(); });

@@ -3,10 +3,12 @@
 #include "config/operation_runner.h"
 #include "device/clock.h"
 #include "device/d2xx.h"
+#include "device/detection.h"
 #include "device/device_link.h"
 #include "device/doctor.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "record/outcomes.h"
 #include "record/prompts.h"
 #include "ui/hot_plug_watcher.h"
 
@@ -44,6 +46,20 @@ struct ProgramVersion {
 ProgramVersion ReadProgramVersion();
 // "Lumivane 1.0.0": the window caption and the application title.
 QString ProgramTitle(const ProgramVersion &version);
+
+// Texts of the window's write button, for tests that look for them.
+namespace WriteTexts {
+// Red: no read told the unit's firmware version, so the write does not know its way.
+QString firmwareUnknown();
+// The question before a write over a read that missed settings; unread lists them.
+QString partialRead(const QString &unread);
+} // namespace WriteTexts
+
+// What a read of the unit left unread in the window (the red list of a read that missed queries,
+// or the text of one that ended early), or nothing when the window holds what the unit does (or,
+// with "do not read", what the engineer means to write).
+std::optional<QString> UnreadSettings(ReadOutcome outcome, ReadExtent extent, const CommandInfo &status,
+                                      const ConfigRecord &record);
 
 // The one main window. It owns everything for the whole run: the controls (bound by name to the
 // record's fields), the link, the status line, the device database and the prompts. Handlers keep
@@ -180,6 +196,11 @@ private:
     OperationRunner::Context *detectionContext_ = nullptr;
     // What detection's read of a unit found, for its history row once the operation has ended.
     std::optional<bool> detectedRead_;
+    // What the last read did not bring into the window (its red list), while the window holds that
+    // read's mix of the unit's values and its own: a write asks before it puts them into the unit.
+    std::optional<QString> unreadSettings_;
+    // The same for detection's read, taken over once the operation has ended.
+    std::optional<std::optional<QString>> detectedUnread_;
     // Whether the station's unit under way was entered into the database (with its "station" row).
     bool stationUnitEntered_ = false;
     bool closeWhenDone_ = false;

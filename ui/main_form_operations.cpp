@@ -7,6 +7,7 @@
 #include "config/write_settings.h"
 #include "device/detection.h"
 #include "registry/device_database.h"
+#include "station/batch.h"
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/main_form.h"
@@ -16,7 +17,29 @@
 #include <QCloseEvent>
 #include <utility>
 
-namespace {} // namespace
+std::optional<QString> UnreadSettings(ReadOutcome outcome, ReadExtent extent, const CommandInfo &status,
+                                      const ConfigRecord &record) {
+    if (outcome == ReadOutcome::Read)
+        return extent == ReadExtent::Partial
+                   ? std::optional<QString>(status.note().isEmpty() ? status.text() : status.note())
+                   : std::nullopt;
+    // A read that ended early left the values it had read so far beside the window's own; one that
+    // did not learn the version changed no setting, and the write refuses without a version anyway.
+    if (outcome == ReadOutcome::LinkNotOpened || record.FirmwareVersion() == 0)
+        return std::nullopt;
+    return status.text();
+}
+
+QString WriteTexts::firmwareUnknown() {
+    return QStringLiteral(
+        "Версия прошивки устройства не известна: сначала считайте настройки, ничего не записано");
+}
+
+QString WriteTexts::partialRead(const QString &unread) {
+    QString what = unread;
+    what.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    return QStringLiteral("Настройки устройства считаны не полностью: %1. Записать всё равно?").arg(what);
+}
 
 void TMainForm::recordHistory(const QString &operation, bool ok, const QString &status, bool withSettings) {
     const QString text = status.isNull() ? commandInfo_.wholeText() : status;
@@ -43,6 +66,8 @@ std::optional<bool> TMainForm::runDetection() {
         [this, again, openFailures] {
             if (const std::optional<bool> read = std::exchange(detectedRead_, std::nullopt))
                 recordHistory(HistoryOperation::Read, *read);
+            if (auto unread = std::exchange(detectedUnread_, std::nullopt))
+                unreadSettings_ = std::move(*unread);
             // A unit that is attached but cannot even be listed leaves no text of its own; a
             // refused open is diagnosed with the read's red text.
             if (*again && doctor_ && link_.openFailures() == openFailures) {
@@ -67,17 +92,26 @@ void TMainForm::onWindow(const std::function<void()> &change) {
 
 void TMainForm::startRead(bool hidden) {
     auto read = std::make_shared<bool>(false);
+    auto unread = std::make_shared<std::optional<std::optional<QString>>>();
     operations_->run(
-        [read, hidden](OperationRunner::Context &context) {
+        [read, unread, hidden](OperationRunner::Context &context) {
             Session &session = context.session();
+            const auto readUnit = [&] {
+                ReadExtent extent = ReadExtent::Whole;
+                const ReadOutcome outcome = ReadSettings(session, &extent);
+                if (outcome != ReadOutcome::LinkNotOpened)
+                    *unread = UnreadSettings(outcome, extent, session.status, session.record);
+                return *read = outcome == ReadOutcome::Read;
+            };
             if (hidden)
-                ::Button2Click(session.status,
-                               [&] { return *read = ReadSettings(session) == ReadOutcome::Read; });
+                ::Button2Click(session.status, readUnit);
             else
-                *read = ReadSettings(session) == ReadOutcome::Read;
+                readUnit();
         },
         // Any read of the unit that succeeds makes it writable, with the version it just reported.
-        [this, read] {
+        [this, read, unread] {
+            if (*unread)
+                unreadSettings_ = **unread;
             if (*read)
                 operations_->setInputEnabled(ui_->Button5, true);
             recordHistory(HistoryOperation::Read, *read && commandInfo_.note().isEmpty());
@@ -95,6 +129,18 @@ void TMainForm::Button2Click() {
 // The database is the window's: the unit is entered into it on the window's thread, from the
 // fields as the write left them, while the write waits (its save dialog may open there).
 void TMainForm::Button5Click() {
+    // Which way the settings go (text commands or the parameter block) is the unit's firmware's
+    // choice: a unit that never told its version is not guessed at.
+    if (record_.FirmwareVersion() == 0) {
+        commandInfo_.show(WriteTexts::firmwareUnknown(), CommandInfo::Colour::Red);
+        return;
+    }
+    // The window holds the unit's values only where the read got them; the rest are the window's
+    // own, which the write would put into the unit in their place.
+    if (unreadSettings_ &&
+        prompts_->message(windowTitle(), WriteTexts::partialRead(*unreadSettings_), Prompts::Icon::Warning,
+                          Prompts::Buttons::YesNoDefaultNo) != Prompts::Answer::Yes)
+        return;
     // Without a database the save dialog opens over the write's last step text: the status line
     // says first what the dialog is for.
     RecordUnitCallback recordUnit = [this, save = database_->recordUnitCallback()] {
@@ -115,6 +161,17 @@ void TMainForm::Button5Click() {
         // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
         [this, check, verified] {
             writeCheckStopped_ = check->outcome == WriteCheck::Outcome::CheckStopped;
+            // The unit now holds the window's settings, whatever the read had missed.
+            if (check->outcome != WriteCheck::Outcome::NotWritten)
+                unreadSettings_.reset();
+            // A unit that was not proved to hold the settings is in the database all the same: the
+            // engineer is told, as the station's row tells it, and what the entry holds.
+            if (check->recorded && !check->ok()) {
+                const QString entered =
+                    check->recordedAsHeld ? VerifyTexts::recordedAsHeld() : StationTexts::recordedAnyway();
+                const QString own = commandInfo_.state().note;
+                commandInfo_.showNote(own.isEmpty() ? entered : own + QLatin1Char('\n') + entered);
+            }
             if (check->outcome == WriteCheck::Outcome::NotWritten)
                 recordHistory(HistoryOperation::Write, false, QString(), true);
             else if (*verified)

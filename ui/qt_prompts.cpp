@@ -40,9 +40,13 @@ std::optional<QString> runFileDialog(QWidget *parent, const Prompts::FileDialog 
 } // namespace
 
 Prompts::Answer QtPrompts::message(const QString &caption, const QString &text, Icon icon, Buttons buttons) {
+    const bool question = buttons != Buttons::Ok;
     QMessageBox box(boxIcon(icon), caption, text,
-                    buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    parent_);
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
+    if (buttons == Buttons::YesNoDefaultNo) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     const int result = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;

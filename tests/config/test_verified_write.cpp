@@ -75,10 +75,10 @@ TEST_P(VerifiedWriteOnEveryPath, NamesTheSettingTheUnitIgnored) {
         rig.unit.setFrameFault(128, Fault::Ignored); // record 0: only the recording period changed
     else
         rig.unit.setFault("FL_SET_RATE", Fault::Ignored);
-    int recorded = 0;
+    QStringList periodsEntered;
 
     const WriteCheck check = VerifiedWrite(rig.session, [&] {
-        ++recorded;
+        periodsEntered << rig.record.text(Field::Edit1);
         return std::optional<QString>();
     });
 
@@ -88,8 +88,11 @@ TEST_P(VerifiedWriteOnEveryPath, NamesTheSettingTheUnitIgnored) {
     EXPECT_EQ(rig.status.text(), "Устройство хранит не то, что записано: Период (интервал) записи точек");
     EXPECT_FALSE(rig.status.text().contains("PeriodDef")) << "the window's caption, not the file's key";
     EXPECT_TRUE(rig.status.isRed());
-    EXPECT_EQ(recorded, 1) << "the database entry is made whatever the unit holds";
-    EXPECT_EQ(rig.record.text(Field::Edit1), "17");
+    // The entry is made by the write, then made again with the period the unit was proved to hold.
+    EXPECT_EQ(periodsEntered, QStringList({"17", "30"}));
+    EXPECT_TRUE(check.recorded);
+    EXPECT_TRUE(check.recordedAsHeld);
+    EXPECT_EQ(rig.record.text(Field::Edit1), "17") << "the record keeps what was written";
     EXPECT_FALSE(rig.linkOpen());
 }
 

@@ -26,7 +26,7 @@ public:
 
     Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
         messages.push_back({caption, text, icon, buttons});
-        return buttons == Buttons::YesNo ? confirm : Answer::Ok;
+        return buttons == Buttons::Ok ? Answer::Ok : confirm;
     }
     std::optional<QString> openFile(const FileDialog &dialog) override {
         openDialogs.push_back(dialog);

@@ -15,6 +15,7 @@ public:
         form->record().setText(Field::ip, QStringLiteral("10.0.0.5"));
         form->record().setText(field, text);
         w("Button5")->setEnabled(true);
+        form->record().setFirmwareVersion(1, 1); // as a read of a unit would have told
         click("Button5");
     }
     QWidget *extendedPage() const { return w<TabRows>("PageControl1")->currentPage(); }

@@ -198,6 +198,7 @@ TEST_F(WindowLifecycleTest, ConversionErrorIsShownAndTheProgramGoesOn) {
     form->record().setText(Field::ip, QStringLiteral("10.0.0.5"));
     form->record().setText(Field::Edit1, QStringLiteral("abc"));
     w("Button5")->setEnabled(true);
+    form->record().setFirmwareVersion(1, 1); // as a read of a unit would have told
     click("Button5");
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text,

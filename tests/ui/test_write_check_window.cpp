@@ -156,7 +156,8 @@ TEST_F(WriteCheckWindowTest, ClosingDuringTheCheckWaitsSaysSoAndKeepsAFailureInS
         QCoreApplication::processEvents();
 
         EXPECT_EQ(form->isVisible(), then == Then::Fails);
-        EXPECT_TRUE(form->commandInfo().note().isEmpty()) << "the waiting note is gone";
+        EXPECT_FALSE(form->commandInfo().note().contains(QStringLiteral("Окно закроется")))
+            << "the waiting note is gone";
         if (then == Then::Fails) {
             EXPECT_TRUE(form->commandInfo().isRed());
             EXPECT_TRUE(form->commandInfo().text().startsWith(QStringLiteral("Устройство хранит не то")));
