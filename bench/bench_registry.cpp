@@ -62,7 +62,7 @@ HistoryRow row(int unit) {
     r.operation = QStringLiteral("station");
     r.ok = true;
     r.status = QStringLiteral("Настройки записаны в устройство");
-    r.settings = QJsonObject{{"edPassword", SecretDigest("Pa55;w0r")}, {"Edit1", "30"}, {"Edit2", "60"}};
+    r.settings = QJsonObject{{"edPassword", "***"}, {"Edit1", "30"}, {"Edit2", "60"}};
     r.osUser = QStringLiteral("bench");
     r.host = QStringLiteral("bench");
     r.version = QStringLiteral("1.0.0");

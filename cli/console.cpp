@@ -1,6 +1,7 @@
 #include "cli/console.h"
 
 #include "config/secret_mask.h"
+#include "registry/server_store_connection.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -26,6 +27,17 @@ QString TerminalSafe(const QString &text, bool keepLayout) {
     }
     return safe;
 }
+
+namespace {
+
+// The registry server's notices and warnings, and the registry's own, as status lines: one line
+// each, whatever line breaks or escape sequences the server put into them.
+const bool registryNoticesPrinted = [] {
+    SetRegistryNoticeSink([](const QString &text) { Console::err(TerminalSafe(text.trimmed())); });
+    return true;
+}();
+
+} // namespace
 
 namespace Console {
 void err(const QString &line) {

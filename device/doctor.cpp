@@ -118,7 +118,8 @@ Diagnosis diagnoseBridge(const DoctorFacts &facts, const BridgeFacts &bridge) {
                                         "«Подробнее...» и переподключите устройство.")
                              .arg(path, nodeSummary(bridge.node));
             d.details = QStringLiteral("Правило udev даёт пользователю за этим компьютером доступ к "
-                                       "переходникам FTDI. Установите его командой:\n\n%1\n\nи "
+                                       "переходникам FTDI устройств Quorvatex и OBSIDIBOX (и только к "
+                                       "ним). Установите его командой:\n\n%1\n\nи "
                                        "переподключите устройство.")
                             .arg(RuleInstallCommand());
         } else {
@@ -188,9 +189,11 @@ Diagnosis diagnoseBridge(const DoctorFacts &facts, const BridgeFacts &bridge) {
 QString UdevRuleLine() {
     // The packaged rule's own line (packaging/udev), so that a rule installed by hand gives what the
     // package gives.
-    return QStringLiteral("SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"0403\", "
-                          "ATTR{idProduct}==\"6001|6010|6011|6014|6015\", ENV{ID_MM_DEVICE_IGNORE}=\"1\", "
-                          "MODE=\"0660\", GROUP=\"plugdev\", TAG+=\"uaccess\"");
+    return QStringLiteral(
+        "SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"0403\", "
+        "ATTR{idProduct}==\"6001|6010|6011|6014|6015\", ATTR{product}==\"Quorvatex|OBSIDIBOX\", "
+        "ENV{ID_MM_DEVICE_IGNORE}=\"1\", "
+        "MODE=\"0660\", GROUP=\"plugdev\", TAG+=\"uaccess\"");
 }
 
 QString RuleInstallCommand() {

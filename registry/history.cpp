@@ -6,7 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QJsonValue>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
@@ -141,7 +140,7 @@ HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, 
             if (!info.stored() || info.iniSection == QLatin1String("MISC"))
                 continue;
             row.settings.insert(info.name, isCredential(info.field)
-                                               ? QJsonValue(SecretDigest(record.text(info.field)))
+                                               ? QJsonValue(SecretInHistory(record.text(info.field)))
                                                : SettingJson(record, info));
         }
     }
@@ -151,11 +150,8 @@ HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, 
     return row;
 }
 
-QString SecretDigest(const QString &secret) {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-    return QStringLiteral("sha256:%1:%2")
-        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(digestOf(salt, secret)));
+QString SecretInHistory(const QString &secret) {
+    return secret.isEmpty() ? QString() : QStringLiteral("***");
 }
 
 bool SecretMatches(const QString &digest, const QString &candidate) {

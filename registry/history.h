@@ -23,8 +23,9 @@ struct HistoryRow {
     QString operation; // HistoryOperation
     bool ok = false;
     QString status;
-    // The settings written (write, station), by their names; the server password and the WiFi
-    // key only as salted digests. Empty for operations that write no settings.
+    // The settings written (write, station), by their names; of the server password and the WiFi
+    // key only whether one was written (SecretInHistory). Empty for operations that write no
+    // settings.
     QJsonObject settings;
     QString osUser;
     QString host;
@@ -54,9 +55,12 @@ HistoryRow MakeHistoryRow(const ConfigRecord &record, const QString &operation, 
 // flag, or time as HH:mm.
 QJsonValue SettingJson(const ConfigRecord &record, const FieldInfo &info);
 
-// "sha256:<salt>:<digest>": a fresh random salt each time, so equal secrets do not give equal
-// digests, while a candidate can still be checked against a row.
-QString SecretDigest(const QString &secret);
+// What a row keeps of a secret: "***" when one was written, empty when it was empty. Nothing that
+// depends on the secret itself: a row is read by whoever reads the history (a shared folder, an
+// export, a second PC), and any digest of a short password lets a guess be confirmed offline.
+QString SecretInHistory(const QString &secret);
+// Rows made by earlier versions hold "sha256:<salt>:<digest>"; they read as they always did, and
+// a candidate can still be checked against one.
 bool SecretMatches(const QString &digest, const QString &candidate);
 
 // Which rows the history command lists.

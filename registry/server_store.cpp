@@ -52,14 +52,14 @@ const std::vector<std::vector<const char *>> kMigrations = {
 };
 
 int schemaVersion(PgConnection &db, QString *error) {
-    PgResult exists = db.exec("SELECT to_regclass('lumivane.migrations') IS NOT NULL");
+    PgResult exists = db.exec("SELECT pg_catalog.to_regclass('lumivane.migrations') IS NOT NULL");
     if (!exists.ok()) {
         *error = exists.error();
         return -1;
     }
     if (exists.text(0, 0) != QLatin1String("t"))
         return 0;
-    PgResult version = db.exec("SELECT coalesce(max(version), 0) FROM lumivane.migrations");
+    PgResult version = db.exec("SELECT coalesce(pg_catalog.max(version), 0) FROM lumivane.migrations");
     if (!version.ok()) {
         *error = version.error();
         return -1;
@@ -72,7 +72,8 @@ int schemaVersion(PgConnection &db, QString *error) {
 const char *const kUpsert =
     "INSERT INTO lumivane.units AS u (number, password, pin, periodwr, periodsend, apnapn, apnusr, apnpwd,"
     " ip, port, telnum, ussd, written_at)"
-    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, to_timestamp($13::bigint / 1000.0))"
+    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, pg_catalog.to_timestamp($13::bigint / "
+    "1000.0))"
     " ON CONFLICT (number) DO UPDATE SET"
     " password = EXCLUDED.password,"
     " pin = CASE WHEN EXCLUDED.pin = ''::bytea THEN u.pin ELSE EXCLUDED.pin END,"
@@ -89,7 +90,8 @@ const char *const kUpsert =
 const char *const kInsertHistory =
     "INSERT INTO lumivane.history (id, at, unit, serial, firmware, operation, ok, status, settings, os_user,"
     " host, version)"
-    " VALUES ($1::uuid, to_timestamp($2::bigint / 1000.0), $3, $4, $5, $6, $7, $8, $9::jsonb, $10, $11, $12)"
+    " VALUES ($1::uuid, pg_catalog.to_timestamp($2::bigint / 1000.0), $3, $4, $5, $6, $7, $8, $9::jsonb, "
+    "$10, $11, $12)"
     " ON CONFLICT (id) DO NOTHING";
 
 std::vector<PgParam> entryParams(const DeviceEntry &e, qint64 writtenAtMs) {
@@ -165,12 +167,13 @@ std::optional<QString> EnsureRegistrySchema(PgConnection &db) {
     };
     if (PgResult begin = db.exec("BEGIN"); !begin.ok())
         return begin.error();
-    if (PgResult lock = db.exec("SELECT pg_advisory_xact_lock($1)", {PgParam::number(kMigrationLock)});
+    if (PgResult lock =
+            db.exec("SELECT pg_catalog.pg_advisory_xact_lock($1)", {PgParam::number(kMigrationLock)});
         !lock.ok())
         return fail(lock);
     for (const char *sql : {"CREATE SCHEMA IF NOT EXISTS lumivane",
                             "CREATE TABLE IF NOT EXISTS lumivane.migrations (version integer PRIMARY KEY,"
-                            " applied_at timestamptz NOT NULL DEFAULT now())"})
+                            " applied_at timestamptz NOT NULL DEFAULT pg_catalog.now())"})
         if (PgResult result = db.exec(sql); !result.ok())
             return fail(result);
     // Another program may have migrated while this one waited for the lock.
@@ -350,7 +353,8 @@ std::optional<std::vector<HistoryRow>> ServerRegisterStore::history(const Histor
     PgResult result = db_.exec(
         "SELECT id::text, (extract(epoch FROM at) * 1000)::bigint, unit, serial, firmware, operation, ok,"
         " status, settings::text, os_user, host, version FROM lumivane.history"
-        " WHERE ($1::integer IS NULL OR unit = $1) AND ($2::bigint IS NULL OR at >= to_timestamp($2 / "
+        " WHERE ($1::integer IS NULL OR unit = $1) AND ($2::bigint IS NULL OR at >= "
+        "pg_catalog.to_timestamp($2 / "
         "1000.0))"
         " ORDER BY at, seq",
         {unit, since});
@@ -431,7 +435,8 @@ std::optional<QList<int32_t>> ServerRegisterStore::importUnits(const std::vector
             "INSERT INTO lumivane.units (number, password, pin, periodwr, periodsend, apnapn, apnusr, "
             "apnpwd, ip,"
             " port, telnum, ussd, written_at)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, to_timestamp($13::bigint / 1000.0))"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, pg_catalog.to_timestamp($13::bigint "
+            "/ 1000.0))"
             " ON CONFLICT (number) DO UPDATE SET password = EXCLUDED.password, pin = EXCLUDED.pin,"
             " periodwr = EXCLUDED.periodwr, periodsend = EXCLUDED.periodsend, apnapn = EXCLUDED.apnapn,"
             " apnusr = EXCLUDED.apnusr, apnpwd = EXCLUDED.apnpwd, ip = EXCLUDED.ip, port = EXCLUDED.port,"

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -46,6 +48,27 @@ private:
     pg_result *result_;
 };
 
+// Texts for the user that come with a connection rather than with a result: the server's NOTICE
+// and WARNING messages (in the server's words, so possibly anything, escape sequences included)
+// and the registry's own warnings about a URI. They go to the sink the program installs (the
+// command line's terminal-safe printer), never raw to a terminal; without one, each goes to
+// qWarning as one line with its control characters shown as "?".
+using RegistryNoticeSink = std::function<void(const QString &text)>;
+void SetRegistryNoticeSink(RegistryNoticeSink sink);
+void RegistryNotice(const QString &text);
+
+// The options a connection adds to what its URI says, as keyword/value pairs passed before the
+// URI (which, expanded after them, overrides them). TLS verified against the host name
+// (sslmode=verify-full) for a server reached over TCP, unless the URI, a service file it names or
+// PGSSLMODE chooses a mode; the system's trust store where no root certificate is named
+// (sslrootcert, PGSSLROOTCERT, ~/.postgresql/root.crt). A Unix socket gets nothing: TLS never runs
+// on one.
+std::vector<std::pair<QByteArray, QByteArray>> SafeConnectionOptions(const QString &uri);
+
+// The warning for a URI that holds a password, or empty: the command line and ps show it to every
+// user of the computer for the whole run, and the shell keeps it in its history.
+QString UriPasswordWarning(const QString &uri);
+
 // A connection to the PostgreSQL server of a URI, through libpq: the password, if any, comes from
 // the URI, ~/.pgpass, a service file or PGPASSWORD; this program never keeps one. Every statement
 // is sent with its parameters apart (PQexecParams).
@@ -56,8 +79,10 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    // Connects, giving up after connectTimeoutS unless the URI says otherwise. Nothing, or the
-    // reason (libpq's message, without the URI's password).
+    // Connects, giving up after connectTimeoutS unless the URI says otherwise, with the options of
+    // SafeConnectionOptions, and pins the search path to pg_catalog and pg_temp: a function or
+    // operator another user of the database creates in public is never the one called. Nothing, or
+    // the reason (libpq's message, without the URI's password).
     std::optional<QString> open(const QString &uri, int connectTimeoutS = 5);
     void close();
     // Whether the connection is open and usable.
@@ -67,6 +92,8 @@ public:
     PgResult exec(const char *sql, const std::vector<PgParam> &params);
     // The connection's last error, without the URI's password.
     QString lastError() const;
+    // A NOTICE or WARNING of the server, handed on to RegistryNotice without the URI's password.
+    void notice(const QString &text) const;
 
 private:
     pg_conn *conn_ = nullptr;

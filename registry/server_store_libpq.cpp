@@ -49,6 +49,7 @@ Loaded load() {
     find(library, "PQconninfoParse", f.conninfoParse, reason);
     find(library, "PQconninfoFree", f.conninfoFree, reason);
     find(library, "PQfreemem", f.freemem, reason);
+    find(library, "PQsetNoticeProcessor", f.setNoticeProcessor, reason);
     return loaded;
 }
 

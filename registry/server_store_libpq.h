@@ -25,6 +25,7 @@ struct LibpqFunctions {
     decltype(&PQconninfoParse) conninfoParse;
     decltype(&PQconninfoFree) conninfoFree;
     decltype(&PQfreemem) freemem;
+    decltype(&PQsetNoticeProcessor) setNoticeProcessor;
 };
 
 // The library's functions, opened once for the whole program; nullptr when it cannot be opened,

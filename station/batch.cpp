@@ -95,14 +95,9 @@ namespace {
 
 constexpr char Separator = ';';
 
-// RFC 4180 quoting: only where a field needs it, inner quotes doubled. A status text may hold a
-// separator or a line break (the red second line).
+// RFC 4180 quoting on every cell (report_cell.h says why).
 QByteArray csvField(const QString &text) {
-    QByteArray bytes = SpreadsheetSafeCell(text).toUtf8();
-    if (!bytes.contains(Separator) && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
-        return bytes;
-    bytes.replace('"', "\"\"");
-    return '"' + bytes + '"';
+    return ReportCsvCell(text);
 }
 
 } // namespace

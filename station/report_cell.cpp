@@ -8,3 +8,9 @@ QString SpreadsheetSafeCell(const QString &text) {
         return QLatin1Char('\'') + text;
     return text;
 }
+
+QByteArray ReportCsvCell(const QString &text) {
+    QByteArray bytes = SpreadsheetSafeCell(text).toUtf8();
+    bytes.replace('"', "\"\"");
+    return '"' + bytes + '"';
+}

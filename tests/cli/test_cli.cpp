@@ -107,7 +107,8 @@ TEST_P(CliOnEveryFirmware, StationReportsFailedUnitsAndGoesOn) {
     const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
     ASSERT_EQ(report.size(), 5); // header, three rows, the empty rest after the last line end
     EXPECT_TRUE(report[2].startsWith(
-        QString("90043;90043;00 50 25 00 00 2C;;Ошибка чтения версии устройства;").toUtf8()));
+        QString("\"90043\";\"90043\";\"00 50 25 00 00 2C\";\"\";\"Ошибка чтения версии устройства\";")
+            .toUtf8()));
     const QByteArray db = readBytes(file("fleet.qvx"));
     EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n1 records\r\n90042:")) << db.left(60).toStdString();
 }
@@ -258,10 +259,10 @@ TEST_F(Cli, StationWritesEveryVirtualUnitOffTheLineAndRecordsEach) {
     ASSERT_EQ(report.size(), 4);
     EXPECT_EQ(report[0],
               "\xEF\xBB\xBF" + QString("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r").toUtf8());
-    EXPECT_TRUE(
-        report[1].startsWith(QString("90042;90042;00 50 25 00 00 2B;1.02;Записано и проверено;").toUtf8()));
-    EXPECT_TRUE(
-        report[2].startsWith(QString("90043;90043;00 50 25 00 00 2C;1.02;Записано и проверено;").toUtf8()));
+    EXPECT_TRUE(report[1].startsWith(
+        QString("\"90042\";\"90042\";\"00 50 25 00 00 2B\";\"1.02\";\"Записано и проверено\";").toUtf8()));
+    EXPECT_TRUE(report[2].startsWith(
+        QString("\"90043\";\"90043\";\"00 50 25 00 00 2C\";\"1.02\";\"Записано и проверено\";").toUtf8()));
     // Each unit in the database and its companion, under its own number.
     const QByteArray db = readBytes(file("fleet.qvx"));
     EXPECT_TRUE(db.startsWith("Quorvatex database 1.3\r\n2 records\r\n90042:")) << db.left(60).toStdString();

@@ -81,8 +81,8 @@ TEST_F(CliManifest, EachListedUnitIsWrittenAndProvedWithItsOwnValues) {
     const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
     ASSERT_EQ(report.size(), 6);
     EXPECT_TRUE(report[0].endsWith(";Время;Строка списка\r"));
-    EXPECT_TRUE(report[2].endsWith(";units.csv, строка 3\r")) << report[2].toStdString();
-    EXPECT_TRUE(report[3].startsWith("103;103;")) << report[3].toStdString();
+    EXPECT_TRUE(report[2].endsWith(";\"units.csv, строка 3\"\r")) << report[2].toStdString();
+    EXPECT_TRUE(report[3].startsWith("\"103\";\"103\";")) << report[3].toStdString();
 }
 
 // A listed unit that never comes stays "не подключено" at the end, and the batch is not whole.
@@ -98,7 +98,7 @@ TEST_F(CliManifest, AListedUnitThatNeverCameStaysNotConnected) {
     EXPECT_TRUE(station.err.contains("Не подключены устройства из списка: 00150"));
     const QList<QByteArray> report = readBytes(file("r.csv")).split('\n');
     ASSERT_EQ(report.size(), 5);
-    EXPECT_EQ(report[3], "150;;;;не подключено;;units.csv, строка 3\r");
+    EXPECT_EQ(report[3], "\"150\";\"\";\"\";\"\";\"не подключено\";\"\";\"units.csv, строка 3\"\r");
     // --unlisted=profile: 102 took the profile alone.
     EXPECT_TRUE(entry("fleet.qvx", 102).contains("\tPORT=2224;")) << entry("fleet.qvx", 102).toStdString();
     EXPECT_TRUE(entry("fleet.qvx", 101).contains("\tPORT=7001;"));

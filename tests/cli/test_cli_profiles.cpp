@@ -184,7 +184,7 @@ TEST_F(CliProfiles, TheReportMasksWhatTheConsoleMasks) {
              "--virtual", "--firmware", "1.01", "--wrong-echo-unit", "1"});
     EXPECT_EQ(station.exit, 1) << station.err.toStdString();
     const QByteArray report = readBytes(file("r.csv"));
-    EXPECT_TRUE(report.contains(";Ошибка настройки шифрования: ***;")) << report.toStdString();
+    EXPECT_TRUE(report.contains(";\"Ошибка настройки шифрования: ***\";")) << report.toStdString();
     for (const QByteArray &text : {report, station.out, station.err.toUtf8()})
         EXPECT_FALSE(text.contains(SampleUnit::NetworkKey)) << text.toStdString();
 }

@@ -218,6 +218,8 @@ TEST(DoctorRule, CommandInstallsTheRuleThePackageShips) {
     ASSERT_EQ(rules, QStringList{UdevRuleLine()});
     EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("ENV{ID_MM_DEVICE_IGNORE}=\"1\"")));
     EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("TAG+=\"uaccess\"")));
+    // Only a bridge that calls itself a unit: other equipment behind FTDI bridges is not the seat's.
+    EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("ATTR{product}==\"Quorvatex|OBSIDIBOX\", ")));
     // Without a seat (ssh, a service) the plugdev group still reaches the bridge.
     EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("GROUP=\"plugdev\"")));
     EXPECT_TRUE(UdevRuleLine().contains(QStringLiteral("MODE=\"0660\"")));

@@ -91,6 +91,13 @@ grep -q 'GROUP="plugdev", MODE="0660"\|MODE="0660", GROUP="plugdev"' "$rule" ||
     fail "rule gives no access to plugdev (ssh, services)"
 grep -q 'ATTR{idVendor}=="0403"' "$rule" || fail "rule not for FTDI bridges"
 products=$(sed -n 's/.*ATTR{idProduct}=="\([0-9a-f|]*\)".*/\1/p' "$rule" | tr '|' ' ')
+# Every line that gives access names a unit's USB product string, and only those: any other device
+# behind an FTDI bridge is somebody else's.
+while IFS= read -r line; do
+    case "$line" in '#'* | '') continue ;; esac
+    grep -q 'ATTR{product}=="Quorvatex|OBSIDIBOX",' <<<"$line" ||
+        fail "rule gives access to FTDI bridges that are not units: $line"
+done <"$rule"
 [ -n "$products" ] || fail "rule not limited to FTDI products"
 readme=$root/usr/share/doc/lumivane/README.Debian
 for topic in uaccess plugdev lumivane-cli credentials.key; do

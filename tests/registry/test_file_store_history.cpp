@@ -3,6 +3,7 @@
 #include "registry/history.h"
 #include "tests/support/file_bytes.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -33,28 +34,60 @@ HistoryRow row(int unit, const QString &operation, qint64 ms) {
     return r;
 }
 
-TEST(HistoryRowMaking, KeepsSecretsOnlyAsSaltedDigests) {
-    ConfigRecord record;
-    record.showUnitNumber(42);
-    record.setText(Field::edPassword, QStringLiteral("Pa55word"));
-    record.setText(Field::WiFiKey, QStringLiteral("0123456789"));
-    const HistoryRow a = MakeHistoryRow(record, HistoryOperation::Write, true, QStringLiteral("ok"), true);
-    const HistoryRow b = MakeHistoryRow(record, HistoryOperation::Write, true, QStringLiteral("ok"), true);
-    const QByteArray text = QJsonDocument(a.toJson()).toJson();
-    EXPECT_FALSE(text.contains("Pa55word"));
-    EXPECT_FALSE(text.contains("0123456789"));
-    EXPECT_EQ(a.unit, 42);
-    EXPECT_EQ(a.settings.value("Edit1").toString(), record.text(Field::Edit1));
-    const QString digest = a.settings.value("edPassword").toString();
+TEST(HistoryRowMaking, KeepsNothingAGuessedSecretCouldBeCheckedAgainst) {
+    // Whatever the secrets, the row holds the same: only whether one was written. A digest of any
+    // kind would let an 8-digit password be found from the row alone.
+    const struct {
+        const char *password, *key;
+    } cases[] = {{"Pa55word", "0123456789"}, {"12345678", "QvxDepot2024A"}, {"", ""}, {"z", ""}};
+    for (const auto &c : cases) {
+        ConfigRecord record;
+        record.showUnitNumber(42);
+        record.setText(Field::edPassword, QString::fromLatin1(c.password));
+        record.setText(Field::WiFiKey, QString::fromLatin1(c.key));
+        const HistoryRow a =
+            MakeHistoryRow(record, HistoryOperation::Write, true, QStringLiteral("ok"), true);
+        const HistoryRow b =
+            MakeHistoryRow(record, HistoryOperation::Write, true, QStringLiteral("ok"), true);
+        const QByteArray text = QJsonDocument(a.toJson()).toJson();
+        for (const char *secret : {c.password, c.key}) {
+            const QString field = QString::fromLatin1(secret == c.password ? "edPassword" : "WiFiKey");
+            const QString kept = a.settings.value(field).toString();
+            EXPECT_EQ(kept, *secret ? QStringLiteral("***") : QString()) << field.toStdString();
+            EXPECT_FALSE(SecretMatches(kept, QString::fromLatin1(secret)));
+            if (qstrlen(secret) >= 4)
+                EXPECT_FALSE(text.contains(secret));
+            EXPECT_FALSE(text.contains("sha256:")) << text.toStdString();
+        }
+        EXPECT_EQ(a.unit, 42);
+        EXPECT_EQ(a.settings.value("Edit1").toString(), record.text(Field::Edit1));
+        EXPECT_NE(a.id, b.id);
+        EXPECT_FALSE(a.osUser.isEmpty());
+        EXPECT_EQ(a.time.timeSpec(), Qt::UTC);
+        // A row reads back as it was made.
+        EXPECT_EQ(HistoryRow::fromJson(a.toJson()), a);
+    }
+}
+
+TEST(HistoryRowMaking, RowsOfEarlierVersionsKeepReading) {
+    // A row an earlier version wrote: the password as sha256:<salt>:SHA-256(salt || password).
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const QString digest =
+        QStringLiteral("sha256:%1:%2")
+            .arg(QString::fromLatin1(salt.toHex()),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(salt + "Pa55word", QCryptographicHash::Sha256).toHex()));
+    const QJsonObject old{
+        {"id", "8f1e"},         {"time", "2026-12-15T09:30:05.000Z"},
+        {"unit", 42},           {"serial", "00042"},
+        {"operation", "write"}, {"ok", true},
+        {"status", "ok"},       {"settings", QJsonObject{{"edPassword", digest}, {"Edit1", "30"}}}};
+    const auto row = HistoryRow::fromJson(old);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->settings.value("edPassword").toString(), digest);
     EXPECT_TRUE(SecretMatches(digest, QStringLiteral("Pa55word")));
     EXPECT_FALSE(SecretMatches(digest, QStringLiteral("Pa55wore")));
-    // Salted: the same password never gives the same text twice.
-    EXPECT_NE(digest, b.settings.value("edPassword").toString());
-    EXPECT_NE(a.id, b.id);
-    EXPECT_FALSE(a.osUser.isEmpty());
-    EXPECT_EQ(a.time.timeSpec(), Qt::UTC);
-    // A row reads back as it was made.
-    EXPECT_EQ(HistoryRow::fromJson(a.toJson()), a);
+    EXPECT_EQ(HistoryRow::fromJson(row->toJson()), row);
 }
 
 TEST(HistoryRowMaking, StatusTextsKeepNoSecretWhoeverMadeThem) {

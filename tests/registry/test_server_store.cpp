@@ -22,7 +22,7 @@ HistoryRow historyRow(int unit, const QString &operation) {
     row.operation = operation;
     row.ok = true;
     row.status = QStringLiteral("Настройки записаны в устройство");
-    row.settings = QJsonObject{{"edPassword", SecretDigest("Pa55;w0r")}, {"Edit1", "30"}};
+    row.settings = QJsonObject{{"edPassword", "***"}, {"Edit1", "30"}};
     row.osUser = QStringLiteral("engineer");
     row.host = QStringLiteral("bench");
     row.version = QStringLiteral("1.0.0");

@@ -85,8 +85,8 @@ TEST_F(Stations, FourAtOnceOnTheServerLoseAndDuplicateNothing) {
         EXPECT_TRUE(row.ok) << row.status.toStdString();
         ++(row.operation == HistoryOperation::Station ? stationRows : verifyRows)[row.unit];
         if (row.operation == HistoryOperation::Station) {
-            EXPECT_TRUE(SecretMatches(row.settings.value("edPassword").toString(),
-                                      QString::fromLatin1(entries->front().PASSWORD)));
+            // Whether a password was written, and nothing a guess could be checked against.
+            EXPECT_EQ(row.settings.value("edPassword").toString(), "***");
         }
     }
     EXPECT_EQ(stationRows, writes);

@@ -1,5 +1,6 @@
 #include "registry/store_uri.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +43,41 @@ INSTANTIATE_TEST_SUITE_P(
                       // No database named: libpq takes the user's name.
                       UriCase{"postgresql://depot:secret@localhost", "postgresql://depot:***@localhost",
                               "postgresql://depot@localhost", "localhost/depot"}));
+
+// Every character a password may hold, in the user part and as a parameter: neither half of the
+// password is left in what is shown (--json, messages) or kept (the settings file).
+TEST(RegistryUri, NoSpellingOfThePasswordSurvivesTheMask) {
+    const QString marks[] = {"?", "@", "&", "=", "#", ":", ";", "%3F", "%40", "?sslmode=disable",
+                             "%", " ", "'"};
+    for (const QString &mark : marks) {
+        const QString password = QStringLiteral("Kx") + mark + QStringLiteral("Wq7v");
+        const QString inQuery = QString::fromLatin1(QUrl::toPercentEncoding(password));
+        const QString uris[] = {
+            QStringLiteral("postgresql://depot:%1@db.example.net:5433/fleet").arg(password),
+            QStringLiteral("postgresql://depot:%1@db.example.net/fleet?sslmode=verify-full").arg(password),
+            QStringLiteral("postgresql://depot:%1@db.example.net").arg(password),
+            QStringLiteral("postgresql://depot@db.example.net/fleet?password=%1").arg(inQuery),
+            QStringLiteral("postgresql://depot@db.example.net/fleet?application_name=x&pass%77ord=%1")
+                .arg(inQuery),
+            QStringLiteral("postgresql://depot@db.example.net/fleet?PASSWORD=%1&sslmode=require")
+                .arg(inQuery),
+        };
+        for (const QString &uri : uris) {
+            for (const QString &out : {MaskedUri(uri), UriWithoutPassword(uri), ServerShownName(uri),
+                                       ServerIdentity(uri), WithoutUriPassword("failed for " + uri, uri)}) {
+                EXPECT_FALSE(out.contains(QLatin1String("Kx")) || out.contains(QLatin1String("Wq7v")))
+                    << uri.toStdString() << " gives " << out.toStdString();
+            }
+            EXPECT_TRUE(MaskedUri(uri).contains(QLatin1String("db.example.net")))
+                << MaskedUri(uri).toStdString();
+        }
+    }
+    // The plain case keeps its spelling.
+    EXPECT_EQ(MaskedUri(QStringLiteral("postgresql://depot:Kx?Wq7v@db/fleet")),
+              "postgresql://depot:***@db/fleet");
+    EXPECT_EQ(UriWithoutPassword(QStringLiteral("postgresql://depot:Kx?Wq7v@db/fleet")),
+              "postgresql://depot@db/fleet");
+}
 
 TEST(RegistryUriKind, PathsAreFiles) {
     for (const char *path :

@@ -37,7 +37,7 @@ TEST(ProvisioningBatch, CountsWritesAndKnowsWhichUnitsAreDone) {
 }
 
 // For a spreadsheet with Russian regional settings: a byte order mark, ";" between fields, Russian
-// captions; a field with ";", a quote or a line break is quoted, a comma needs nothing.
+// captions; every data cell in quotes.
 TEST(BatchReport, CsvOpensInColumnsInARussianSpreadsheet) {
     ProvisioningBatch batch;
     batch.add(row(123, true, StationTexts::written()));
@@ -46,14 +46,17 @@ TEST(BatchReport, CsvOpensInColumnsInARussianSpreadsheet) {
     batch.add(row(125, false, QStringLiteral("Ошибка, без кавычек")));
 
     const QByteArray csv = BatchReportCsv(batch);
-    EXPECT_EQ(csv,
-              "\xEF\xBB\xBF" +
-                  QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r\n"
-                                 "123;123;00 50 25 FE D0 AA;1.01;Записано и проверено;2026-12-15 09:30:05\r\n"
-                                 "124;124;00 50 25 FE D0 AA;1.01;\"Данные успешно записаны в устройство\n"
-                                 "Не записано: \"\"Точка 1\"\"; Точка 2\";2026-12-15 09:30:05\r\n"
-                                 "125;125;00 50 25 FE D0 AA;1.01;Ошибка, без кавычек;2026-12-15 09:30:05\r\n")
-                      .toUtf8());
+    EXPECT_EQ(
+        csv, "\xEF\xBB\xBF" +
+                 QStringLiteral(
+                     "Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время\r\n"
+                     "\"123\";\"123\";\"00 50 25 FE D0 AA\";\"1.01\";\"Записано и проверено\";"
+                     "\"2026-12-15 09:30:05\"\r\n"
+                     "\"124\";\"124\";\"00 50 25 FE D0 AA\";\"1.01\";\"Данные успешно записаны в устройство\n"
+                     "Не записано: \"\"Точка 1\"\"; Точка 2\";\"2026-12-15 09:30:05\"\r\n"
+                     "\"125\";\"125\";\"00 50 25 FE D0 AA\";\"1.01\";\"Ошибка, без кавычек\";"
+                     "\"2026-12-15 09:30:05\"\r\n")
+                     .toUtf8());
 }
 
 TEST(ProvisioningBatch, KnowsWhetherItsRowsAreInAReport) {
@@ -113,6 +116,53 @@ TEST(BatchReport, CellsASpreadsheetWouldRunAreTakenAsText) {
     hostile.serial = QStringLiteral("@A1");
     batch.add(hostile);
     const QByteArray csv = BatchReportCsv(batch);
-    EXPECT_TRUE(csv.contains("\r\n125;'@A1;00 50 25 FE D0 AA;1.01;'=cmd|' /C calc'!A0;"))
+    EXPECT_TRUE(csv.contains("\r\n\"125\";\"'@A1\";\"00 50 25 FE D0 AA\";\"1.01\";\"'=cmd|' /C calc'!A0\";"))
         << csv.toStdString();
+}
+
+namespace {
+
+// How a spreadsheet splits a line when the user picks another separator: a quote opens or closes a
+// quoted stretch, and the separator cuts only outside one.
+QStringList splitAs(const QString &line, QChar separator) {
+    QStringList cells{QString()};
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == separator && !quoted)
+            cells.append(QString());
+        else
+            cells.back() += c;
+    }
+    return cells;
+}
+
+} // namespace
+
+TEST(BatchReport, NoCellRunsAsAFormulaWhicheverSeparatorTheSpreadsheetUses) {
+    const QString hostile[] = {
+        QStringLiteral("90042,=2+3*7,"), QStringLiteral("1,+A1"),     QStringLiteral("7,-2+3,"),
+        QStringLiteral("5,@SUM(A1),"),   QStringLiteral("9\t=1"),     QStringLiteral("3;=1"),
+        QStringLiteral("4, =1"),         QStringLiteral("8,\"=1\","), QStringLiteral("2,,=HYPERLINK(1)"),
+    };
+    for (const QString &serial : hostile) {
+        for (const bool inResult : {false, true}) {
+            ProvisioningBatch batch;
+            BatchRow r = row(90042, false, QStringLiteral("Ошибка"));
+            (inResult ? r.result : r.serial) = serial;
+            batch.add(r);
+            const QString csv = QString::fromUtf8(BatchReportCsv(batch));
+            const QString line = csv.section(QStringLiteral("\r\n"), 1, 1);
+            for (const QChar separator : {u';', u',', u'\t'}) {
+                for (QString cell : splitAs(line, separator)) {
+                    // Spreadsheets skip blanks before a formula's sign.
+                    cell = cell.trimmed();
+                    EXPECT_FALSE(!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front()))
+                        << serial.toStdString() << " split on '" << QString(separator).toStdString()
+                        << "' gives the cell " << cell.toStdString() << " of " << line.toStdString();
+                }
+            }
+        }
+    }
 }

@@ -1,6 +1,6 @@
 // A batch with a list of units: each listed unit its own values, nothing sent to one not listed.
-#include "settings/credential_vault.h"
 #include "registry/device_database.h"
+#include "settings/credential_vault.h"
 #include "settings/manifest.h"
 #include "station/provisioning_station.h"
 #include "tests/station/station_fixture.h"
@@ -71,8 +71,8 @@ TEST_P(StationManifest, EachListedUnitGetsItsOwnRowAndAnUnlistedOneNothing) {
     const QList<QByteArray> report = BatchReportCsv(station.batch()).split('\n');
     EXPECT_EQ(report.first(),
               "\xEF\xBB\xBFНомер;Серийный номер;MAC-адрес;Прошивка;Результат;Время;Строка списка\r");
-    EXPECT_TRUE(report.value(1).endsWith(";units.csv, строка 2\r")) << report.value(1).toStdString();
-    EXPECT_EQ(report.value(4), "12349;;;;не подключено;;units.csv, строка 4\r");
+    EXPECT_TRUE(report.value(1).endsWith(";\"units.csv, строка 2\"\r")) << report.value(1).toStdString();
+    EXPECT_EQ(report.value(4), "\"12349\";\"\";\"\";\"\";\"не подключено\";\"\";\"units.csv, строка 4\"\r");
 }
 
 TEST_P(StationManifest, UnlistedUnitsMayTakeTheSettingsAlone) {

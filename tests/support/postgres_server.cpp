@@ -5,8 +5,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <arpa/inet.h>
 #include <cstdlib>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,7 +19,48 @@ const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 
 std::optional<QString> sharedStartFailure;
 
+// A port on 127.0.0.1 that nothing listens on now.
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
 } // namespace
+
+void PostgresServer::listenOnLoopback(const QString &certificate, const QString &key) {
+    certificate_ = certificate;
+    key_ = key;
+}
+
+QString PostgresServer::tcpUri(const QString &database, const QString &host, const QString &query) const {
+    return QStringLiteral("postgresql://%1@%2:%3/%4%5")
+        .arg(kUser, host)
+        .arg(port_)
+        .arg(database, query.isEmpty() ? QString() : QStringLiteral("?") + query);
+}
+
+std::optional<QString> PostgresServer::makeCertificate(const QString &folder, const QString &name,
+                                                       const QString &altNames) {
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-days", "2", "-subj", "/CN=" + name, "-addext", "subjectAltName=" + altNames, "-keyout",
+                   folder + "/" + name + ".key", "-out", folder + "/" + name + ".crt"});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return QStringLiteral("openssl failed: %1").arg(QString::fromLocal8Bit(openssl.readAll()));
+    return std::nullopt;
+}
 
 PostgresServer::PostgresServer() = default;
 
@@ -83,10 +128,33 @@ std::optional<QString> PostgresServer::start() {
                                       "--pwfile=" + folder_ + "/pw", "-E", "UTF8", "--no-locale"}))
             return failure;
     }
-    if (const auto failure = run(
-            {kBin + "pg_ctl", "-D", folder_ + "/data", "-o",
-             QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c max_connections=40").arg(folder_),
-             "-l", folder_ + "/log", "-w", "start"})) {
+    QString listen = QStringLiteral("-c listen_addresses=''");
+    if (!certificate_.isEmpty()) {
+        // The server reads its key only when it is its own and nobody else's.
+        for (const auto &[from, to] :
+             {std::pair{certificate_, folder_ + "/server.crt"}, std::pair{key_, folder_ + "/server.key"}}) {
+            QFile::remove(to);
+            if (!QFile::copy(from, to))
+                return QStringLiteral("cannot copy %1").arg(from);
+            ::chmod(QFile::encodeName(to).constData(), 0600);
+            if (asNobody_) {
+                const passwd *nobody = ::getpwnam("nobody");
+                if (!nobody ||
+                    ::chown(QFile::encodeName(to).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+                    return QStringLiteral("cannot give %1 to nobody").arg(to);
+            }
+        }
+        if (port_ == 0)
+            port_ = freeLoopbackPort();
+        listen = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c ssl=on -c ssl_cert_file=%2 "
+                                "-c ssl_key_file=%3")
+                     .arg(port_)
+                     .arg(folder_ + "/server.crt", folder_ + "/server.key");
+    }
+    if (const auto failure =
+            run({kBin + "pg_ctl", "-D", folder_ + "/data", "-o",
+                 QStringLiteral("%1 -k %2 -c fsync=off -c max_connections=40").arg(listen, folder_), "-l",
+                 folder_ + "/log", "-w", "start"})) {
         QFile log(folder_ + "/log");
         log.open(QIODevice::ReadOnly);
         return *failure + QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll().right(2000));
@@ -109,8 +177,10 @@ std::optional<QString> PostgresServer::restart() {
 }
 
 QString PostgresServer::uri(const QString &database, bool withPassword) const {
-    return QStringLiteral("postgresql://%1%2@/%3?host=%4")
-        .arg(kUser, withPassword ? QStringLiteral(":") + kPassword : QString(), database, folder_);
+    // A server on a TCP port has its socket under the same port's name.
+    return QStringLiteral("postgresql://%1%2@/%3?host=%4%5")
+        .arg(kUser, withPassword ? QStringLiteral(":") + kPassword : QString(), database, folder_,
+             port_ ? QStringLiteral("&port=%1").arg(port_) : QString());
 }
 
 std::optional<QString> PostgresServer::psql(const QString &database, const QString &sql) const {

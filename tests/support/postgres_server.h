@@ -19,6 +19,20 @@ public:
     PostgresServer();
     ~PostgresServer();
 
+    // Before start(): listen also on 127.0.0.1, on a free port, with TLS by this certificate and key
+    // (PEM files; copied to the server's folder). Unix sockets stay as they are.
+    void listenOnLoopback(const QString &certificate, const QString &key);
+    // The TCP port, 0 when the server listens on its socket only.
+    int port() const { return port_; }
+    // A URI of a database over TCP: host (as the URI names it), then "?" and the query, if any.
+    QString tcpUri(const QString &database, const QString &host = QStringLiteral("127.0.0.1"),
+                   const QString &query = QString()) const;
+
+    // A self-signed certificate and its key made with openssl in folder ("<name>.crt",
+    // "<name>.key"), for the subject alternative names given ("IP:127.0.0.1"); nothing, or why not.
+    static std::optional<QString> makeCertificate(const QString &folder, const QString &name,
+                                                  const QString &altNames);
+
     // Makes the cluster and starts the server; nothing, or why it could not.
     std::optional<QString> start();
     // Stops it (the data stay) and starts it again.
@@ -47,6 +61,8 @@ private:
     QString folder_;
     bool running_ = false;
     bool asNobody_ = false;
+    int port_ = 0;
+    QString certificate_, key_;
 };
 
 // For the tests: ASSERT_SERVER() at the start of a test that needs the shared server.
