@@ -31,12 +31,23 @@ int DiffCommand::run() {
     profile_.applyTo(record_);
     // Compared as the unit would show the profile once written (a key in hexadecimal or as
     // characters, a number with a leading zero), so a unit that took the profile shows no difference.
+    // The write corrects what it sends first, as the window's compare does: a point the unit holds
+    // none of ("EMPTY") has empty coordinates, which the write sends as 0; the profile's side shows
+    // what the write would send.
     ConfigRecord expected;
     expected.copyValuesFrom(record_);
+    ConfigRecord sent;
+    std::optional<QString> refusal;
     try {
-        ExpectReadBack(expected);
+        refusal = ExpectWrittenReadBack(expected, &sent);
+        if (refusal) {
+            // The write would send nothing: the profile is compared as it stands.
+            expected.copyValuesFrom(record_);
+            sent.copyValuesFrom(record_);
+            ExpectReadBack(expected);
+        }
     } catch (const ConversionError &error) {
-        return fail(Exit::Usage, ConversionErrorKeyText(error));
+        return fail(Exit::Usage, refusal ? *refusal : ConversionErrorKeyText(error));
     }
     const QList<Field> fields = DifferingFields(unit, expected);
 
@@ -47,13 +58,13 @@ int DiffCommand::run() {
         if (o_.json) {
             QJsonObject object{{"key", ProfileKeyName(field)}, {"caption", fieldPageCaption(field)}};
             object.insert("unit", hidden ? QJsonValue() : SettingJson(unit, fieldInfo(field)));
-            object.insert("profile", hidden ? QJsonValue() : SettingJson(record_, fieldInfo(field)));
+            object.insert("profile", hidden ? QJsonValue() : SettingJson(sent, fieldInfo(field)));
             if (hidden)
                 object.insert("secret", QStringLiteral("changed"));
             array.append(object);
         } else {
             const QString before = hidden ? QStringLiteral("(скрыт)") : fieldShownValue(unit, field);
-            const QString after = hidden ? QStringLiteral("(изменится)") : fieldShownValue(record_, field);
+            const QString after = hidden ? QStringLiteral("(изменится)") : fieldShownValue(sent, field);
             lines += QStringList{fieldPageCaption(field), before, after}.join(u'\t') + u'\n';
         }
     }

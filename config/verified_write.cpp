@@ -174,6 +174,25 @@ void ExpectReadBack(ConfigRecord &record) {
         expectTextRead(record);
 }
 
+std::optional<QString> ExpectWrittenReadBack(ConfigRecord &record, ConfigRecord *sent) {
+    CommandInfo quiet;
+    std::optional<QString> refusal;
+    try {
+        if (!ValidateForWrite(record, quiet))
+            refusal = quiet.text();
+        if (sent)
+            sent->copyValuesFrom(record);
+        ExpectReadBack(record);
+    } catch (const ConversionError &) {
+        // A refused record may stop short of the corrections a read-back needs; the write would
+        // have said why, and sent nothing.
+        if (refusal)
+            return refusal;
+        throw;
+    }
+    return refusal;
+}
+
 QList<Field> DifferingFields(const ConfigRecord &expected, const ConfigRecord &actual) {
     QList<Field> fields;
     for (const FieldInfo &info : allFields())

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // A write that proves itself: once the settings write went through, the unit is read
 // back with the settings read and what it holds is compared, field by field, with what was written.
@@ -64,6 +65,13 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &recordUnit,
 // written values passed through the same encoders and decoders the write and the read use, for
 // the firmware path of record.FirmwareVersion(). Fields the read does not see stay as they are.
 void ExpectReadBack(ConfigRecord &record);
+
+// What a write of the record would leave the unit showing: the write's own corrections first
+// (numbers brought into range, empty coordinates "0", as ValidateForWrite makes them), then
+// ExpectReadBack. `sent`, when given, gets the values as the write would send them. Returns the
+// write's refusal text when the write would send nothing; a field that is no number throws
+// ConversionError, as it would stop the write.
+std::optional<QString> ExpectWrittenReadBack(ConfigRecord &record, ConfigRecord *sent = nullptr);
 
 // The unit's settings that differ between the two records, in table order. The program's own
 // preferences (section MISC) and the identity panels are not compared.

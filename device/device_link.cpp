@@ -129,7 +129,7 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEn
         const std::int64_t now = clock_.nowMicros();
         if (received >= n || now >= deadline)
             break;
-        // A reply that looks whole may still grow: the rest of it after a pause, or stray bytes.
+        // A reply that looks whole may still grow by stray bytes behind it.
         if (end.whole(bytes, received) && now - lastArrival >= quiet)
             break;
         // The bridge hands data over at its 1 ms latency timer; looking more often finds nothing.
@@ -184,12 +184,6 @@ ReplyEnd ReplyEnd::when(std::uint32_t least, Rule rule) {
     ReplyEnd end;
     end.least_ = least;
     end.rule_ = std::move(rule);
-    return end;
-}
-
-ReplyEnd ReplyEnd::openEnded() const {
-    ReplyEnd end = *this;
-    end.quietMs_ = ReplyPauseMs + HandOverMs;
     return end;
 }
 

@@ -25,14 +25,12 @@ struct CommandBuffer {
 // command is and on when one is too long.
 std::optional<QByteArray> FormatCommandText(const char *format, va_list args);
 
-// Bytes may still come after a reply looks whole: the rest of a reply the unit handed over in two
-// pieces, or stray bytes behind it. The plain read, which sits out its time-out, takes them all; a
-// read that ends early must end with the same bytes, so it ends only once the line has stayed quiet
-// for a while behind a reply that looks whole.
+// Bytes may still come after a reply looks whole: stray bytes behind it. The plain read, which sits
+// out its time-out, takes them all; a read that ends early must end with the same bytes, so it ends
+// only once the line has stayed quiet for a while behind a reply that looks whole. A unit may also
+// stop inside a reply for any time up to the read time-out, so only a reply whose form shows its
+// end (a count, a closing byte its value cannot hold) may end early at all.
 //
-// The longest pause inside one reply the program allows for: a unit may stop for this long between
-// two pieces of a reply.
-constexpr int ReplyPauseMs = 20;
 // How long stray bytes are looked for behind a reply whose form closes it (a count, a closing byte
 // that its value cannot hold). Looking as long as for a pause inside a reply would cost that much
 // on every chunk of the debug log.
@@ -58,9 +56,6 @@ public:
     static ReplyEnd closedBy(char closing, std::uint32_t least);
     // Whole when `rule` says so, never before `least` bytes are in.
     static ReplyEnd when(std::uint32_t least, Rule rule);
-    // The same end for a reply whose value may hold the closing byte itself: it looks whole early
-    // and only a pause longer than any inside a reply tells it is.
-    ReplyEnd openEnded() const;
 
     bool known() const { return static_cast<bool>(rule_); }
     // Whole when exactly `bytes` are in (a count rule), so a read of that many needs no other test.

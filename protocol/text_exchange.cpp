@@ -17,12 +17,16 @@ ReplyEnd ReplyShape::end(std::uint32_t size) const {
         return ReplyEnd::count(size);
     // The shortest whole reply is the key, "=" and ";".
     const auto least = static_cast<std::uint32_t>(key.size()) + 2;
-    if (key != "WKEY") {
-        const ReplyEnd closed = ReplyEnd::closedBy(';', least);
-        return openValue ? closed.openEnded() : closed;
-    }
-    // "WKEY=", the type, ":", the key bytes of that type and ";". Until the type and its colon are
-    // in, the reply's length is not known and the read waits as it always did.
+    // A value that may hold ";" itself (the network name) has no end the reader can see: a ";" inside
+    // it looks like the close, and no pause tells the unit's stop inside a reply from its end. Such a
+    // reply is taken only at its full size or at the read time-out, as the plain read takes it.
+    if (openValue)
+        return ReplyEnd();
+    if (key != "WKEY")
+        return ReplyEnd::closedBy(';', least);
+    // "WKEY=", the type, ":", the key bytes of that type and ";": the key may hold ";" too, but its
+    // type tells how many bytes it has, so the reply's end is known by count. Until the type and its
+    // colon are in, the reply's length is not known and the read waits as it always did.
     return ReplyEnd::when(8, [](const std::uint8_t *bytes, std::uint32_t received) {
         if (received < 8 || bytes[received - 1] != ';')
             return false;

@@ -62,8 +62,8 @@ struct ReplyShape {
     ReplyForm form;
     std::uint32_t size; // bytes asked for; for Echo taken from the command
     QByteArray key;     // KeyValue, KeyNumber: the key before "="
-    // KeyValue: the value may hold the closing ";" itself (a network name), so a ";" does not
-    // show that the reply is whole.
+    // KeyValue: the value may hold the closing ";" itself (a network name), so nothing shows that
+    // the reply is whole before its full size or the read time-out.
     bool openValue = false;
 
     static ReplyShape number(std::uint32_t size) { return {ReplyForm::Number, size, {}}; }
@@ -83,8 +83,8 @@ struct ReplyShape {
 
     // When a reply of this shape is whole: counted forms at their size, key-value replies at their
     // closing ";" once the key and "=" are in (for "WKEY" only behind as many key bytes as its
-    // type has, since a key may hold a ";" itself; for an open value only after a pause longer
-    // than any inside a reply).
+    // type has, since a key may hold a ";" itself; an open value only at its full size or at the
+    // read time-out).
     ReplyEnd end(std::uint32_t size) const;
 };
 

@@ -189,6 +189,36 @@ TEST_F(CliProfiles, TheReportMasksWhatTheConsoleMasks) {
         EXPECT_FALSE(text.contains(SampleUnit::NetworkKey)) << text.toStdString();
 }
 
+// A hexadecimal key whose bytes hold a line end (or another control byte) is echoed across lines:
+// the write's console and the station's console and report still show none of its bytes.
+TEST_F(CliProfiles, AKeyHoldingALineEndLeavesNoTraceOnTheConsole) {
+    const Outcome read = run({"read", "--virtual", "--firmware", "1.01"});
+    const struct {
+        const char *key;  // ten hexadecimal digits: five bytes
+        QByteArray clear; // what of the key a terminal would show if it leaked
+    } keys[] = {
+        {"4B0A4B5C5C", "K\\\\"}, {"0A4B4C4D4E", "KLMN"}, {"4B4C4D4E0A", "KLMN"},
+        {"4B4C0D4D4E", "MN"},    {"4B4C1B4D4E", "MN"},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        writeBytes(file("profile.ini"), "[NET]\nNoCrypt=0\n64bit=1\nWiFiKey=" + QByteArray(k.key) + "\n");
+        const Outcome write = run({"write", "profile.ini", "--virtual", "--firmware", "1.01"});
+        EXPECT_EQ(write.exit, 0) << write.err.toStdString();
+        EXPECT_TRUE(write.err.contains("WKEY=1:***;\n")) << write.err.toStdString();
+        QFile::remove(file("fleet.qvx"));
+        QFile::remove(file("fleet-srv.qvx"));
+        const Outcome station =
+            run({"station", "profile.ini", "--database", "fleet.qvx", "--report", "r.csv", "--count", "1",
+                 "--virtual", "--firmware", "1.01", "--wrong-echo-unit", "1"});
+        EXPECT_EQ(station.exit, 1) << station.err.toStdString();
+        const QByteArray report = readBytes(file("r.csv"));
+        EXPECT_TRUE(report.contains(";Ошибка настройки шифрования: ***;")) << report.toStdString();
+        for (const QByteArray &text : {write.err.toUtf8(), report, station.out, station.err.toUtf8()})
+            EXPECT_FALSE(text.contains(k.clear)) << text.toStdString();
+    }
+}
+
 // A station stopped by a dropped session or by a reader that went away ends as Ctrl+C ends it:
 // the unit in hand finished, the report and the database whole and in step, the summary said.
 TEST_F(CliProfiles, HangUpStopsTheStationCleanly) {

@@ -353,3 +353,61 @@ INSTANTIATE_TEST_SUITE_P(Firmware, VerifiedWriteSteps, ::testing::ValuesIn(kFirm
                          [](const auto &info) { return "v" + std::string(info.param).erase(1, 1); });
 
 } // namespace
+
+namespace {
+
+// A text unit whose control point answers "EMPTY" holds no point, and the read leaves the window's
+// point fields as they were: empty in a fresh record. What a write of that record would leave in the
+// unit (the write fills empty coordinates with "0") is predicted without a conversion error, and the
+// prediction is what the unit then holds.
+TEST(ExpectWrittenReadBack, AnEmptyControlPointIsPredictedAsTheWriteFillsIt) {
+    for (const char *firmware : {"0.99", "1.01"}) {
+        for (const char *point : {"GSM_GET_CPOINT1$", "GSM_GET_CPOINT2$", "GSM_GET_CPOINT3$"}) {
+            SCOPED_TRACE(std::string(firmware) + " " + point);
+            UnitRig rig;
+            LoadSampleConfiguration(rig.unit);
+            rig.useFirmware(firmware);
+            rig.unit.setFault(point, Fault::Empty);
+            ASSERT_TRUE(ReadSettings(rig.session) == ReadOutcome::Read) << rig.status.text().toStdString();
+            rig.record.setText(Field::port, "2225"); // what a profile changes
+
+            ConfigRecord expected;
+            expected.copyValuesFrom(rig.record);
+            ConfigRecord sent;
+            std::optional<QString> refusal;
+            ASSERT_NO_THROW(refusal = ExpectWrittenReadBack(expected, &sent));
+            EXPECT_FALSE(refusal) << refusal->toStdString();
+            const int n = point[14] - '0';
+            EXPECT_EQ(sent.text(pointFields(n).Latd), "0");
+            EXPECT_EQ(expected.text(pointFields(n).Latd), "0");
+            EXPECT_EQ(sent.text(Field::port), "2225");
+
+            rig.unit.clearFaults();
+            const WriteCheck check = VerifiedWrite(rig.session, nullptr);
+            EXPECT_EQ(check.outcome, WriteCheck::Outcome::Verified)
+                << check.differing().join(", ").toStdString();
+            ConfigRecord after;
+            after.setFirmwareVersion(firmware[0] - '0', std::atoi(firmware + 2));
+            Session afterSession{after, rig.link, rig.status, rig.prompts};
+            ASSERT_TRUE(ReadSettings(afterSession) == ReadOutcome::Read);
+            EXPECT_EQ(FieldCaptions(DifferingFields(expected, after)), QStringList());
+        }
+    }
+}
+
+// A record the write would refuse gives the write's refusal text, not a conversion error.
+TEST(ExpectWrittenReadBack, ARefusedRecordGivesTheWritesRefusal) {
+    UnitRig rig;
+    rig.useFirmware("1.01");
+    UnitRig::makeWritable(rig.record);
+    rig.record.setText(Field::edPassword, "short");
+    rig.record.setText(Field::Point1Latd, "");
+    ConfigRecord expected;
+    expected.copyValuesFrom(rig.record);
+    std::optional<QString> refusal;
+    ASSERT_NO_THROW(refusal = ExpectWrittenReadBack(expected));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, "Пароль должем иметь 8 символов");
+}
+
+} // namespace

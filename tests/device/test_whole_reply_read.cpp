@@ -58,8 +58,6 @@ TEST_F(WholeReplyRead, EndsWhenWholeAndOtherwiseAtTheTimeOut) {
          500},
         {"closing byte", "SERPORT=2224;", 15, ReplyEnd::closedBy(';', 9), ReadMode::Whole, "SERPORT=2224;",
          Quiet},
-        {"closing byte that the value may hold", "WFPOINT=a;b;", 44, ReplyEnd::closedBy(';', 9).openEnded(),
-         ReadMode::Whole, "WFPOINT=a;b;", ReplyPauseMs + HandOverMs},
         {"no closing byte", "SERIP=10.0.0.1", 23, ReplyEnd::closedBy(';', 7), ReadMode::Whole,
          "SERIP=10.0.0.1", 500},
         {"bytes behind the closing byte", "SERPORT=22;xy", 15, ReplyEnd::closedBy(';', 9), ReadMode::Whole,
@@ -104,8 +102,8 @@ TEST_F(WholeReplyRead, OnTheWireTheReadEndsWithThePacketThatCompletesTheReply) {
     EXPECT_EQ(elapsedMicros(), 500 * 1000);
 }
 
-// A reply that breaks in two, at every byte and after pauses up to the longest one inside a reply,
-// is read exactly as the plain read that sits out its time-out reads it; stray bytes behind a
+// A reply that breaks in two, at every byte and after pauses up to the longest its end can see
+// through, is read exactly as the plain read that sits out its time-out reads it; stray bytes behind a
 // whole reply too, as long as they come within the pause looked for behind such a reply.
 TEST_F(WholeReplyRead, EveryBreakInAReplyGivesThePlainReadsBytes) {
     const struct {
@@ -115,8 +113,10 @@ TEST_F(WholeReplyRead, EveryBreakInAReplyGivesThePlainReadsBytes) {
         ReplyEnd end;
         int longestPauseMs; // the longest pause between the two pieces this end must see through
     } cases[] = {
-        {"name holding the closing byte", "WFPOINT=ab;cd;", 44, ReplyEnd::closedBy(';', 9).openEnded(),
-         ReplyPauseMs},
+        // A reply with no end of its own is the plain read, whatever the pause inside it.
+        {"name holding the closing byte, no end known", "WFPOINT=ab;cd;", 44, ReplyEnd(), 490},
+        {"counted chunk broken just short of the time-out", QByteArray(250, 'c'), 1024, ReplyEnd::count(250),
+         490},
         {"closed value with stray bytes", "SERPORT=2224;\r\n", 15, ReplyEnd::closedBy(';', 9), StrayPauseMs},
         {"counted chunk with stray bytes", QByteArray(250, 'c') + "xy", 1024, ReplyEnd::count(250),
          StrayPauseMs},

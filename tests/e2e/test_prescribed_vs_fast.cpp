@@ -308,12 +308,44 @@ TEST(PrescribedVsFastSplit, ANameHoldingItsClosingByteSurvivesAReadAndAWrite) {
     EXPECT_EQ(run.unit.settings.network["WFPOINT"], "ab;cd");
 }
 
+// The network name's reply has no end of its own: a ";" inside the name looks like its close. The
+// unit that stops behind such a ";" for any time shorter than the read time-out has its whole name
+// read, as the prescribed read has it, and the next write puts the same name back.
+TEST(PrescribedVsFastSplit, ANameBrokenBehindItsOwnSemicolonIsReadWholeAfterAnyPause) {
+    for (const int pauseMs : {1, 20, 25, 40, 100, 300, 490}) {
+        for (const QByteArray &name : {QByteArray("my;net"), QByteArray(";"), QByteArray("a;b;c;d")}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 ms, name %2").arg(pauseMs).arg(QString::fromLatin1(name)).toStdString());
+            const auto prepare = [&](OperationRun &run) {
+                run.unit.settings.network["WFPOINT"] = name;
+                // Broken behind the name's first ";".
+                splitReplyStartingWith(run, "WFPOINT=", 8 + name.indexOf(';') + 1, pauseMs);
+            };
+            const Scenario setup{"ReadText", Operation::Read, "1.01"};
+            const Outcome prescribed = runWith(setup, ReadMode::Prescribed, std::nullopt, prepare);
+            const Outcome fast = runWith(setup, ReadMode::Whole, std::nullopt, prepare);
+            EXPECT_TRUE(fast.fields.contains("WiFiName=" + QString::fromLatin1(name)));
+            expectSame(prescribed, fast);
+
+            // A write that changes only the port puts the name back as the unit held it.
+            OperationRun run(setup, ReadMode::Whole);
+            prepare(run);
+            ASSERT_TRUE(ReadSettings(run.session) == ReadOutcome::Read);
+            run.driver.splits().clear();
+            run.record.setText(Field::port, "2225");
+            ASSERT_TRUE(WriteSettings(run.session, nullptr).written()) << run.status.text().toStdString();
+            EXPECT_EQ(run.unit.settings.network["WFPOINT"], name);
+            EXPECT_EQ(run.unit.settings.network["SERPORT"], "2225");
+        }
+    }
+}
+
 // The waits that are gone: what the healthy operations cost in virtual time either way. A reply
-// shorter than the size asked for is taken once the line has stayed quiet behind it: briefly
-// behind a reply its form closes, longer behind the network name, which may hold its closing ";".
+// shorter than the size asked for is taken once the line has stayed quiet briefly behind it where
+// its form closes it; the network name, which may hold its closing ";", still sits out the time-out.
 TEST(PrescribedVsFastTime, HealthyOperationsNoLongerSitOutTheTimeOut) {
     constexpr std::int64_t closed = StrayPauseMs + HandOverMs;
-    constexpr std::int64_t open = ReplyPauseMs + HandOverMs;
+    constexpr std::int64_t open = DeviceLink::ReadTimeoutMs;
     const struct {
         Scenario setup;
         std::int64_t prescribedMs;

@@ -1,7 +1,8 @@
 // Reply breaks anywhere: every reply of a read, a write, a debug-log copy and a clear, broken in two
-// at each of its bytes with a pause of 1, 5 or 20 ms before its rest, on every firmware, with
-// values that hold what could end a reply early. The program's way must leave exactly what the
-// prescribed way leaves.
+// at each of its bytes with a pause before its rest, on every firmware, with values that hold what
+// could end a reply early. The pauses run from the bridge's own packet gaps (1 ms) to just short of
+// the read time-out (490 ms): a unit may stop anywhere in that range, and whatever it does, the
+// program's way must leave exactly what the prescribed way leaves.
 
 #include "sim/virtual_d2xx.h"
 #include "tests/support/split_sweep.h"
@@ -23,11 +24,11 @@ TEST_P(SplitSweep, EveryBreakOfEveryReplyEndsAsPrescribed) {
 
     QElapsedTimer wall;
     wall.start();
-    const SweepFigures figures = SweepEveryBreak(c, rig, {1, 5, 20});
+    const SweepFigures figures = SweepEveryBreak(c, rig, {1, 5, 20, 25, 100, 300, 490});
     RecordProperty("replies", figures.replies);
     RecordProperty("runs", figures.runs);
     RecordProperty("wall_ms", static_cast<int>(wall.elapsed()));
-    EXPECT_GE(figures.runs, 3 * figures.replies) << "every reply broken at least once";
+    EXPECT_GE(figures.runs, 7 * figures.replies) << "every reply broken at least once";
 }
 
 std::vector<SweepCase> cases() {

@@ -118,9 +118,9 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
          "SERIP=10.0.0.1", "GSERIP$", 0, "10.0.0.", false, 500, 500},
         {"key-value with bytes behind its closing byte", TextCommand::format("GSERPORT$"),
          ReplyShape::keyValue("SERPORT", 15), "SERPORT=22;xy", "GSERPORT$", 0, "22;x", false, 500, 500},
+        // A name may hold its closing byte: nothing tells it is whole before the time-out.
         {"network name holding the closing byte", TextCommand::format("GWFPOINT$"),
-         ReplyShape::keyText("WFPOINT", 44), "WFPOINT=ab;cd;", "GWFPOINT$", 0, "ab;cd", false, 500,
-         ReplyPauseMs + HandOverMs},
+         ReplyShape::keyText("WFPOINT", 44), "WFPOINT=ab;cd;", "GWFPOINT$", 0, "ab;cd", false, 500, 500},
         {"key number closed by a carriage return", TextCommand::format("GDHCP$"),
          ReplyShape::keyNumber("DHCP", 8), "DHCP=0\r", "GDHCP$", 0, "0", false, 500, 500},
         {"key-value of full size",
@@ -196,7 +196,7 @@ TEST_F(TextExchange, EachReplyFormIsAcceptedAtTheFirstAttempt) {
 
 // When a reply of each shape counts as whole, byte by byte as it could arrive: never before all of
 // it is in, since the rest would then be purged and the reply judged cut short. A network name may
-// hold its closing byte, so it looks whole early; it is then taken only after a longer quiet.
+// hold its closing byte, so nothing in it shows its end.
 TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
     const QByteArray key64("ab;d;", 5);
     const QByteArray key128("a;c;e;g;i;k;m", 13);
@@ -219,8 +219,8 @@ TEST(ReplyShapeEnd, AReplyIsWholeOnlyWhenAllOfItIsIn) {
          21},
         {"no key", ReplyShape::keyNumber("WKEY", 22), "WKEY=0:;", 8},
         {"key type not yet told", ReplyShape::keyNumber("WKEY", 22), "WKEY=;", -1},
-        // A name may hold the closing byte: only a pause longer than any inside a reply ends it.
-        {"network name", ReplyShape::keyText("WFPOINT", 44), "WFPOINT=ab;cd;", 11, ReplyPauseMs + HandOverMs},
+        // A name may hold the closing byte: it is never whole before its full size.
+        {"network name", ReplyShape::keyText("WFPOINT", 44), "WFPOINT=ab;cd;", -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,11 +44,12 @@ TEST_P(StationTest, WritesEveryUnitOnceWithItsOwnNumberAndRecordsEach) {
     EXPECT_TRUE(driver.unit(0).requests().isEmpty());
 }
 
+// The key echo exists on the text path only: the framed exchange carries the key in a record.
+class TextPathStation : public StationTest {};
+
 // A unit that echoes the key command wrongly: its reply carries the key's raw bytes, which the
 // typed hexadecimal text never shows. The report leaves the window, so it holds neither.
-TEST_P(StationTest, AMisEchoedKeyLeavesNoTraceInTheReport) {
-    if (QByteArray(GetParam()) >= "1.02")
-        GTEST_SKIP() << "the framed exchange has no key echo";
+TEST_P(TextPathStation, AMisEchoedKeyLeavesNoTraceInTheReport) {
     record.setFlag(Field::WEP, true);
     record.setFlag(Field::bit64, true);
     record.setText(Field::WiFiKey, "4B6579215A"); // "Key!Z"
@@ -64,6 +65,35 @@ TEST_P(StationTest, AMisEchoedKeyLeavesNoTraceInTheReport) {
         EXPECT_FALSE(csv.contains(secret)) << csv.toStdString();
     }
 }
+
+// A key whose bytes hold a line end or another control byte, at every position of a 64-bit and a
+// 128-bit key: the mis-echo splits the row's text across lines, and none of the key shows.
+TEST_P(TextPathStation, AMisEchoedKeyHoldingControlBytesLeavesNoTrace) {
+    record.setFlag(Field::WEP, true);
+    for (const bool bit64 : {true, false}) {
+        record.setFlag(bit64 ? Field::bit64 : Field::bit128, true);
+        const int length = bit64 ? 5 : 13;
+        for (const char control : {'\x0A', '\x0D', '\x01', '\x1B', '\x7F', ';'}) {
+            for (int at = 0; at < length; ++at) {
+                QByteArray key(length, 'K');
+                key[at] = control;
+                SCOPED_TRACE(key.toHex().toStdString());
+                record.setText(Field::WiFiKey, QString::fromLatin1(key.toHex()));
+                const int unit = plug(12000 + driver.deviceCount());
+                driver.unit(unit).setFault("WKEY", Fault::WrongEcho);
+                pass();
+                driver.setPlugged(unit, false);
+                const QString result = station.batch().rows().last().result;
+                EXPECT_EQ(result, "Ошибка настройки шифрования: ***");
+                const QByteArray csv = BatchReportCsv(station.batch());
+                EXPECT_FALSE(csv.contains("KK")) << csv.toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextProtocol, TextPathStation, ::testing::Values("0.99", "1.01"),
+                         [](const auto &info) { return "v" + std::string(info.param).erase(1, 1); });
 
 TEST_P(StationTest, AUnitDoneInThisBatchIsWrittenAgainOnlyWhenTheEngineerSaysSo) {
     const int unit = plug(12345);
