@@ -231,6 +231,10 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
 }
 
 bool SettingsReader::run() {
+    // What the record knew as the unit's belongs to the unit read before; what lands now is this
+    // one's, a write later sends it back as it came unless someone changes it.
+    record_.forgetUnitValues();
+    ConfigRecord::FromUnit landing(record_);
     // Until the version is known, only its own step is foreseen.
     Progress::plan(steps_, 1);
     if (!link_.Open()) {

@@ -20,7 +20,9 @@ QString notConfigured();
 // Panel16), then, unless UnReadBox is checked, reads the whole configuration into the record, as
 // framed parameter records from firmware 1.02 on and as text queries before. Every value lands
 // through the record's setters, so its rules fire in the middle of the decoding, in the order of
-// the queries.
+// the queries; the record then holds what the unit holds whatever it held before (a fresh record,
+// the window's). The record remembers what landed as the unit's (ConfigRecord::FromUnit), forgetting
+// what an earlier read left there.
 //
 // How it ended: Read when the unit answered the version query and either the settings were
 // skipped, the framed read succeeded, or every fatal text query succeeded; Failed otherwise, or

@@ -95,24 +95,46 @@ const Field kClamped[] = {
     Field::Usr2,       Field::CounterTime,    Field::CounterTime34,
 };
 
+// The fields of the control points that go back as the unit holds them (ConfigRecord::heldPoint):
+// neither brought into range nor filled, so that their bytes stay the unit's.
+bool inHeldPoint(const ConfigRecord &record, Field field) {
+    for (int n = 1; n <= 3; ++n) {
+        const PointFields &p = pointFields(n);
+        for (const Field member : {p.Latd, p.Latm, p.Latmm, p.Lond, p.Lonm, p.Lonmm, p.Rad, p.OnTime})
+            if (member == field)
+                return !record.heldPoint(n).isEmpty();
+    }
+    return false;
+}
+
 void clampToRange(ConfigRecord &record, Field field) {
+    if (inHeldPoint(record, field))
+        return;
     const FieldRange &range = *fieldInfo(field).range;
     const int value = StrToInt(record.text(field), field);
     if (!range.contains(value))
         record.setText(field, QString::number(range.limited(value)));
 }
 
+// An address the unit already holds and nobody changed goes back as it came (a host name, three
+// numbers): the unit took it that way. What the engineer or a profile sets must be an address.
+bool setAddress(const ConfigRecord &record, Field field) {
+    return record.heldAsRead(field) || IsIpv4Address(record.text(field));
+}
+
 std::optional<QString> addressRefusal(const ConfigRecord &record) {
-    if (!IsIpv4Address(record.text(Field::ip)))
+    if (!setAddress(record, Field::ip))
         return ValidationTexts::serverAddress();
     if (!record.flag(Field::AutoIP)) {
-        if (!IsIpv4Address(record.text(Field::DevIP)))
+        if (!setAddress(record, Field::DevIP))
             return ValidationTexts::deviceAddress();
-        if (!IsIpv4Address(record.text(Field::Netmask)))
+        if (!setAddress(record, Field::Netmask))
             return ValidationTexts::deviceNetmask();
-        if (!IsIpv4Address(record.text(Field::DefGW)))
+        if (!setAddress(record, Field::DefGW))
             return ValidationTexts::gateway();
     }
+    if (record.heldAsRead(Field::port))
+        return std::nullopt;
     const QString port = record.text(Field::port);
     const auto number = TryStrToInt(port);
     // Digits only: the port travels as typed in the text command, so "+80" must not pass.
@@ -233,6 +255,8 @@ std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &st
             clampToRange(record, info.field);
 
     for (int n = 1; n <= 3; ++n) {
+        if (!record.heldPoint(n).isEmpty())
+            continue;
         const PointFields &p = pointFields(n);
         for (const Field field : {p.Latd, p.Lond, p.Latm, p.Lonm, p.Latmm, p.Lonmm})
             if (record.text(field).isEmpty())

@@ -50,6 +50,11 @@ QString keyCommandEndPair();                      // a hexadecimal key holding t
 // the write before anything is sent: ConversionError escapes to the caller (fields corrected before
 // it keep their corrections). A control point off the globe is refused last, with a red text that
 // names it; the corrections made before stay, as with a conversion error.
+//
+// What the unit already holds and nobody changed since the read (ConfigRecord::heldAsRead) goes
+// back as it came: an address or port the unit took is not refused, and a control point held as
+// read is neither corrected, filled nor checked (its own bytes are sent). The "$" and control
+// character refusals stand for every text: they would change another command.
 std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &status);
 
 // True when text is four decimal numbers 0..255 separated by dots, and nothing else.

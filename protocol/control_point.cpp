@@ -3,8 +3,6 @@
 #include "protocol/parameter_block.h"
 #include "record/conversion_error.h"
 
-#include <algorithm>
-
 namespace {
 
 using namespace PointUnits;
@@ -42,23 +40,14 @@ void decodeCoordinate(ConfigRecord &record, std::uint32_t value, Field degrees, 
     record.setText(fraction, QStringLiteral("%1").arg(v % MinuteUnits, 5, 10, QLatin1Char('0')));
 }
 
-// Whether a coordinate read off the unit (hemisphere bit cleared) names a place: whole minutes
-// 0..59 and nothing beyond maxDegrees, exactly what the write would take back.
-bool onGlobe(std::uint32_t v, int maxDegrees) {
-    return (v % DegreeUnits) / MinuteUnits <= 59 && v <= std::uint32_t(maxDegrees) * DegreeUnits;
-}
-
-// An unset point as a fresh window shows it: no coordinates, the hemispheres' defaults.
-void clearCoordinates(ConfigRecord &record, const PointFields &p) {
-    for (const Field field : {p.Latd, p.Latm, p.Latmm, p.Lond, p.Lonm, p.Lonmm})
-        record.setText(field, QString());
-    record.setText(p.NS, fieldInfo(p.NS).defaultText);
-    record.setText(p.EW, fieldInfo(p.EW).defaultText);
-}
-
 } // namespace
 
 ControlPointBytes EncodeControlPoint(ConfigRecord &record, int n, PointNumbers numbers, FractionFill fill) {
+    // A point nobody changed since it was read goes back as the unit holds it, whatever it holds:
+    // the fields cannot say everything its bytes do (other flag bits, seconds of the on-time, a
+    // place off the globe, erased flash).
+    if (const QByteArray held = record.heldPoint(n); !held.isEmpty())
+        return {held, QString()};
     const PointFields &p = pointFields(n);
     std::uint32_t flags = 0xFFFFFFFFu;
     if (record.flag(p.InOut))
@@ -108,28 +97,17 @@ void DecodeControlPoint(ConfigRecord &record, int n, const std::uint8_t *bytes, 
     record.setFlag(p.OutOut, !(flags & OutOutBit));
     record.setFlag(p.OutGPRS, !(flags & OutGprsBit));
 
-    // Erased flash (a point never written) holds nothing worth showing: the point starts as in a
-    // fresh window, so that writing the window back gives the unit a point it can use.
-    const bool erased = std::all_of(bytes, bytes + Size, [](std::uint8_t b) { return b == 0xFF; });
+    // Shown as the unit holds it, erased flash and places off the globe included: blank fields
+    // would go back as 0 degrees 0 minutes with the point's flags still armed.
     const std::uint32_t latitude = get32(bytes + 4);
     const std::uint32_t longitude = get32(bytes + 8);
-    if (!erased && onGlobe(latitude & ~HemisphereBit, LatitudeMax) &&
-        onGlobe(longitude & ~HemisphereBit, LongitudeMax)) {
-        record.setText(p.NS, (latitude & HemisphereBit) ? QStringLiteral("S") : QStringLiteral("N"));
-        decodeCoordinate(record, latitude, p.Latd, p.Latm, p.Latmm);
-        record.setText(p.EW, (longitude & HemisphereBit) ? QStringLiteral("W") : QStringLiteral("E"));
-        decodeCoordinate(record, longitude, p.Lond, p.Lonm, p.Lonmm);
-    } else {
-        // Shown as read, such a coordinate would refuse every later write until retyped.
-        clearCoordinates(record, p);
-    }
-    if (erased) {
-        record.setText(p.Rad, fieldInfo(p.Rad).defaultText);
-        record.setText(p.OnTime, fieldInfo(p.OnTime).defaultText);
-        return;
-    }
+    record.setText(p.NS, (latitude & HemisphereBit) ? QStringLiteral("S") : QStringLiteral("N"));
+    decodeCoordinate(record, latitude, p.Latd, p.Latm, p.Latmm);
+    record.setText(p.EW, (longitude & HemisphereBit) ? QStringLiteral("W") : QStringLiteral("E"));
+    decodeCoordinate(record, longitude, p.Lond, p.Lonm, p.Lonmm);
     const std::uint32_t rad = get32(bytes + 12);
     record.setText(p.Rad, radius == RadiusSign::Signed ? QString::number(static_cast<std::int32_t>(rad))
                                                        : QString::number(rad));
     record.setText(p.OnTime, QString::number(get32(bytes + 16) / 60u));
+    record.keepHeldPoint(n, QByteArray(reinterpret_cast<const char *>(bytes), Size));
 }

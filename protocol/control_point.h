@@ -38,12 +38,16 @@ struct ControlPointBytes {
 };
 
 // Builds point n (1..3) from the record, writing the filled-up fractions back into it. A
-// coordinate text that is not a whole number throws ConversionError.
+// coordinate text that is not a whole number throws ConversionError. A point the record holds as it
+// was read (ConfigRecord::heldPoint) is given back as the unit's own bytes, neither filled nor
+// checked.
 ControlPointBytes EncodeControlPoint(ConfigRecord &record, int n, PointNumbers numbers, FractionFill fill);
 
 // How the radius word is shown: as a signed or as an unsigned 32-bit number.
 enum class RadiusSign { Signed, Unsigned };
 
-// Applies the 20 bytes of point n (1..3) to the record. Fractions are shown with five digits so
-// that they keep their place behind the minute's point.
+// Applies the 20 bytes of point n (1..3) to the record, whatever they hold (erased flash, minutes
+// above 59, degrees off the globe), and keeps them as the unit's while the record takes values
+// from the unit. Fractions are shown with five digits so that they keep their place behind the
+// minute's point.
 void DecodeControlPoint(ConfigRecord &record, int n, const std::uint8_t *bytes, RadiusSign radius);

@@ -354,15 +354,21 @@ void DecodeInputEntry(ConfigRecord &record, int n, const std::uint8_t *entry) {
     const InputFields &input = inputFields(n);
     const std::uint8_t flags = entry[0];
     // The order matters: each setter fires its rules at once, as a click would.
+    const std::uint32_t word = get32(entry + 1);
+    const QString averaging = QString::number((word >> 10) & 0x3F);
     if (n <= 2) {
-        const std::uint32_t word = get32(entry + 1);
         record.setText(analogFields(n).Ain, QString::number(word & 0x3FF));
-        record.setText(analogFields(n).Usr, QString::number((word >> 10) & 0x3F));
+        record.setText(analogFields(n).Usr, averaging);
     }
     record.setFlag(input.GPRS, !(flags & 0x04));
     record.setChoice(input.InputBox, (flags & 0x01) ? 0 : 1);
-    if (n <= 2)
+    if (n <= 2) {
         record.setFlag(analogFields(n).AnalogWrite, !(flags & 0x08));
+        // Checking "record as digital" sets the averaging period to 1 as a click does; the unit's
+        // own period lands again behind it, so the record holds what the unit holds whatever the
+        // record held before the read (a fresh one reads like the window's).
+        record.setText(analogFields(n).Usr, averaging);
+    }
     if (n == 1)
         record.setChoice(Field::AnalogMethod, (flags & 0x10) ? 1 : 0);
     if (!(flags & 0x40))
@@ -404,6 +410,9 @@ std::optional<std::uint32_t> EncodeCoordinate(const QString &degrees, const QStr
 
 std::optional<QString> validateCoordinates(const ConfigRecord &record) {
     for (int n = 1; n <= 3; ++n) {
+        // A point nobody changed goes back as the unit holds it; only a point that is set is checked.
+        if (!record.heldPoint(n).isEmpty())
+            continue;
         const PointFields &point = pointFields(n);
         // Name the texts as they stand, before the fractions are filled up.
         for (Field field : {point.Latd, point.Latm, point.Latmm, point.Lond, point.Lonm, point.Lonmm})
@@ -419,6 +428,7 @@ std::optional<QString> validateCoordinates(const ConfigRecord &record) {
 }
 
 Record3Bytes EncodeRecord3(ConfigRecord &record) {
+    // Points held as read come back as the unit's own bytes (EncodeControlPoint).
     QByteArray bytes;
     for (int n = 1; n <= 3; ++n) {
         ControlPointBytes point =

@@ -40,7 +40,8 @@ void DecodeRecord1(ConfigRecord &record, const std::uint8_t *bytes);
 QByteArray EncodeRecord2(const ConfigRecord &record);
 void DecodeRecord2(ConfigRecord &record, const std::uint8_t *bytes);
 // One 5-byte input entry (flags, then for inputs 1 and 2 the analog word), the same in the text
-// commands' reply and in record 2, into the fields of input n (1..4).
+// commands' reply and in record 2, into the fields of input n (1..4). The rules fire as the fields
+// land; the averaging period the unit holds stands at the end, whatever the record held before.
 void DecodeInputEntry(ConfigRecord &record, int n, const std::uint8_t *entry);
 
 // Record 3: three control points. Encoding fills each minute fraction up to five digits in the
@@ -58,7 +59,8 @@ void DecodeRecord3(ConfigRecord &record, const std::uint8_t *bytes);
 // point's coordinates are whole numbers (else ConversionError naming the text as it stands) and
 // lie on the globe: latitude at most 90 degrees, longitude at most 180, minutes 0..59, the
 // five-digit fraction 0..99999, nothing negative. Returns the red text for the first point that
-// is not, or nothing. Empty fields are not filled here; they fail as conversions.
+// is not, or nothing. Empty fields are not filled here; they fail as conversions. A point held as
+// read (ConfigRecord::heldPoint) goes back as the unit's bytes and is not checked.
 std::optional<QString> validateCoordinates(const ConfigRecord &record);
 
 // A coordinate in the unit's form: bits 0-30 degrees * 10 000 000 + minutes * 100 000 + fraction

@@ -88,6 +88,7 @@ QString ConfigRecord::choiceText(Field field) const {
 bool ConfigRecord::setText(Field field, const QString &value) {
     if (!isKind(field, FieldKind::Text))
         return false;
+    noteLanded(field);
     Value &stored = values_[at(field)];
     if (stored.text == value)
         return true;
@@ -103,6 +104,7 @@ bool ConfigRecord::setChoice(Field field, int index) {
     // trigger state it would clear every flag bit), so the choice keeps its item.
     if (info.kind != FieldKind::Choice || index < 0 || index >= info.items.size())
         return false;
+    noteLanded(field);
     Value &stored = values_[at(field)];
     if (stored.choice == index)
         return true;
@@ -115,13 +117,14 @@ bool ConfigRecord::setChoice(Field field, int index) {
 bool ConfigRecord::setFlag(Field field, bool value) {
     if (!isKind(field, FieldKind::Flag))
         return false;
-    if (values_[at(field)].flag == value)
-        return true;
     for (int n = 1; n <= 4; ++n) {
         // Mode A cannot simply go off: which of the counter modes would be on instead?
-        if (field == inputFields(n).RadioButton && !value)
+        if (field == inputFields(n).RadioButton && !value && values_[at(field)].flag)
             return false;
     }
+    noteLanded(field);
+    if (values_[at(field)].flag == value)
+        return true;
     Batch batch(*this);
     assignFlag(field, value);
     applyFlagRules(field, value);
@@ -131,6 +134,7 @@ bool ConfigRecord::setFlag(Field field, bool value) {
 bool ConfigRecord::setTime(Field field, QTime value) {
     if (!isKind(field, FieldKind::Time) || !value.isValid())
         return false;
+    noteLanded(field);
     const QTime minutes(value.hour(), value.minute());
     Value &stored = values_[at(field)];
     if (stored.time == minutes)
@@ -142,6 +146,7 @@ bool ConfigRecord::setTime(Field field, QTime value) {
 }
 
 void ConfigRecord::assignFlag(Field field, bool value) {
+    noteLanded(field);
     Value &stored = values_[at(field)];
     if (stored.flag == value)
         return;
@@ -215,6 +220,7 @@ void ConfigRecord::setDefault(Field field) {
 }
 
 void ConfigRecord::resetToDefaults() {
+    forgetUnitValues();
     Batch batch(*this);
     for (const FieldInfo &info : allFields())
         setDefault(info.field);
@@ -239,6 +245,9 @@ void ConfigRecord::copyValuesFrom(const ConfigRecord &other) {
     firmwareVersion_ = other.firmwareVersion_;
     deviceMac_ = other.deviceMac_;
     utcOffsetMinutes_ = other.utcOffsetMinutes_;
+    // An operation on a copy, and the window taking the copy back, keep what the unit gave.
+    asRead_ = other.asRead_;
+    heldPoints_ = other.heldPoints_;
 }
 
 bool ConfigRecord::sameValues(const ConfigRecord &other) const {
@@ -251,6 +260,59 @@ bool ConfigRecord::sameValues(const ConfigRecord &other) const {
     }
     return firmwareVersion_ == other.firmwareVersion_ && deviceMac_ == other.deviceMac_ &&
            utcOffsetMinutes_ == other.utcOffsetMinutes_;
+}
+
+ConfigRecord::FromUnit::FromUnit(ConfigRecord &record) : record_(record) {
+    ++record_.fromUnitDepth_;
+}
+
+ConfigRecord::FromUnit::~FromUnit() {
+    if (--record_.fromUnitDepth_ > 0)
+        return;
+    // The values as the read left them, its rules applied: what a write sends back untouched.
+    for (Field field : record_.landed_)
+        record_.asRead_[at(field)] = record_.values_[at(field)];
+    record_.landed_.clear();
+}
+
+void ConfigRecord::noteLanded(Field field) {
+    if (fromUnitDepth_ > 0 && std::find(landed_.begin(), landed_.end(), field) == landed_.end())
+        landed_.push_back(field);
+}
+
+void ConfigRecord::forgetUnitValues() {
+    asRead_.fill(std::nullopt);
+    for (QByteArray &point : heldPoints_)
+        point.clear();
+    landed_.clear();
+}
+
+bool ConfigRecord::heldAsRead(Field field) const {
+    const std::optional<Value> &read = asRead_[at(field)];
+    if (!read)
+        return false;
+    const Value &now = values_[at(field)];
+    return now.text == read->text && now.choice == read->choice && now.flag == read->flag &&
+           now.time == read->time;
+}
+
+void ConfigRecord::keepHeldPoint(int n, const QByteArray &bytes) {
+    if (fromUnitDepth_ > 0 && n >= 1 && n <= 3)
+        heldPoints_[static_cast<std::size_t>(n - 1)] = bytes;
+}
+
+QByteArray ConfigRecord::heldPoint(int n) const {
+    if (n < 1 || n > 3)
+        return QByteArray();
+    const QByteArray &bytes = heldPoints_[static_cast<std::size_t>(n - 1)];
+    if (bytes.isEmpty())
+        return bytes;
+    const PointFields &p = pointFields(n);
+    for (Field field : {p.Latd, p.Latm, p.Latmm, p.NS, p.Lond, p.Lonm, p.Lonmm, p.EW, p.Rad, p.InOut,
+                        p.OutOut, p.InGPRS, p.OutGPRS, p.OnTime})
+        if (!heldAsRead(field))
+            return QByteArray();
+    return bytes;
 }
 
 void ConfigRecord::AnalogDefaultClick() {

@@ -2,6 +2,7 @@
 
 #include "record/fields.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 using MacAddress = std::array<std::uint8_t, 6>;
@@ -62,6 +64,31 @@ public:
     void copyValuesFrom(const ConfigRecord &other);
     // Whether every value and the identity are equal.
     bool sameValues(const ConfigRecord &other) const;
+
+    // What the unit gave at the last read. While a FromUnit lives, every field a setter names (the
+    // fields its rules change included) lands as the unit's; when the outermost one ends, their
+    // values are remembered as read. A value nobody changed since is sent back as it came: the
+    // checks before a write are for what the engineer or a profile sets, not for what the unit
+    // already holds and took that way.
+    class FromUnit {
+    public:
+        explicit FromUnit(ConfigRecord &record);
+        ~FromUnit();
+        FromUnit(const FromUnit &) = delete;
+        FromUnit &operator=(const FromUnit &) = delete;
+
+    private:
+        ConfigRecord &record_;
+    };
+    // Nothing is known as the unit's any more (a new read begins, the defaults are set).
+    void forgetUnitValues();
+    // Whether the field holds exactly the value the last read gave it.
+    bool heldAsRead(Field field) const;
+    // The 20 bytes of control point n (1..3) as the unit holds them, kept by the read while a
+    // FromUnit lives (ignored otherwise). heldPoint gives them back only while every field of the
+    // point still holds what they decoded to; empty otherwise.
+    void keepHeldPoint(int n, const QByteArray &bytes);
+    QByteArray heldPoint(int n) const;
     // The window's bulk buttons.
     void AnalogDefaultClick();
     void DigitDefaultClick();
@@ -118,10 +145,16 @@ private:
     void applyFlagRules(Field field, bool value);
     void markChanged(Field field);
     void setDefault(Field field);
+    void noteLanded(Field field);
 
     std::array<Value, kFieldCount> values_;
     std::vector<Field> changed_;
     int batchDepth_ = 0;
+
+    std::array<std::optional<Value>, kFieldCount> asRead_;
+    std::array<QByteArray, 3> heldPoints_;
+    std::vector<Field> landed_;
+    int fromUnitDepth_ = 0;
 
     int firmwareVersion_ = 0;
     MacAddress deviceMac_{0x00, 0x50, 0x25, 0x00, 0x00, 0x00};

@@ -273,7 +273,9 @@ TEST_F(SettingsRead, InputRecordsFireTheRulesInTheirOrder) {
         {"bits 5 and 6 set: ordinary", 0x7F, false, Field::RadioButton1, false, "5"},
         {"WiFi on and counter B: WiFi off", 0x5B, false, Field::CheckBox1, false, "5"},
         {"WiFi on, ordinary input", 0x7B, false, Field::RadioButton1, true, "5"},
-        {"record as digital checks it and resets averaging", 0x77, false, Field::RadioButton1, false, "1"},
+        // The click's rule fires, and the period the unit holds lands behind it.
+        {"record as digital checks it and keeps the unit's averaging", 0x77, false, Field::RadioButton1,
+         false, "5"},
         {"record as digital already checked keeps averaging", 0x77, true, Field::RadioButton1, false, "5"},
     };
     for (const Case &c : cases) {

@@ -328,3 +328,68 @@ TEST_F(Validation, ANumberFieldThatIsNoNumberStopsTheWriteBeforeTheLinkOpens) {
 }
 
 } // namespace
+
+namespace {
+
+// A text that would change another command is refused even when the unit holds it and nobody
+// touched it: held as read, it would still end its command early or reach the unit raw.
+TEST_F(Validation, HeldTextsThatWouldChangeACommandAreStillRefused) {
+    const struct {
+        Field field;
+        QString text;
+        QString refusal;
+    } cases[] = {
+        {Field::ip, "10.0.0.1$GDHCP", ValidationTexts::commandEnd(fieldInfo(Field::ip).caption)},
+        {Field::port,
+         QString("22\x01"
+                 "4"),
+         ValidationTexts::controlCharacter(fieldInfo(Field::port).caption)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        SetUp();
+        {
+            ConfigRecord::FromUnit landing(record);
+            record.setText(c.field, c.text);
+        }
+        ASSERT_TRUE(record.heldAsRead(c.field));
+        EXPECT_FALSE(validate());
+        EXPECT_EQ(status.text(), c.refusal);
+        record.setText(c.field, fieldInfo(c.field).defaultText);
+    }
+}
+
+// A control point held as read is neither corrected nor filled: its radius below 10 and its
+// on-time above an hour stay; once a field of it changes it is corrected as any other.
+TEST_F(Validation, AHeldPointIsNotCorrectedAChangedOneIs) {
+    const QByteArray held = QByteArray::fromHex("ffffffff"
+                                                "00000000"
+                                                "00000000"
+                                                "05000000"
+                                                "100e0000");
+    {
+        ConfigRecord::FromUnit landing(record);
+        record.setText(Field::Point1Rad, "5");
+        record.setText(Field::edPoint1OnTime, "90");
+        for (const Field f :
+             {Field::Point1Latd, Field::Point1Latm, Field::Point1Latmm, Field::Point1Lond, Field::Point1Lonm,
+              Field::Point1Lonmm, Field::Point1NS, Field::Point1EW, Field::Point1InGPRS, Field::Point1OutGPRS,
+              Field::Point1InOut, Field::Point1OutOut})
+            record.setText(f, record.text(f)), record.setFlag(f, record.flag(f));
+        record.keepHeldPoint(1, held);
+    }
+    ASSERT_EQ(record.heldPoint(1), held);
+    ASSERT_TRUE(validate());
+    EXPECT_EQ(record.text(Field::Point1Rad), "5");
+    EXPECT_EQ(record.text(Field::edPoint1OnTime), "90");
+    EXPECT_EQ(record.text(Field::Point1Latd), "");
+
+    record.setText(Field::Point1Lonm, "7");
+    EXPECT_TRUE(record.heldPoint(1).isEmpty());
+    ASSERT_TRUE(validate());
+    EXPECT_EQ(record.text(Field::Point1Rad), "10");
+    EXPECT_EQ(record.text(Field::edPoint1OnTime), "60");
+    EXPECT_EQ(record.text(Field::Point1Latd), "0");
+}
+
+} // namespace

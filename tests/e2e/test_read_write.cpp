@@ -140,9 +140,9 @@ TEST_P(ReadWrite, WhatIsWrittenReadsBackIntoAWindowHoldingOtherValues) {
     }
 }
 
-// A unit whose control points hold erased flash (never written) shows them as unset points, and
-// the window read from it writes back: the points go out at 0 degrees with the default radius.
-TEST_P(ReadWrite, ErasedControlPointsReadAsUnsetAndWriteBack) {
+// A unit whose control points hold erased flash (never written) shows them as they decode, and
+// the window read from it writes them back as they were: erased, not 0 degrees with the flags armed.
+TEST_P(ReadWrite, ErasedControlPointsReadAsTheyAreAndGoBackErased) {
     const QByteArray firmware = GetParam();
     UnitRig w;
     w.useFirmware(firmware);
@@ -153,18 +153,16 @@ TEST_P(ReadWrite, ErasedControlPointsReadAsUnsetAndWriteBack) {
     ASSERT_TRUE(ReadSettings(w.session) == ReadOutcome::Read) << w.status.text().toStdString();
     for (int n = 1; n <= 3; ++n) {
         const PointFields &p = pointFields(n);
-        for (const Field field : {p.Latd, p.Latm, p.Lond, p.Lonm})
-            EXPECT_EQ(w.record.text(field), "") << fieldName(field).toStdString();
-        EXPECT_EQ(w.record.text(p.NS), "N");
-        EXPECT_EQ(w.record.text(p.Rad), "50");
+        for (const Field field : {p.Latd, p.Lond})
+            EXPECT_EQ(w.record.text(field), "214") << fieldName(field).toStdString();
+        EXPECT_EQ(w.record.text(p.NS), "S");
+        EXPECT_EQ(w.record.text(p.Rad), firmware >= "1.02" ? "4294967295" : "-1");
     }
 
     w.unit.clearLog();
     ASSERT_TRUE(WriteSettings(w.session, nullptr).written()) << w.status.text().toStdString();
     EXPECT_EQ(w.status.text(), "Данные успешно записаны в устройство");
     EXPECT_EQ(w.status.note(), "");
-    // Nothing checked, 0 degrees 0 minutes north and east, radius 50, the minute a silent point holds.
-    const QByteArray point = QByteArray::fromHex("ffffffff 00000000 00000000 32000000 3c000000");
     QByteArray sent;
     for (const QByteArray &request : w.unit.requests()) {
         if (request.startsWith("HDRV") && request[12] == char(131))
@@ -172,7 +170,7 @@ TEST_P(ReadWrite, ErasedControlPointsReadAsUnsetAndWriteBack) {
         else if (request.startsWith("GSM_SET_CPOINT"))
             sent += request.mid(16, 20);
     }
-    EXPECT_EQ(sent.toHex(), point.repeated(3).toHex());
+    EXPECT_EQ(sent.toHex(), QByteArray(60, '\xFF').toHex());
 }
 
 // Characters code page 1251 has no code for are refused before the link opens: the unit is sent

@@ -570,3 +570,42 @@ TEST(UtcOffset, TimeOfDayShiftWrapsAroundMidnight) {
 }
 
 } // namespace
+
+namespace {
+
+// What the unit gave: every field a setter names while a FromUnit lives, rules included, with the
+// value it had when the read ended; nothing set outside; a copy carries it; defaults forget it.
+TEST(ConfigRecordFromUnit, RemembersWhatTheReadLeftAndOnlyThat) {
+    ConfigRecord record;
+    record.setText(Field::ip, "10.0.0.1"); // before the read: the engineer's
+    {
+        ConfigRecord::FromUnit landing(record);
+        record.setText(Field::port, "2224"); // the value it had already: still the unit's
+        record.setText(Field::Usr1, "33");
+        record.setFlag(Field::AnalogWrite1, true); // the rule sets Usr1 "1"
+        record.setFlag(Field::GPRS2, true);        // the rule selects RadioButton2
+        record.keepHeldPoint(2, QByteArray(20, '\x01'));
+    }
+    record.keepHeldPoint(3, QByteArray(20, '\x02')); // outside a read: not the unit's
+    EXPECT_FALSE(record.heldAsRead(Field::ip));
+    EXPECT_TRUE(record.heldAsRead(Field::port));
+    EXPECT_TRUE(record.heldAsRead(Field::Usr1));
+    EXPECT_EQ(record.text(Field::Usr1), "1");
+    EXPECT_TRUE(record.heldAsRead(Field::RadioButton2));
+    EXPECT_TRUE(record.heldPoint(3).isEmpty());
+    // Point 2's bytes came in, but none of its fields: they say nothing of those bytes.
+    EXPECT_TRUE(record.heldPoint(2).isEmpty());
+
+    ConfigRecord copy;
+    copy.copyValuesFrom(record);
+    EXPECT_TRUE(copy.heldAsRead(Field::port));
+    copy.setText(Field::port, "9000");
+    EXPECT_FALSE(copy.heldAsRead(Field::port));
+    copy.setText(Field::port, "2224");
+    EXPECT_TRUE(copy.heldAsRead(Field::port)) << "the same text again is no change";
+
+    record.resetToDefaults();
+    EXPECT_FALSE(record.heldAsRead(Field::port));
+}
+
+} // namespace
