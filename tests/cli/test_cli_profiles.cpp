@@ -213,7 +213,7 @@ TEST_F(CliProfiles, AKeyHoldingALineEndLeavesNoTraceOnTheConsole) {
                  "--virtual", "--firmware", "1.01", "--wrong-echo-unit", "1"});
         EXPECT_EQ(station.exit, 1) << station.err.toStdString();
         const QByteArray report = readBytes(file("r.csv"));
-        EXPECT_TRUE(report.contains(";Ошибка настройки шифрования: ***;")) << report.toStdString();
+        EXPECT_TRUE(report.contains(";\"Ошибка настройки шифрования: ***\";")) << report.toStdString();
         for (const QByteArray &text : {write.err.toUtf8(), report, station.out, station.err.toUtf8()})
             EXPECT_FALSE(text.contains(k.clear)) << text.toStdString();
     }
