@@ -1,6 +1,7 @@
 #include "cli/console.h"
 #include "cli/registry_commands.h"
 #include "io/path_names.h"
+#include "registry/device_database.h"
 #include "registry/register_store.h"
 #include "registry/store_uri.h"
 
@@ -8,6 +9,12 @@
 
 std::unique_ptr<RegisterStore> OpenRegistryStore(const QString &database, QString *error, int *code) {
     const bool server = IsServerDatabase(database);
+    // A companion holds too little to be read or written as the database it stands beside.
+    if (const auto owner = server ? std::nullopt : DatabaseOfCompanion(WithDatabaseExtension(database))) {
+        *error = CompanionRefusedText(database, *owner);
+        *code = Exit::Usage;
+        return nullptr;
+    }
     auto store = OpenRegisterStore(server ? database : WithDatabaseExtension(database));
     if (const auto failure = store->connect()) {
         *error = RegistryTexts::cannotConnect(ServerShownName(database), *failure);

@@ -324,6 +324,30 @@ TEST_F(Cli, StationUsageMistakesExitTwoBeforeAnyUnitIsWritten) {
     EXPECT_FALSE(QFile::exists(db));
 }
 
+// A companion is no database: every command that takes --database refuses one by the database it
+// stands beside, and neither it nor that database is made or changed.
+TEST_F(Cli, ACompanionIsRefusedAsTheDatabaseByEveryCommand) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const QString companion = file("fleet-srv.qvx");
+    const QStringList cases[] = {
+        {"write", file("profile.ini"), "--database", companion, "--virtual"},
+        {"station", file("profile.ini"), "--database", companion, "--virtual", "--count", "1"},
+        {"history", "--database", companion},
+        {"export-db", "--database", companion, "-o", file("out.qvx")},
+        {"export-db", "--database", file("fleet-srv"), "-o", file("out.qvx")},
+    };
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result result = run(args);
+        EXPECT_EQ(result.exit, 2) << result.err.toStdString();
+        EXPECT_TRUE(
+            result.err.contains("файл -srv базы устройств " + file("fleet.qvx") + ", а не база устройств"))
+            << result.err.toStdString();
+    }
+    for (const char *name : {"fleet.qvx", "fleet-srv.qvx", "fleet-srv-srv.qvx", "out.qvx"})
+        EXPECT_FALSE(QFile::exists(file(name))) << name;
+}
+
 // A file the command would write that is also one it reads or writes for another purpose (under
 // another name too: a link, a companion) is refused before any unit is touched, and so is a file
 // that cannot be written; nothing is changed.
