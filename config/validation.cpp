@@ -86,14 +86,49 @@ std::optional<QString> sentTextRefusal(const ConfigRecord &record) {
     return std::nullopt;
 }
 
-// The numbers the write brings into their ranges (the field table's), in this order. A field that is
-// no whole number stops the write at its turn, and the fields before it keep their corrections.
-const Field kClamped[] = {
-    Field::AnalogTime, Field::Ain1,           Field::Ain2,           Field::Edit1,          Field::Edit2,
-    Field::OnTime1,    Field::OnTime2,        Field::OnTime3,        Field::Point1Rad,      Field::Point2Rad,
-    Field::Point3Rad,  Field::edPoint1OnTime, Field::edPoint2OnTime, Field::edPoint3OnTime, Field::Usr1,
-    Field::Usr2,       Field::CounterTime,    Field::CounterTime34,
+// The numbers the write brings into their ranges (the field table's), in this order, a field's lower
+// and upper limit each at its own turn. A field that is no whole number stops the write at its turn,
+// and the corrections made before it stay.
+enum class Limit { Lower, Upper, Both };
+struct Clamp {
+    Field field;
+    Limit limit;
 };
+const Clamp kClamps[] = {
+    {Field::AnalogTime, Limit::Both},
+    {Field::Ain1, Limit::Upper},
+    {Field::Ain2, Limit::Upper},
+    {Field::Edit1, Limit::Both},
+    {Field::Edit2, Limit::Both},
+    {Field::OnTime1, Limit::Both},
+    {Field::OnTime2, Limit::Both},
+    {Field::OnTime3, Limit::Both},
+    {Field::Point1Rad, Limit::Both},
+    {Field::Point2Rad, Limit::Both},
+    {Field::Point3Rad, Limit::Both},
+    {Field::edPoint1OnTime, Limit::Upper},
+    {Field::edPoint2OnTime, Limit::Upper},
+    {Field::edPoint3OnTime, Limit::Upper},
+    {Field::Ain1, Limit::Lower},
+    {Field::Ain2, Limit::Lower},
+    {Field::Usr1, Limit::Upper},
+    {Field::Usr2, Limit::Upper},
+    {Field::Usr1, Limit::Lower},
+    {Field::Usr2, Limit::Lower},
+    // A negative on-time would become a huge number of seconds in the control point's record.
+    {Field::edPoint1OnTime, Limit::Lower},
+    {Field::edPoint2OnTime, Limit::Lower},
+    {Field::edPoint3OnTime, Limit::Lower},
+    // The two counter periods travel as the two halves of one 32-bit number: a value past 16 bits
+    // would spill into the other half.
+    {Field::CounterTime, Limit::Both},
+    {Field::CounterTime34, Limit::Both},
+};
+
+bool inOrder(Field field) {
+    return std::any_of(std::begin(kClamps), std::end(kClamps),
+                       [field](const Clamp &c) { return c.field == field; });
+}
 
 // The fields of the control points that go back as the unit holds them (ConfigRecord::heldPoint):
 // neither brought into range nor filled, so that their bytes stay the unit's.
@@ -107,13 +142,16 @@ bool inHeldPoint(const ConfigRecord &record, Field field) {
     return false;
 }
 
-void clampToRange(ConfigRecord &record, Field field) {
+void clampToRange(ConfigRecord &record, Field field, Limit limit = Limit::Both) {
     if (inHeldPoint(record, field))
         return;
     const FieldRange &range = *fieldInfo(field).range;
     const int value = StrToInt(record.text(field), field);
-    if (!range.contains(value))
-        record.setText(field, QString::number(range.limited(value)));
+    if (range.contains(value))
+        return;
+    const int limited = range.limited(value);
+    if (limit == Limit::Both || (limit == Limit::Lower) == (limited > value))
+        record.setText(field, QString::number(limited));
 }
 
 // An address the unit already holds and nobody changed goes back as it came (a host name, three
@@ -246,12 +284,11 @@ std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &st
         status.show(*refusal, CommandInfo::Colour::Red);
         return std::nullopt;
     }
-    for (const Field field : kClamped)
-        clampToRange(record, field);
+    for (const Clamp &clamp : kClamps)
+        clampToRange(record, clamp.field, clamp.limit);
     // A ranged field the order above does not name yet comes after them, in table order.
     for (const FieldInfo &info : allFields())
-        if (info.range &&
-            std::find(std::begin(kClamped), std::end(kClamped), info.field) == std::end(kClamped))
+        if (info.range && !inOrder(info.field))
             clampToRange(record, info.field);
 
     for (int n = 1; n <= 3; ++n) {

@@ -173,8 +173,6 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     operations_ =
         std::make_unique<WindowOperations>(record_, link_, commandInfo_, *prompts_, std::move(parts));
     connect(operations_.get(), &WindowOperations::ended, this, &TMainForm::operationEnded);
-    // What the last operation ended with is that operation's alone.
-    connect(&operations_->runner(), &OperationRunner::started, this, [this] { writeCheckStopped_ = false; });
     hotKeys_ =
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
     qApp->installEventFilter(hotKeys_.get());

@@ -206,8 +206,9 @@ private:
     bool closeWhenDone_ = false;
     // The close waits for a write and its check: a failure it ends with keeps the window open.
     bool closeWaitsForWrite_ = false;
-    // The operation that ended last was a write whose check the engineer stopped: its red text
-    // tells no failure of the write.
+    // The last write or station pass was a write whose check the engineer stopped: its red text
+    // tells no failure of the write. Set when a write ends and cleared when a pass starts, never by
+    // a read that detection starts in between, so a close waiting for the write judges the write.
     bool writeCheckStopped_ = false;
     // Nothing runs before the settings are in: detection is held from construction to the end of
     // the first showing.

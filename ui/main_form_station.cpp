@@ -158,6 +158,8 @@ std::optional<bool> TMainForm::runStation() {
         stationUnitEntered_ = true;
         return enter();
     };
+    // A check stopped in a write before the pass is not the pass's: a failed unit keeps the window open.
+    writeCheckStopped_ = false;
     const bool started = operations_->run(
         [this, again, recordUnit](OperationRunner::Context &context) {
             *again = station_->RunPass(context.session(), context.recordOnOwner(recordUnit),

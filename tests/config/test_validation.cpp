@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -324,6 +326,41 @@ TEST_F(Validation, ANumberFieldThatIsNoNumberStopsTheWriteBeforeTheLinkOpens) {
         } catch (const ConversionError &error) {
             EXPECT_EQ(error.field(), field);
         }
+    }
+}
+
+// A non-number stops the corrections at its turn: a field's lower and upper limits each have their
+// own turn, so one limit of a field may have been applied and the other not yet.
+TEST_F(Validation, TheCorrectionsBeforeANonNumberStayAndTheLaterOnesAreNotMade) {
+    struct Case {
+        const char *name;
+        Field broken;
+        std::vector<std::tuple<Field, const char *, const char *>> fields; // set, then expected
+    };
+    const Case cases[] = {
+        {"Ain's upper limit comes before Edit1, its lower one after",
+         Field::Edit1,
+         {{Field::Ain1, "1", "1"}, {Field::Ain2, "5000", "1023"}, {Field::AnalogTime, "1", "10"}}},
+        {"an on-time's upper limit comes before Usr1, its lower one after",
+         Field::Usr1,
+         {{Field::edPoint1OnTime, "-4", "-4"}, {Field::edPoint2OnTime, "99", "60"}, {Field::Ain1, "1", "3"}}},
+        {"Usr2's upper limit comes before Usr1's lower one", Field::Usr2, {{Field::Usr1, "0", "0"}}},
+        {"the counters come last",
+         Field::CounterTime34,
+         {{Field::CounterTime, "70000", "65535"}, {Field::edPoint3OnTime, "-1", "0"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigRecord fresh;
+        UnitRig::makeWritable(fresh);
+        fresh.setText(Field::port, "2224");
+        for (const auto &[field, value, expected] : c.fields)
+            fresh.setText(field, value);
+        fresh.setText(c.broken, "x");
+        CommandInfo info;
+        EXPECT_THROW(ValidateForWrite(fresh, info), ConversionError);
+        for (const auto &[field, value, expected] : c.fields)
+            EXPECT_EQ(fresh.text(field), expected) << fieldName(field).toStdString();
     }
 }
 
