@@ -21,7 +21,7 @@ int ClearLogCommand::run() {
     if (const int code = selectUnit())
         return code;
     prompts_.assumeYes = o_.yes;
-    using Outcome = ServiceCommands::ClearOutcome;
+    using Outcome = ClearOutcome;
     const Outcome outcome = ServiceCommands(session()).ClearDebugLog();
 
     const QString &told = prompts_.lastText;

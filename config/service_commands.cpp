@@ -58,7 +58,7 @@ void ServiceCommands::tell(const QString &text, Prompts::Icon icon) {
     session_.prompts.message(ServiceTexts::caption(), text, icon, Prompts::Buttons::Ok);
 }
 
-ServiceCommands::ClearOutcome ServiceCommands::ClearDebugLog() {
+ClearOutcome ServiceCommands::ClearDebugLog() {
     DeviceLink &link = session_.link;
     LinkGuard guard(link);
     if (!link.Open()) {

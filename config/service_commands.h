@@ -37,7 +37,6 @@ public:
     // A Session is only references, so the commands keep their own copy for the whole run.
     explicit ServiceCommands(Session session);
 
-    using ClearOutcome = ::ClearOutcome;
     // Clears the unit's debug log after the engineer confirmed it; what became of it, as told.
     ClearOutcome ClearDebugLog();
     // Copies the log into a file the engineer chooses: the size the unit reports, or the full 3999

@@ -15,9 +15,7 @@
 #include <QTime>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <limits>
 #include <vector>
 
 namespace ProfileTexts {

@@ -17,8 +17,6 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
-#include <cctype>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>

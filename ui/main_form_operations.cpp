@@ -184,7 +184,7 @@ void TMainForm::FormKeyDown(HotKey key) {
     if (key == HotKey::None || operations_->isRunning())
         return;
     auto dialog = std::make_shared<Prompts::FileDialog>(service_->dlgSaveLog);
-    auto cleared = std::make_shared<std::optional<ServiceCommands::ClearOutcome>>();
+    auto cleared = std::make_shared<std::optional<ClearOutcome>>();
     operations_->run(
         [key, dialog, cleared](OperationRunner::Context &context) {
             ServiceCommands commands(context.session());
@@ -207,7 +207,7 @@ void TMainForm::FormKeyDown(HotKey key) {
         [this, dialog, cleared] {
             service_->dlgSaveLog = *dialog;
             // A clearing that was declined, or found no unit, did nothing to a unit.
-            using Outcome = ServiceCommands::ClearOutcome;
+            using Outcome = ClearOutcome;
             if (*cleared == Outcome::Cleared || *cleared == Outcome::Failed)
                 recordHistory(HistoryOperation::ClearLog, *cleared == Outcome::Cleared,
                               *cleared == Outcome::Cleared ? ServiceTexts::cleared()

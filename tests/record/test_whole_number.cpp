@@ -204,8 +204,8 @@ QStringList textsToCompare() {
                                "000000000000000000",
                                "0000000000000000001"};
     for (const QString &edge : edges)
-        for (const QString &prefix : {"", "+", "-", "0x", "0X", "00", "-0", " "})
-            for (const QString &suffix : {"", "0", " "})
+        for (const char *prefix : {"", "+", "-", "0x", "0X", "00", "-0", " "})
+            for (const char *suffix : {"", "0", " "})
                 texts.append(prefix + edge + suffix);
     return texts;
 }
