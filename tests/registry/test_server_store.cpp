@@ -101,7 +101,11 @@ TEST_F(ServerRegistry, KeepsOtherToolsFieldsAndTheLaterWrite) {
 
     // An entry written earlier that arrives later (from a pending file) does not replace it.
     PendingRegistry pending(pendingPath());
-    PendingRecord old{ServerIdentity(uri()), unitEntry(7, "OldPass1"), 1000, {historyRow(7, "station")}};
+    PendingRecord old;
+    old.database = ServerIdentity(uri());
+    old.entry = unitEntry(7, "OldPass1");
+    old.writtenAtMs = 1000;
+    old.rows = {historyRow(7, "station")};
     ASSERT_FALSE(pending.add(old));
     auto again = store();
     ASSERT_FALSE(again->connect());
