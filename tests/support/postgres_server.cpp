@@ -6,7 +6,9 @@
 #include <QProcessEnvironment>
 
 #include <cstdlib>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +57,24 @@ std::optional<QString> PostgresServer::run(const QStringList &command, QString *
     return std::nullopt;
 }
 
+void PostgresServer::listenOnLoopback() {
+    // A port the kernel hands out is free now; the server takes it a moment later.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QString PostgresServer::tcpUri(const QString &host, int port, const QString &database) {
+    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(kUser, host).arg(port).arg(database);
+}
+
 std::optional<QString> PostgresServer::start() {
     if (!QFile::exists(kBin + "initdb"))
         return QStringLiteral("%1initdb not found: install the postgresql package (scripts/setup)").arg(kBin);
@@ -83,10 +103,12 @@ std::optional<QString> PostgresServer::start() {
                                       "--pwfile=" + folder_ + "/pw", "-E", "UTF8", "--no-locale"}))
             return failure;
     }
-    if (const auto failure = run(
-            {kBin + "pg_ctl", "-D", folder_ + "/data", "-o",
-             QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c max_connections=40").arg(folder_),
-             "-l", folder_ + "/log", "-w", "start"})) {
+    if (const auto failure =
+            run({kBin + "pg_ctl", "-D", folder_ + "/data", "-o",
+                 QStringLiteral("-c listen_addresses='%1' -k %2 -c fsync=off -c max_connections=40%3")
+                     .arg(port_ ? QStringLiteral("127.0.0.1") : QString(), folder_,
+                          port_ ? QStringLiteral(" -p %1").arg(port_) : QString()),
+                 "-l", folder_ + "/log", "-w", "start"})) {
         QFile log(folder_ + "/log");
         log.open(QIODevice::ReadOnly);
         return *failure + QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll().right(2000));
@@ -109,8 +131,9 @@ std::optional<QString> PostgresServer::restart() {
 }
 
 QString PostgresServer::uri(const QString &database, bool withPassword) const {
-    return QStringLiteral("postgresql://%1%2@/%3?host=%4")
-        .arg(kUser, withPassword ? QStringLiteral(":") + kPassword : QString(), database, folder_);
+    return QStringLiteral("postgresql://%1%2@/%3?host=%4%5")
+        .arg(kUser, withPassword ? QStringLiteral(":") + kPassword : QString(), database, folder_,
+             port_ ? QStringLiteral("&port=%1").arg(port_) : QString());
 }
 
 std::optional<QString> PostgresServer::psql(const QString &database, const QString &sql) const {

@@ -19,6 +19,13 @@ public:
     PostgresServer();
     ~PostgresServer();
 
+    // Before the first start: the server also listens on 127.0.0.1, on a free port (for a proxy
+    // between a store and the server); uri() then names that port for the socket too.
+    void listenOnLoopback();
+    int loopbackPort() const { return port_; }
+    // A URI of a database over TCP: host as given ("127.0.0.1", "localhost"), port as given.
+    static QString tcpUri(const QString &host, int port, const QString &database);
+
     // Makes the cluster and starts the server; nothing, or why it could not.
     std::optional<QString> start();
     // Stops it (the data stay) and starts it again.
@@ -47,6 +54,7 @@ private:
     QString folder_;
     bool running_ = false;
     bool asNobody_ = false;
+    int port_ = 0;
 };
 
 // For the tests: ASSERT_SERVER() at the start of a test that needs the shared server.
