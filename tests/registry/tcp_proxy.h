@@ -82,7 +82,8 @@ private:
                 const int client = ::accept(listen_, nullptr, nullptr);
                 const int server = ::socket(AF_INET, SOCK_STREAM, 0);
                 sockaddr_in address = loopback(target_);
-                if (client >= 0 && ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+                if (client >= 0 &&
+                    ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
                     pairs_.push_back({client, server});
             }
             if (!forwarding)

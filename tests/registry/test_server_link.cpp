@@ -91,9 +91,11 @@ protected:
         auto next = store(direct());
         ASSERT_FALSE(next->connect());
         for (int unit : units) {
-            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.units WHERE number = %1").arg(unit)), "1")
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.units WHERE number = %1").arg(unit)),
+                      "1")
                 << unit;
-            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.history WHERE unit = %1").arg(unit)), "1")
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.history WHERE unit = %1").arg(unit)),
+                      "1")
                 << unit;
         }
         EXPECT_TRUE(PendingRegistry(pendingPath()).all().empty());
@@ -122,7 +124,8 @@ TEST_F(ServerLink, ACutAtAnyPointOfTheSaveQueuesTheUnitAndLosesNothing) {
         if (outcome.ok()) {
             EXPECT_GE(bytes, 1000) << "a save cut after " << bytes << " bytes cannot have reached the server";
         } else {
-            EXPECT_EQ(outcome.result, StoreOutcome::Result::Queued) << bytes << ": " << outcome.text.toStdString();
+            EXPECT_EQ(outcome.result, StoreOutcome::Result::Queued)
+                << bytes << ": " << outcome.text.toStdString();
             EXPECT_EQ(outcome.text, RegistryTexts::unreachable());
         }
         if (!outcome.ok()) {

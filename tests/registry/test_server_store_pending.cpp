@@ -2,11 +2,15 @@
 #include "tests/support/file_bytes.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +165,74 @@ TEST(PendingRegistry, WritersAndAFlusherAtOnceLoseNothing) {
         for (int i = 0; i < kRecords; ++i)
             expected.push_back(w * 100 + i);
     EXPECT_EQ(sent, expected);
+}
+
+// A delivery that waits for its server holds no lock meanwhile: another station of the same user
+// queues its unit at once, and another flush is not held up either.
+TEST(PendingRegistry, ADeliveryThatWaitsHoldsNoLock) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pending.jsonl");
+    ASSERT_FALSE(PendingRegistry(path).add(record("a", 1)));
+    std::promise<void> otherDone;
+    std::future<void> otherDoneFuture = otherDone.get_future();
+    std::optional<QString> otherFailure = QStringLiteral("not run");
+    std::thread flusher([&] {
+        PendingRegistry(path).flush("a", [&](const PendingRecord &) {
+            // The server keeps this delivery waiting until the other station is done.
+            std::thread other([&] {
+                otherFailure = PendingRegistry(path).add(record("a", 2));
+                otherDone.set_value();
+            });
+            const bool done = otherDoneFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            other.join();
+            return done;
+        });
+    });
+    flusher.join();
+    EXPECT_FALSE(otherFailure) << otherFailure->toStdString();
+    // The record sent left the file, the one added meanwhile stays.
+    EXPECT_EQ(units(PendingRegistry(path).all()), std::vector<int>{2});
+}
+
+// Records a running program put in before sending them are its own to send; those of a program
+// that ended (killed in its wait) go with the next delivery; records the flush takes leave the file
+// by their ids.
+TEST(PendingRegistry, RecordsOfARunningProgramAreLeftToIt) {
+    QTemporaryDir dir;
+    PendingRegistry pending(dir.filePath("pending.jsonl"));
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    struct Owner {
+        qint64 pid;
+        bool sent;
+    };
+    const std::vector<Owner> owners{{0, true},                           // an older program's record
+                                    {::getpid(), true},                  // this program's
+                                    {::getppid(), false},                // another that runs
+                                    {static_cast<qint64>(ended), true}}; // one that ended
+    std::vector<PendingRecord> records;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        PendingRecord r = record("a", static_cast<int>(i + 1));
+        r.id = QStringLiteral("id-%1").arg(i);
+        r.owner = owners[i].pid;
+        r.host = QSysInfo::machineHostName();
+        records.push_back(r);
+    }
+    ASSERT_FALSE(pending.addBeforeSending(records));
+    std::vector<int> sent;
+    ASSERT_FALSE(pending.flush("a", [&](const PendingRecord &r) {
+        sent.push_back(r.entry->Number);
+        return true;
+    }));
+    std::vector<int> expectedSent, expectedLeft;
+    for (size_t i = 0; i < owners.size(); ++i)
+        (owners[i].sent ? expectedSent : expectedLeft).push_back(static_cast<int>(i + 1));
+    EXPECT_EQ(sent, expectedSent);
+    EXPECT_EQ(units(pending.all()), expectedLeft);
+    ASSERT_FALSE(pending.remove({QStringLiteral("id-2")}));
+    EXPECT_FALSE(QFile::exists(pending.path()));
 }
 
 } // namespace
