@@ -6,11 +6,9 @@
 
 #include <QJsonDocument>
 #include <QSet>
-#include <QSysInfo>
 #include <QUuid>
 
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -218,15 +216,11 @@ PendingRecord ServerRegisterStore::newRecord() const {
     PendingRecord record;
     record.database = serverKey_.isEmpty() ? identity_ : serverKey_;
     record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    record.owner = ::getpid();
-    record.host = QSysInfo::machineHostName();
     record.server = identity_;
     return record;
 }
 
 bool ServerRegisterStore::isForThisServer(const PendingRecord &record) const {
-    if (inFlight_.contains(record.id))
-        return false;
     return record.database == identity_ || (!serverKey_.isEmpty() && record.database == serverKey_);
 }
 
@@ -251,7 +245,10 @@ std::optional<QString> ServerRegisterStore::connect() {
         else if (!db_.isOpen())
             return WithoutUriPassword(who.error(), uri_);
     }
-    // What could not be sent before goes first, so that the server gets a unit's writes in order.
+    // What a program killed in its wait left goes into the queue, and what could not be sent
+    // before goes first, so that the server gets a unit's writes in order.
+    if (fresh)
+        pending_.adoptLeftovers();
     const auto isFor = [this](const PendingRecord &record) { return isForThisServer(record); };
     if (pending_.hasRecordsFor(isFor)) {
         const auto failure = pending_.flush(
@@ -264,8 +261,8 @@ std::optional<QString> ServerRegisterStore::connect() {
     if (!fresh)
         return std::nullopt;
     std::map<QString, int> elsewhere;
-    for (const PendingRecord &record : pending_.all())
-        if (!isForThisServer(record) && !inFlight_.contains(record.id))
+    for (const PendingRecord &record : pending_.queued())
+        if (!isForThisServer(record))
             ++elsewhere[record.server];
     QStringList named;
     for (const auto &[server, count] : elsewhere)
@@ -278,13 +275,9 @@ std::optional<QString> ServerRegisterStore::connect() {
 
 size_t ServerRegisterStore::sendThroughPending(const std::vector<PendingRecord> &records, QString *reason,
                                                bool *unreachable, std::optional<QString> *queueFailure) {
-    // In the pending file before the first byte goes to the server: a program killed while it
-    // waits for the server leaves the records there for the next one.
-    *queueFailure = pending_.addBeforeSending(records);
-    const bool queued = !*queueFailure;
-    if (queued)
-        for (const PendingRecord &record : records)
-            inFlight_.append(record.id);
+    // Written down before the first byte goes to the server: a program killed while it waits for
+    // the server leaves the records for the next one.
+    const bool begun = !pending_.beginSending(records);
     std::optional<QString> failure = connect();
     size_t sent = 0;
     const auto sendAll = [&] {
@@ -298,21 +291,15 @@ size_t ServerRegisterStore::sendThroughPending(const std::vector<PendingRecord> 
         failure = connect();
         sendAll();
     }
-    inFlight_.clear();
     *unreachable = failure.has_value() || !db_.isOpen();
-    if (queued) {
-        QStringList taken;
-        for (size_t i = 0; i < sent; ++i)
-            taken.append(records[i].id);
-        // The server has these; if the file cannot be written now they go again, and the server
-        // keeps what it has (the later write wins, a row is never there twice).
-        pending_.remove(taken);
-        if (sent < records.size())
-            *queueFailure = pending_.keep();
+    if (begun) {
+        *queueFailure = pending_.endSending(sent);
     } else if (sent < records.size()) {
         const std::vector<PendingRecord> rest(records.begin() + static_cast<std::ptrdiff_t>(sent),
                                               records.end());
         *queueFailure = toPending(rest);
+    } else {
+        *queueFailure = std::nullopt;
     }
     return sent;
 }

@@ -63,9 +63,8 @@ private:
     PendingRecord newRecord() const;
     // Whether a record in the pending file is for this server's database.
     bool isForThisServer(const PendingRecord &record) const;
-    // Puts the records into the pending file before they are sent, sends them, and takes those
-    // the server took out again. How many were sent, in order; the failure of the pending file
-    // itself in *queueFailure.
+    // Writes the records down before they are sent, sends them, and queues those the server did
+    // not take. How many were sent, in order; the failure of the pending file in *queueFailure.
     size_t sendThroughPending(const std::vector<PendingRecord> &records, QString *reason, bool *unreachable,
                               std::optional<QString> *queueFailure);
 
@@ -76,8 +75,6 @@ private:
     PgConnection db_;
     PgTimeouts timeouts_;
     PgStop stop_;
-    // Records this program is sending now: in the pending file, but not for connect() to send.
-    QStringList inFlight_;
     int sentFromPending_ = 0;
     QString waitingElsewhere_;
 };

@@ -14,6 +14,7 @@
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -54,10 +55,6 @@ QByteArray recordLine(const PendingRecord &record) {
     QJsonObject object{{"database", record.database}};
     if (!record.id.isEmpty())
         object.insert("id", record.id);
-    if (record.owner != 0) {
-        object.insert("owner", QString::number(record.owner));
-        object.insert("host", record.host);
-    }
     if (!record.server.isEmpty())
         object.insert("server", record.server);
     if (record.entry) {
@@ -83,8 +80,6 @@ std::optional<PendingRecord> recordOf(const QByteArray &line) {
     if (record.id.isEmpty())
         record.id = QStringLiteral("line:") +
                     QString::fromLatin1(QCryptographicHash::hash(line, QCryptographicHash::Sha1).toHex());
-    record.owner = object.value("owner").toString().toLongLong();
-    record.host = object.value("host").toString();
     record.server = object.value("server").toString();
     if (record.server.isEmpty())
         record.server = record.database;
@@ -116,49 +111,31 @@ QList<QByteArray> readLines(const QString &path, QString *failure) {
     return lines;
 }
 
-// A record another program of this computer put in before sending it, while that program runs:
-// it is sending it now, or will with its next save.
-bool sentByAnother(const PendingRecord &record) {
-    if (record.owner <= 0 || record.owner == ::getpid() || record.host != QSysInfo::machineHostName())
-        return false;
-    return ::kill(static_cast<pid_t>(record.owner), 0) == 0 || errno == EPERM;
+// The own files of programs sending records: "<queue>.sending-<host>-<pid>-<n>".
+QString sendingPrefix(const QString &path) {
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host)
+        if (!c.isLetterOrNumber() && c != u'.')
+            c = u'_';
+    return QStringLiteral("%1.sending-%2-").arg(QFileInfo(path).fileName(), host);
 }
 
-// Appends without syncing: what the kernel holds survives the program's kill.
-std::optional<QString> appendUnsynced(const QString &path, const QByteArray &lines) {
-    const auto failure = [&path](int error) {
-        return QStringLiteral("%1: %2").arg(path, SystemReason(error));
-    };
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return failure(errno);
-    QByteArray bytes;
-    // A last line cut short by a crash: the new lines start on a line of their own.
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    char last = '\n';
-    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
-        bytes += '\n';
-    bytes += lines;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            // What was written of the lines goes again; the file ends as it was.
-            if (::ftruncate(fd, size) != 0) {
-            }
-            ::close(fd);
-            return failure(error);
-        }
-        written += n;
-    }
-    if (::close(fd) != 0)
-        return failure(errno);
-    return std::nullopt;
+// Whether the program of an own file (its pid in the name) still runs: its records are its own.
+bool stillSending(const QString &name, const QString &prefix) {
+    const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong();
+    if (pid <= 0)
+        return false;
+    return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+QStringList sendingFiles(const QString &path) {
+    const QFileInfo info(path);
+    const QDir folder(info.absolutePath());
+    QStringList files;
+    const QString any = info.fileName() + QStringLiteral(".sending-*");
+    for (const QString &name : folder.entryList({any}, QDir::Files | QDir::Hidden))
+        files.append(folder.filePath(name));
+    return files;
 }
 
 struct Locked {
@@ -187,31 +164,111 @@ std::optional<QString> PendingRegistry::add(const PendingRecord &record) {
     return AppendLines(path_, recordLine(record));
 }
 
-std::optional<QString> PendingRegistry::addBeforeSending(const std::vector<PendingRecord> &records) {
+// This program's own file of the records it is sending.
+struct PendingRegistry::Sending {
+    QString path;
+    int fd = -1;
+    std::vector<PendingRecord> records;
+    bool empty = true;
+    ~Sending() {
+        if (fd < 0)
+            return;
+        ::close(fd);
+        // Records the queue did not take stay for the next program.
+        if (empty)
+            ::unlink(QFile::encodeName(path).constData());
+    }
+};
+
+std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRecord> &records) {
     if (records.empty())
         return std::nullopt;
-    const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("%1: %2").arg(info.absolutePath(), SystemReason(EACCES));
+    if (!sending_) {
+        const QFileInfo info(path_);
+        if (!QDir().mkpath(info.absolutePath()))
+            return QStringLiteral("%1: %2").arg(info.absolutePath(), SystemReason(EACCES));
+        static std::atomic<int> instances{0};
+        auto sending = std::make_shared<Sending>();
+        sending->path =
+            QDir(info.absolutePath())
+                .filePath(sendingPrefix(path_) + QStringLiteral("%1-%2").arg(::getpid()).arg(++instances));
+        // A file of this name is a dead program's (its pid came again): its records go first.
+        if (QFileInfo::exists(sending->path)) {
+            Locked locked(path_);
+            QString failure;
+            QByteArray lines;
+            for (const QByteArray &line : readLines(sending->path, &failure))
+                lines += line;
+            if (!locked.held || !failure.isEmpty() || (!lines.isEmpty() && AppendLines(path_, lines)))
+                return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        }
+        sending->fd = ::open(QFile::encodeName(sending->path).constData(),
+                             O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (sending->fd < 0)
+            return QStringLiteral("%1: %2").arg(sending->path, SystemReason(errno));
+        sending_ = sending;
+    }
     QByteArray lines;
     for (const PendingRecord &record : records)
         lines += recordLine(record);
-    Locked locked(path_);
-    if (!locked.held)
-        return QStringLiteral("%1: файл занят другой программой").arg(path_);
-    return appendUnsynced(path_, lines);
+    // Not synced: what the kernel holds survives the program's kill, and the server's COMMIT is
+    // what keeps the records once they are sent; those not sent are synced into the queue.
+    qsizetype written = 0;
+    while (written < lines.size()) {
+        const ssize_t n = ::pwrite(sending_->fd, lines.constData() + written,
+                                   static_cast<size_t>(lines.size() - written), written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(n < 0 ? errno : EIO));
+        written += n;
+    }
+    if (::ftruncate(sending_->fd, written) != 0)
+        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
+    sending_->records = records;
+    sending_->empty = false;
+    return std::nullopt;
 }
 
-std::optional<QString> PendingRegistry::keep() {
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return QStringLiteral("%1: %2").arg(path_, SystemReason(errno));
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!synced)
-        return QStringLiteral("%1: %2").arg(path_, SystemReason(error));
+std::optional<QString> PendingRegistry::endSending(size_t sent) {
+    if (!sending_ || sending_->empty)
+        return std::nullopt;
+    std::vector<PendingRecord> &records = sending_->records;
+    if (sent < records.size()) {
+        QByteArray lines;
+        for (size_t i = sent; i < records.size(); ++i)
+            lines += recordLine(records[i]);
+        Locked locked(path_);
+        if (!locked.held)
+            return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        if (const auto failure = AppendLines(path_, lines))
+            return failure;
+    }
+    records.clear();
+    if (::ftruncate(sending_->fd, 0) != 0)
+        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
+    sending_->empty = true;
     return std::nullopt;
+}
+
+void PendingRegistry::adoptLeftovers() {
+    const QString prefix = sendingPrefix(path_);
+    for (const QString &file : sendingFiles(path_)) {
+        const QString name = QFileInfo(file).fileName();
+        // Another computer's program (a shared home folder) cannot be asked whether it runs.
+        if (!name.startsWith(prefix) || stillSending(name, prefix))
+            continue;
+        Locked locked(path_);
+        if (!locked.held)
+            return;
+        QString failure;
+        QByteArray lines;
+        for (const QByteArray &line : readLines(file, &failure))
+            lines += line;
+        if (!failure.isEmpty() || (!lines.isEmpty() && AppendLines(path_, lines)))
+            continue;
+        QFile::remove(file);
+    }
 }
 
 std::optional<QString> PendingRegistry::remove(const QStringList &ids) {
@@ -271,7 +328,7 @@ std::optional<QString> PendingRegistry::flush(const std::function<bool(const Pen
         if (!failure.isEmpty())
             return failure;
         for (const QByteArray &line : lines)
-            if (auto record = recordOf(line); record && isFor(*record) && !sentByAnother(*record))
+            if (auto record = recordOf(line); record && isFor(*record))
                 waiting.push_back(std::move(*record));
     }
     QStringList done;
@@ -286,7 +343,7 @@ std::optional<QString> PendingRegistry::flush(const std::function<bool(const Pen
     return remove(done);
 }
 
-std::vector<PendingRecord> PendingRegistry::all() const {
+std::vector<PendingRecord> PendingRegistry::queued() const {
     std::vector<PendingRecord> records;
     QString failure;
     for (const QByteArray &line : readLines(path_, &failure))
@@ -295,13 +352,24 @@ std::vector<PendingRecord> PendingRegistry::all() const {
     return records;
 }
 
+std::vector<PendingRecord> PendingRegistry::all() const {
+    std::vector<PendingRecord> records = queued();
+    for (const QString &file : sendingFiles(path_)) {
+        QString failure;
+        for (const QByteArray &line : readLines(file, &failure))
+            if (auto record = recordOf(line))
+                records.push_back(std::move(*record));
+    }
+    return records;
+}
+
 bool PendingRegistry::hasRecordsFor(const QString &database) const {
     return hasRecordsFor([&database](const PendingRecord &record) { return record.database == database; });
 }
 
 bool PendingRegistry::hasRecordsFor(const std::function<bool(const PendingRecord &)> &isFor) const {
-    for (const PendingRecord &record : all())
-        if (isFor(record) && !sentByAnother(record))
+    for (const PendingRecord &record : queued())
+        if (isFor(record))
             return true;
     return false;
 }

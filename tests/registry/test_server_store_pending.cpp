@@ -2,10 +2,10 @@
 #include "tests/support/file_bytes.h"
 
 #include <QFile>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -194,45 +194,37 @@ TEST(PendingRegistry, ADeliveryThatWaitsHoldsNoLock) {
     EXPECT_EQ(units(PendingRegistry(path).all()), std::vector<int>{2});
 }
 
-// Records a running program put in before sending them are its own to send; those of a program
-// that ended (killed in its wait) go with the next delivery; records the flush takes leave the file
-// by their ids.
-TEST(PendingRegistry, RecordsOfARunningProgramAreLeftToIt) {
+// What a program killed while it waited for its server left in its own file goes into the queue
+// with the next program that connects; the file of a program still sending is left to it.
+TEST(PendingRegistry, WhatAKilledProgramWasSendingIsTakenIntoTheQueue) {
     QTemporaryDir dir;
-    PendingRegistry pending(dir.filePath("pending.jsonl"));
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
-    ::waitpid(ended, nullptr, 0);
-    struct Owner {
-        qint64 pid;
-        bool sent;
-    };
-    const std::vector<Owner> owners{{0, true},                           // an older program's record
-                                    {::getpid(), true},                  // this program's
-                                    {::getppid(), false},                // another that runs
-                                    {static_cast<qint64>(ended), true}}; // one that ended
-    std::vector<PendingRecord> records;
-    for (size_t i = 0; i < owners.size(); ++i) {
-        PendingRecord r = record("a", static_cast<int>(i + 1));
-        r.id = QStringLiteral("id-%1").arg(i);
-        r.owner = owners[i].pid;
-        r.host = QSysInfo::machineHostName();
-        records.push_back(r);
+    const QString path = dir.filePath("pending.jsonl");
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        PendingRegistry pending(path);
+        if (pending.beginSending({record("a", 1)}))
+            ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
     }
-    ASSERT_FALSE(pending.addBeforeSending(records));
-    std::vector<int> sent;
-    ASSERT_FALSE(pending.flush("a", [&](const PendingRecord &r) {
-        sent.push_back(r.entry->Number);
-        return true;
-    }));
-    std::vector<int> expectedSent, expectedLeft;
-    for (size_t i = 0; i < owners.size(); ++i)
-        (owners[i].sent ? expectedSent : expectedLeft).push_back(static_cast<int>(i + 1));
-    EXPECT_EQ(sent, expectedSent);
-    EXPECT_EQ(units(pending.all()), expectedLeft);
-    ASSERT_FALSE(pending.remove({QStringLiteral("id-2")}));
-    EXPECT_FALSE(QFile::exists(pending.path()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    PendingRegistry running(path);
+    ASSERT_FALSE(running.beginSending({record("a", 2), record("a", 3)}));
+    std::vector<int> waiting = units(PendingRegistry(path).all());
+    std::sort(waiting.begin(), waiting.end());
+    EXPECT_EQ(waiting, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(PendingRegistry(path).queued().empty());
+
+    PendingRegistry next(path);
+    next.adoptLeftovers();
+    EXPECT_EQ(units(next.queued()), std::vector<int>{1});
+    // The running program's server took its first record; the other goes into the queue.
+    ASSERT_FALSE(running.endSending(1));
+    EXPECT_EQ(units(PendingRegistry(path).all()), (std::vector<int>{1, 3}));
+    ASSERT_FALSE(next.flush("a", [](const PendingRecord &) { return true; }));
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 } // namespace
