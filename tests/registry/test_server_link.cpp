@@ -4,12 +4,16 @@
 #include "registry/server_store.h"
 #include "tests/registry/registry_fixture.h"
 #include "tests/registry/tcp_proxy.h"
+#include "tests/support/cli_process.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QUuid>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <set>
 #include <thread>
 
 namespace {
@@ -259,6 +263,82 @@ TEST_F(ServerLink, TheQueueKnowsTheServerWhateverItsSpelling) {
     EXPECT_EQ(other->waitingElsewhere(),
               QStringLiteral("В очереди ждут записи для другой базы: lumivane@depot:5432/otherdb (1)"));
     EXPECT_EQ(PendingRegistry(pendingPath()).all().size(), 1u);
+}
+
+class StationOnALink : public ServerLink, public CliProcess {
+protected:
+    QString cliHome() const override { return home_.path(); }
+    QProcessEnvironment environment() const override {
+        QProcessEnvironment env = CliProcess::environment();
+        env.insert("PGPASSWORD", PostgresServer::kPassword);
+        return env;
+    }
+    QString stationPending() const { return home_.filePath("config/lumivane/registry-pending.jsonl"); }
+};
+
+// The link is cut while a station runs; the station stuck on its unit's save is stopped with
+// Ctrl+C (it ends within seconds) or killed. Every unit it wrote reaches the registry with its row
+// through the next program, the one it was sending included.
+TEST_F(StationOnALink, ACutStationStopsAtOnceAndLosesNothing) {
+    const QString profile = home_.filePath("profile.ini");
+    ASSERT_EQ(run({"read", "--virtual", "-o", profile}).exit, 0);
+    int first = 700;
+    for (const int signal : {SIGINT, SIGKILL}) {
+        proxy_ = std::make_unique<TcpProxy>(loopbackServer().loopbackPort());
+        QProcess station;
+        prepare(station, {"station", profile, "--database", viaProxy(), "--virtual", "--first-unit",
+                          QString::number(first += 100)});
+        station.start();
+        ASSERT_TRUE(station.waitForStarted());
+        QByteArray out;
+        while (out.count('\n') < 2 && station.state() == QProcess::Running) {
+            station.waitForReadyRead(20000);
+            out += station.readAllStandardOutput();
+        }
+        ASSERT_GE(out.count('\n'), 2) << station.readAllStandardError().toStdString();
+        proxy_->cut(true);
+        // The station writes its next unit and waits for the server with it written down.
+        std::vector<PendingRecord> sending;
+        QElapsedTimer waited;
+        waited.start();
+        while (sending.empty() && waited.elapsed() < 20000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const PendingRecord &record : PendingRegistry(stationPending()).all())
+                if (record.entry)
+                    sending.push_back(record);
+        }
+        ASSERT_FALSE(sending.empty());
+        QElapsedTimer stopping;
+        stopping.start();
+        ::kill(static_cast<pid_t>(station.processId()), signal);
+        ASSERT_TRUE(station.waitForFinished(30000));
+        if (signal == SIGINT) {
+            EXPECT_LT(stopping.elapsed(), 5000);
+            EXPECT_EQ(station.exitCode(), 1);
+        }
+        out += station.readAllStandardOutput();
+
+        std::set<int> written;
+        for (const QByteArray &line : out.split('\n'))
+            if (line.split('\t').size() >= 4)
+                written.insert(line.split('\t')[0].toInt());
+        for (const PendingRecord &record : sending)
+            written.insert(record.entry->Number);
+        proxy_->cut(false);
+        auto next = std::make_unique<ServerRegisterStore>(direct(), PendingRegistry(stationPending()));
+        ASSERT_FALSE(next->connect());
+        for (int unit : written) {
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.units WHERE number = %1").arg(unit)),
+                      "1")
+                << unit << " after signal " << signal;
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.history WHERE unit = %1 AND"
+                                         " operation = 'station'")
+                              .arg(unit)),
+                      "1")
+                << unit << " after signal " << signal;
+        }
+        EXPECT_TRUE(PendingRegistry(stationPending()).queued().empty());
+    }
 }
 
 } // namespace
