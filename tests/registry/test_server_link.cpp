@@ -341,4 +341,22 @@ TEST_F(StationOnALink, ACutStationStopsAtOnceAndLosesNothing) {
     }
 }
 
+// Records that wait for another database are told when the station starts, not left without a
+// word; the station's own work is not held up by them.
+TEST_F(StationOnALink, RecordsForAnotherDatabaseAreTold) {
+    const QString profile = home_.filePath("profile.ini");
+    ASSERT_EQ(run({"read", "--virtual", "-o", profile}).exit, 0);
+    PendingRecord elsewhere;
+    elsewhere.database = QStringLiteral("12345/otherdb");
+    elsewhere.server = QStringLiteral("lumivane@depot:5432/otherdb");
+    elsewhere.rows.push_back(stationRow(10));
+    ASSERT_FALSE(PendingRegistry(stationPending()).add(elsewhere));
+    const CliResult station = run({"station", profile, "--database", direct(), "--virtual", "--count", "1"});
+    EXPECT_EQ(station.exit, 0) << station.err.toStdString();
+    EXPECT_TRUE(station.err.contains(
+        QStringLiteral("В очереди ждут записи для другой базы: lumivane@depot:5432/otherdb (1)")))
+        << station.err.toStdString();
+    EXPECT_EQ(PendingRegistry(stationPending()).queued().size(), 1u);
+}
+
 } // namespace
