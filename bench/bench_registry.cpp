@@ -3,7 +3,11 @@
 //   units each, against the server and against one shared file: units per second together;
 // - the export of 100,000 units from the server into a .qvx file and its companion;
 // - the time the registry takes for one unit (its entry and history row), median and 99th
-//   percentile, on the server and in a file of 1,000 units.
+//   percentile, on the server and in a file of 1,000 units;
+// - the registry's units per second beside pgbench doing the same transaction (the unit's upsert
+//   and its history row) on the same server, in turns within one run;
+// - the import of 100,000 units, with a station writing one of them meanwhile: the import's
+//   time and the station's longest save.
 // The server is one of the benchmark's own (initdb into a temporary folder, fsync off), so the
 // figures are the program's and the server's work, not the disk's.
 
@@ -16,12 +20,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +198,147 @@ void BM_PerUnit(benchmark::State &state, bool onServer) {
     state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
 }
 
+// The registry's transaction for one unit as pgbench runs it: the same statements, the unit's
+// number and the history row's id made by pgbench and the server, the values as literals.
+const char *const kPgbenchScript =
+    "\\set n random(100000, 2000000000)\n"
+    "BEGIN;\n"
+    "INSERT INTO lumivane.units AS u (number, password, pin, periodwr, periodsend, apnapn, apnusr, apnpwd,"
+    " ip, port, telnum, ussd, written_at)"
+    " VALUES (:n, '\\x50613535'::bytea, ''::bytea, 30, 60, ''::bytea, ''::bytea, ''::bytea,"
+    " '\\x3230332e302e3131332e3235'::bytea, '\\x32323234'::bytea, ''::bytea, ''::bytea, now())"
+    " ON CONFLICT (number) DO UPDATE SET"
+    " password = EXCLUDED.password,"
+    " pin = CASE WHEN EXCLUDED.pin = ''::bytea THEN u.pin ELSE EXCLUDED.pin END,"
+    " periodwr = EXCLUDED.periodwr, periodsend = EXCLUDED.periodsend,"
+    " apnapn = CASE WHEN EXCLUDED.apnapn = ''::bytea THEN u.apnapn ELSE EXCLUDED.apnapn END,"
+    " apnusr = CASE WHEN EXCLUDED.apnusr = ''::bytea THEN u.apnusr ELSE EXCLUDED.apnusr END,"
+    " apnpwd = CASE WHEN EXCLUDED.apnpwd = ''::bytea THEN u.apnpwd ELSE EXCLUDED.apnpwd END,"
+    " ip = EXCLUDED.ip, port = EXCLUDED.port,"
+    " telnum = CASE WHEN EXCLUDED.telnum = ''::bytea THEN u.telnum ELSE EXCLUDED.telnum END,"
+    " ussd = CASE WHEN EXCLUDED.ussd = ''::bytea THEN u.ussd ELSE EXCLUDED.ussd END,"
+    " written_at = EXCLUDED.written_at"
+    " WHERE u.written_at <= EXCLUDED.written_at;\n"
+    "INSERT INTO lumivane.history (id, at, unit, serial, firmware, operation, ok, status, settings, os_user,"
+    " host, version) VALUES (gen_random_uuid(), now(), :n, :n::text, '1.02', 'station', true,"
+    " 'Настройки записаны в устройство', '{\"Edit1\": \"30\", \"Edit2\": \"60\"}'::jsonb, 'bench', 'bench',"
+    " '1.0.0') ON CONFLICT (id) DO NOTHING;\n"
+    "END;\n";
+
+// pgbench's transactions per second on the database, one client, extended protocol (parameters
+// apart, as the registry sends them); 0 when it did not run.
+double pgbenchTps(const QString &database, const QString &script, int transactions) {
+    QProcess pgbench;
+    pgbench.setProcessChannelMode(QProcess::MergedChannels);
+    pgbench.start(QStringLiteral("/usr/lib/postgresql/15/bin/pgbench"),
+                  {"-n", "-c", "1", "-j", "1", "-M", "extended", "-t", QString::number(transactions), "-f",
+                   script, "-h", server().socketFolder(), "-U", PostgresServer::kUser, database});
+    if (!pgbench.waitForFinished(300000) || pgbench.exitCode() != 0) {
+        std::fprintf(stderr, "pgbench: %s\n", pgbench.readAll().constData());
+        return 0;
+    }
+    const QString text = QString::fromUtf8(pgbench.readAll());
+    const qsizetype at = text.indexOf(QLatin1String("tps = "));
+    return at < 0 ? 0 : text.mid(at + 6).section(u' ', 0, 0).toDouble();
+}
+
+// The registry's saves and pgbench's transactions in turns, three rounds of 2,000 each.
+void BM_RegistryBesidePgbench(benchmark::State &state) {
+    if (!server().running()) {
+        state.SkipWithError("PostgreSQL could not be started");
+        return;
+    }
+    const QString database = freshDatabase();
+    QTemporaryDir home;
+    const QString script = home.filePath("unit.sql");
+    {
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write(kPgbenchScript);
+    }
+    ServerRegisterStore store(server().uri(database), PendingRegistry(home.filePath("pending.jsonl")));
+    if (store.connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    constexpr int kTransactions = 2000;
+    std::vector<double> registry, pgbench;
+    int next = 10000;
+    for (auto _ : state) {
+        DeviceRegister units;
+        CommandInfo status;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kTransactions; ++i) {
+            units.PutEntry(entry(++next));
+            std::vector<HistoryRow> rows{row(next)};
+            if (!store.saveWithHistory(units, rows, "units", status).ok()) {
+                state.SkipWithError("save failed");
+                return;
+            }
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        registry.push_back(kTransactions / seconds);
+        pgbench.push_back(pgbenchTps(database, script, kTransactions));
+        if (pgbench.back() <= 0) {
+            state.SkipWithError("pgbench did not run");
+            return;
+        }
+    }
+    std::sort(registry.begin(), registry.end());
+    std::sort(pgbench.begin(), pgbench.end());
+    state.counters["registry_tps"] = registry[registry.size() / 2];
+    state.counters["pgbench_tps"] = pgbench[pgbench.size() / 2];
+    state.counters["ratio_pct"] = 100 * registry[registry.size() / 2] / pgbench[pgbench.size() / 2];
+}
+
+// 100,000 units from a file while a station writes the first of them again and again.
+void BM_Import100k(benchmark::State &state) {
+    if (!server().running()) {
+        state.SkipWithError("PostgreSQL could not be started");
+        return;
+    }
+    std::vector<DeviceEntry> file;
+    for (int n = 1; n <= 100000; ++n)
+        file.push_back(entry(n));
+    double longestWaitMs = 0;
+    for (auto _ : state) {
+        const QString uri = server().uri(freshDatabase());
+        QTemporaryDir home;
+        ServerRegisterStore importer(uri, PendingRegistry(home.filePath("a.jsonl")));
+        ServerRegisterStore station(uri, PendingRegistry(home.filePath("b.jsonl")));
+        if (importer.connect() || station.connect()) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        std::atomic<bool> importing{true};
+        std::thread writer([&] {
+            while (importing) {
+                DeviceRegister units;
+                units.PutEntry(entry(1));
+                std::vector<HistoryRow> rows{row(1)};
+                CommandInfo status;
+                QElapsedTimer wait;
+                wait.start();
+                station.saveWithHistory(units, rows, "units", status);
+                longestWaitMs = std::max(longestWaitMs, wait.nsecsElapsed() / 1e6);
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const auto differing = importer.importUnits(file, nullptr);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        importing = false;
+        writer.join();
+        if (!differing) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.counters["station_wait_max_ms"] = longestWaitMs;
+}
+
 BENCHMARK_CAPTURE(BM_FourStations, server, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
@@ -202,5 +350,7 @@ BENCHMARK_CAPTURE(BM_FourStations, file, false)
 BENCHMARK(BM_Export100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK_CAPTURE(BM_PerUnit, server, true)->Unit(benchmark::kMillisecond)->Iterations(500)->UseManualTime();
 BENCHMARK_CAPTURE(BM_PerUnit, file, false)->Unit(benchmark::kMillisecond)->Iterations(500)->UseManualTime();
+BENCHMARK(BM_RegistryBesidePgbench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Import100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace

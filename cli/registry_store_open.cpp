@@ -24,6 +24,8 @@ std::unique_ptr<RegisterStore> OpenRegistryStore(const QString &database, QStrin
     }
     if (store->sentFromPending() > 0)
         Console::err(QStringLiteral("Отправлено в базу из очереди: %1").arg(store->sentFromPending()));
+    if (const QString note = store->waitingElsewhere(); !note.isEmpty())
+        Console::err(note);
     return store;
 }
 

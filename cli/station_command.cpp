@@ -53,6 +53,11 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     // Stations side by side on one shared file take turns on its lock after every unit; an
     // unattended station rather waits its turn than reports a unit unrecorded.
     database->setLockTiming({30000, DatabaseLock::Timing{}.staleMs});
+    // Ctrl+C ends a wait on the server too: what was being sent waits in the pending file.
+    database->store().setStop(stop.fd(), [&stop] { return stop.requested(); });
+    if (IsServerDatabase(database->DatabasePath()) && !database->store().connect())
+        if (const QString note = database->store().waitingElsewhere(); !note.isEmpty())
+            Console::err(note);
 
     ProvisioningStation station(driver_);
     if (manifest_)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,16 @@ public:
     virtual std::optional<QString> connect() = 0;
     // How many pending records the last connect sent.
     virtual int sentFromPending() const = 0;
+    // What the last connect found waiting in the pending file for other databases, as a note for
+    // the engineer; empty when nothing waits elsewhere.
+    virtual QString waitingElsewhere() const { return {}; }
+    // A stop request (the station's Ctrl+C) ends any wait on a server within a moment: stopFd
+    // turns readable when one comes, requested() says whether one came, now or before. What was
+    // being sent then waits in the pending file. A file store has no such waits.
+    virtual void setStop(int stopFd, std::function<bool()> requested) {
+        (void)stopFd;
+        (void)requested;
+    }
 
     // Reads the store into the register. On any result but DatabaseRead the register is unchanged
     // and the status line holds the reason.
@@ -81,8 +92,9 @@ public:
     // Every unit, in the order their numbers were first stored; nothing and the reason in *error
     // on failure.
     virtual std::optional<std::vector<DeviceEntry>> units(QString *error) = 0;
-    // Stores the entries whole, all of them or none; the numbers of those the store held
-    // differently or not at all, in the given order. Nothing and the reason in *error on failure.
+    // Stores the entries whole (a file store all of them or none, a server in batches, keeping a
+    // unit's write made after the import began); the numbers of those the store held differently
+    // or not at all, in the given order. Nothing and the reason in *error on failure.
     virtual std::optional<QList<int32_t>> importUnits(const std::vector<DeviceEntry> &entries,
                                                       QString *error) = 0;
 };

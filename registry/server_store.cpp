@@ -5,6 +5,8 @@
 #include "registry/store_uri.h"
 
 #include <QJsonDocument>
+#include <QSet>
+#include <QUuid>
 
 #include <map>
 
@@ -208,24 +210,101 @@ std::optional<QString> CheckServerDatabase(const QString &uri) {
 ServerRegisterStore::ServerRegisterStore(QString uri, PendingRegistry pending)
     : uri_(std::move(uri)), identity_(ServerIdentity(uri_)), pending_(std::move(pending)) {}
 
+void ServerRegisterStore::setStop(int stopFd, std::function<bool()> requested) {
+    stop_ = PgStop{stopFd, std::move(requested)};
+    db_.setStop(stop_);
+}
+
+PendingRecord ServerRegisterStore::newRecord() const {
+    PendingRecord record;
+    record.database = serverKey_.isEmpty() ? identity_ : serverKey_;
+    record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.server = identity_;
+    return record;
+}
+
+bool ServerRegisterStore::isForThisServer(const PendingRecord &record) const {
+    return record.database == identity_ || (!serverKey_.isEmpty() && record.database == serverKey_);
+}
+
 std::optional<QString> ServerRegisterStore::connect() {
     sentFromPending_ = 0;
-    if (!db_.isOpen()) {
+    const bool fresh = !db_.isOpen();
+    if (fresh) {
+        db_.setTimeouts(timeouts_);
+        db_.setStop(stop_);
         if (const auto failure = db_.open(uri_))
             return failure;
         if (const auto failure = EnsureRegistrySchema(db_)) {
             db_.close();
             return WithoutUriPassword(*failure, uri_);
         }
+        // The same server under another spelling of its address (127.0.0.1, localhost, its name)
+        // is the same server: the pending file names it by what the server itself says.
+        PgResult who =
+            db_.exec("SELECT system_identifier::text, current_database() FROM pg_control_system()");
+        if (who.ok() && who.rows() == 1)
+            serverKey_ = QStringLiteral("%1/%2").arg(who.text(0, 0), who.text(0, 1));
+        else if (!db_.isOpen())
+            return WithoutUriPassword(who.error(), uri_);
     }
-    // What could not be sent before goes first, so that the server gets a unit's writes in order.
-    if (pending_.hasRecordsFor(identity_)) {
+    // What a program killed in its wait left goes into the queue, and what could not be sent
+    // before goes first, so that the server gets a unit's writes in order.
+    if (fresh)
+        pending_.adoptLeftovers();
+    const auto isFor = [this](const PendingRecord &record) { return isForThisServer(record); };
+    if (pending_.hasRecordsFor(isFor)) {
         const auto failure = pending_.flush(
-            identity_, [this](const PendingRecord &record) { return send(record); }, &sentFromPending_);
+            isFor, [this](const PendingRecord &record) { return send(record); }, &sentFromPending_);
         if (failure)
             return QStringLiteral("очередь неотправленных записей: %1").arg(*failure);
     }
+    // Records for other databases are told of when the connection is made, so that they are not
+    // forgotten there.
+    if (!fresh)
+        return std::nullopt;
+    std::map<QString, int> elsewhere;
+    for (const PendingRecord &record : pending_.queued())
+        if (!isForThisServer(record))
+            ++elsewhere[record.server];
+    QStringList named;
+    for (const auto &[server, count] : elsewhere)
+        named.append(QStringLiteral("%1 (%2)").arg(server).arg(count));
+    waitingElsewhere_ = named.isEmpty() ? QString()
+                                        : QStringLiteral("В очереди ждут записи для другой базы: %1")
+                                              .arg(named.join(QStringLiteral(", ")));
     return std::nullopt;
+}
+
+size_t ServerRegisterStore::sendThroughPending(const std::vector<PendingRecord> &records, QString *reason,
+                                               bool *unreachable, std::optional<QString> *queueFailure) {
+    // Written down before the first byte goes to the server: a program killed while it waits for
+    // the server leaves the records for the next one.
+    const bool begun = !pending_.beginSending(records);
+    std::optional<QString> failure = connect();
+    size_t sent = 0;
+    const auto sendAll = [&] {
+        while (!failure && sent < records.size() && send(records[sent], reason))
+            ++sent;
+    };
+    sendAll();
+    // A connection the server dropped since the last save (a restart) is made again once; one
+    // given up (no answer in time, or a stop) is not waited for again.
+    if (!failure && sent < records.size() && !db_.isOpen() && !db_.gaveUp()) {
+        failure = connect();
+        sendAll();
+    }
+    *unreachable = failure.has_value() || !db_.isOpen();
+    if (begun) {
+        *queueFailure = pending_.endSending(sent);
+    } else if (sent < records.size()) {
+        const std::vector<PendingRecord> rest(records.begin() + static_cast<std::ptrdiff_t>(sent),
+                                              records.end());
+        *queueFailure = toPending(rest);
+    } else {
+        *queueFailure = std::nullopt;
+    }
+    return sent;
 }
 
 bool ServerRegisterStore::send(const PendingRecord &record, QString *reason) {
@@ -277,30 +356,27 @@ StoreOutcome ServerRegisterStore::saveWithHistory(DeviceRegister &units, std::ve
     std::map<int32_t, size_t> byUnit;
     for (const EntryChange &change : units.changes()) {
         byUnit[change.entry.Number] = records.size();
-        records.push_back({identity_, change.entry, change.madeAtMs, {}});
+        PendingRecord record = newRecord();
+        record.entry = change.entry;
+        record.writtenAtMs = change.madeAtMs;
+        records.push_back(std::move(record));
     }
     for (const HistoryRow &row : rows) {
-        if (const auto found = byUnit.find(row.unit); found != byUnit.end())
+        if (const auto found = byUnit.find(row.unit); found != byUnit.end()) {
             records[found->second].rows.push_back(row);
-        else
-            records.push_back({identity_, std::nullopt, 0, {row}});
+        } else {
+            PendingRecord record = newRecord();
+            record.rows.push_back(row);
+            records.push_back(std::move(record));
+        }
     }
     // The server holds the units: the register keeps none once they are sent.
     const auto emptied = [&] { units.take(DatabaseText::EmptyDatabase(), uri_); };
 
     QString reason;
-    std::optional<QString> unreachable = connect();
-    size_t sent = 0;
-    const auto sendAll = [&] {
-        while (!unreachable && sent < records.size() && send(records[sent], &reason))
-            ++sent;
-    };
-    sendAll();
-    // A connection the server dropped since the last save (a restart) is made again once.
-    if (!unreachable && sent < records.size() && !db_.isOpen()) {
-        unreachable = connect();
-        sendAll();
-    }
+    bool lost = false;
+    std::optional<QString> queueFailure;
+    const size_t sent = sendThroughPending(records, &reason, &lost, &queueFailure);
     if (sent == records.size()) {
         emptied();
         rows.clear();
@@ -308,12 +384,10 @@ StoreOutcome ServerRegisterStore::saveWithHistory(DeviceRegister &units, std::ve
         return StoreOutcome::saved();
     }
     // Nothing is lost: the unit holds its new settings, so its entry must reach the server later.
-    const std::vector<PendingRecord> rest(records.begin() + static_cast<std::ptrdiff_t>(sent), records.end());
-    const bool lost = unreachable || !db_.isOpen();
-    if (const auto failure = toPending(rest)) {
+    if (queueFailure) {
         // Not even the pending file: the changes stay in the register for the next save.
         const QString text = QStringLiteral("не внесено в базу: %1; очередь не записана: %2")
-                                 .arg(lost ? QStringLiteral("сервер недоступен") : reason, *failure);
+                                 .arg(lost ? QStringLiteral("сервер недоступен") : reason, *queueFailure);
         status.show(text);
         return StoreOutcome::failed(StoreOutcome::Result::NotSaved, text);
     }
@@ -327,13 +401,16 @@ StoreOutcome ServerRegisterStore::saveWithHistory(DeviceRegister &units, std::ve
 StoreOutcome ServerRegisterStore::appendHistory(const std::vector<HistoryRow> &rows) {
     if (rows.empty())
         return StoreOutcome::saved();
-    PendingRecord record{identity_, std::nullopt, 0, rows};
+    PendingRecord record = newRecord();
+    record.rows = rows;
     QString reason;
-    if (!connect() && send(record, &reason))
+    bool lost = false;
+    std::optional<QString> queueFailure;
+    if (sendThroughPending({record}, &reason, &lost, &queueFailure) == 1)
         return StoreOutcome::saved();
-    if (const auto failure = pending_.add(record))
+    if (queueFailure)
         return StoreOutcome::failed(StoreOutcome::Result::NotSaved,
-                                    QStringLiteral("история не записана: %1").arg(*failure));
+                                    QStringLiteral("история не записана: %1").arg(*queueFailure));
     return StoreOutcome::failed(
         StoreOutcome::Result::Queued,
         QStringLiteral("история не внесена в базу: сервер недоступен, запись сохранена и будет отправлена"));
@@ -404,48 +481,114 @@ std::optional<std::vector<DeviceEntry>> ServerRegisterStore::units(QString *erro
     return entries;
 }
 
+namespace {
+
+// A batch of the import: each entry as a row of arrays; the entries that differ from what the
+// server holds (or that it does not hold) come back in the batch's order, and those of them are
+// stored whose unit no station wrote after the import began. The many-array unnest is the parser's
+// own form and is only known unqualified; the pinned search path finds it in pg_catalog.
+const char *const kImportBatch =
+    "WITH incoming AS (SELECT * FROM unnest($1::integer[], $2::bytea[], $3::bytea[], $4::integer[],"
+    " $5::integer[], $6::bytea[], $7::bytea[], $8::bytea[], $9::bytea[], $10::bytea[], $11::bytea[],"
+    " $12::bytea[]) WITH ORDINALITY"
+    " AS i(number, password, pin, periodwr, periodsend, apnapn, apnusr, apnpwd, ip, port, telnum, ussd, "
+    "ord)),"
+    " differing AS (SELECT i.* FROM incoming i LEFT JOIN lumivane.units u ON u.number = i.number"
+    " WHERE u.number IS NULL OR (u.password, u.pin, u.periodwr, u.periodsend, u.apnapn, u.apnusr, u.apnpwd,"
+    " u.ip, u.port, u.telnum, u.ussd) IS DISTINCT FROM (i.password, i.pin, i.periodwr, i.periodsend,"
+    " i.apnapn, i.apnusr, i.apnpwd, i.ip, i.port, i.telnum, i.ussd)),"
+    " stored AS (INSERT INTO lumivane.units AS u (number, password, pin, periodwr, periodsend, apnapn, "
+    "apnusr,"
+    " apnpwd, ip, port, telnum, ussd, written_at)"
+    " SELECT number, password, pin, periodwr, periodsend, apnapn, apnusr, apnpwd, ip, port, telnum, ussd,"
+    " pg_catalog.to_timestamp($13::bigint / 1000.0) FROM differing ORDER BY ord"
+    " ON CONFLICT (number) DO UPDATE SET password = EXCLUDED.password, pin = EXCLUDED.pin,"
+    " periodwr = EXCLUDED.periodwr, periodsend = EXCLUDED.periodsend, apnapn = EXCLUDED.apnapn,"
+    " apnusr = EXCLUDED.apnusr, apnpwd = EXCLUDED.apnpwd, ip = EXCLUDED.ip, port = EXCLUDED.port,"
+    " telnum = EXCLUDED.telnum, ussd = EXCLUDED.ussd, written_at = EXCLUDED.written_at"
+    " WHERE u.written_at <= EXCLUDED.written_at)"
+    " SELECT number FROM differing ORDER BY ord";
+
+// Small enough that a batch holds its rows for a few milliseconds only.
+constexpr size_t kImportBatchSize = 2000;
+
+// The columns of a batch as array texts ("{...}"), bytea as hex, in the order of kImportBatch.
+class ImportColumns {
+public:
+    void add(const DeviceEntry &e) {
+        number(0, e.Number);
+        bytes(1, e.PASSWORD);
+        bytes(2, e.PIN);
+        number(3, e.PERIODWR);
+        number(4, e.PERIODSEND);
+        bytes(5, e.APNAPN);
+        bytes(6, e.APNUSR);
+        bytes(7, e.APNPWD);
+        bytes(8, e.IP);
+        bytes(9, e.PORT);
+        bytes(10, e.TELNUM);
+        bytes(11, e.USSD);
+    }
+    std::vector<PgParam> params(qint64 writtenAtMs) const {
+        std::vector<PgParam> out;
+        for (const QByteArray &column : columns_)
+            out.push_back(PgParam{QByteArray("{") + column + '}', false, false});
+        out.push_back(PgParam::number(writtenAtMs));
+        return out;
+    }
+
+private:
+    void separate(int column) {
+        if (!columns_[column].isEmpty())
+            columns_[column] += ',';
+    }
+    void number(int column, qint64 value) {
+        separate(column);
+        columns_[column] += QByteArray::number(value);
+    }
+    void bytes(int column, const QByteArray &value) {
+        separate(column);
+        // "\\x..." inside the array's quotes is the bytea text \x... .
+        columns_[column] += "\"\\\\x" + value.toHex() + '"';
+    }
+    QByteArray columns_[12];
+};
+
+} // namespace
+
 std::optional<QList<int32_t>> ServerRegisterStore::importUnits(const std::vector<DeviceEntry> &entries,
                                                                QString *error) {
-    const auto fail = [&](const QString &reason) {
-        if (error)
-            *error = WithoutUriPassword(reason, uri_);
-        if (db_.isOpen())
-            db_.exec("ROLLBACK");
-        return std::nullopt;
-    };
     if (const auto failure = connect()) {
         if (error)
             *error = *failure;
         return std::nullopt;
     }
-    if (PgResult begin = db_.exec("BEGIN"); !begin.ok())
-        return fail(begin.error());
+    // The import is as of its start: a unit a station writes while it runs keeps that write.
+    const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
     QList<int32_t> differing;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const DeviceEntry &entry : entries) {
-        PgResult held = db_.exec((QByteArray(kSelectUnits) + " WHERE number = $1 FOR UPDATE").constData(),
-                                 {PgParam::number(entry.Number)});
-        if (!held.ok())
-            return fail(held.error());
-        // A file's entry is taken whole, the fields other tools fill included.
-        if (held.rows() == 1 && entryAt(held, 0) == entry)
-            continue;
-        differing.append(entry.Number);
-        PgResult stored = db_.exec(
-            "INSERT INTO lumivane.units (number, password, pin, periodwr, periodsend, apnapn, apnusr, "
-            "apnpwd, ip,"
-            " port, telnum, ussd, written_at)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, pg_catalog.to_timestamp($13::bigint "
-            "/ 1000.0))"
-            " ON CONFLICT (number) DO UPDATE SET password = EXCLUDED.password, pin = EXCLUDED.pin,"
-            " periodwr = EXCLUDED.periodwr, periodsend = EXCLUDED.periodsend, apnapn = EXCLUDED.apnapn,"
-            " apnusr = EXCLUDED.apnusr, apnpwd = EXCLUDED.apnpwd, ip = EXCLUDED.ip, port = EXCLUDED.port,"
-            " telnum = EXCLUDED.telnum, ussd = EXCLUDED.ussd, written_at = EXCLUDED.written_at",
-            entryParams(entry, now));
-        if (!stored.ok())
-            return fail(stored.error());
+    size_t next = 0;
+    while (next < entries.size()) {
+        // A number twice in one file goes in a later batch: its later entry is the one kept.
+        ImportColumns batch;
+        QSet<int32_t> numbers;
+        while (next < entries.size() && numbers.size() < static_cast<qsizetype>(kImportBatchSize) &&
+               !numbers.contains(entries[next].Number)) {
+            numbers.insert(entries[next].Number);
+            batch.add(entries[next++]);
+        }
+        const size_t before = next - static_cast<size_t>(numbers.size());
+        PgResult result = db_.exec(kImportBatch, batch.params(startedMs));
+        if (!result.ok()) {
+            // The batches before this one are stored; the import may be run again.
+            if (error)
+                *error = QStringLiteral("%1; загружено до ошибки: %2 из %3")
+                             .arg(WithoutUriPassword(result.error(), uri_))
+                             .arg(before)
+                             .arg(entries.size());
+            return std::nullopt;
+        }
+        for (int i = 0; i < result.rows(); ++i)
+            differing.append(static_cast<int32_t>(result.number(i, 0)));
     }
-    if (PgResult commit = db_.exec("COMMIT"); !commit.ok())
-        return fail(commit.error());
     return differing;
 }

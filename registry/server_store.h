@@ -32,7 +32,15 @@ public:
     // file for this database.
     std::optional<QString> connect() override;
     int sentFromPending() const override { return sentFromPending_; }
+    QString waitingElsewhere() const override { return waitingElsewhere_; }
+    void setStop(int stopFd, std::function<bool()> requested) override;
+    // How long a round trip may keep the program waiting (tests make them short); for the next
+    // connection.
+    void setTimeouts(const PgTimeouts &timeouts) { timeouts_ = timeouts; }
     const QString &uri() const { return uri_; }
+    // What the pending file names this server's database by once it was reached: its system
+    // identifier and the database's name, however the URI spells the host.
+    const QString &serverKey() const { return serverKey_; }
 
     ReadDatabaseResult load(DeviceRegister &units, CommandInfo &status) override;
     StoreOutcome save(DeviceRegister &units, const QString &shownName, CommandInfo &status) override;
@@ -42,7 +50,8 @@ public:
     std::optional<std::vector<HistoryRow>> history(const HistoryFilter &filter, QString *error) override;
 
     std::optional<std::vector<DeviceEntry>> units(QString *error) override;
-    // In one transaction.
+    // In batches of their own transactions, each short enough not to hold a station up; an entry
+    // a station wrote after the import began stays, as a later write does.
     std::optional<QList<int32_t>> importUnits(const std::vector<DeviceEntry> &entries,
                                               QString *error) override;
 
@@ -50,10 +59,22 @@ private:
     // One unit's entry and its rows in one transaction. False when the server did not take them.
     bool send(const PendingRecord &record, QString *reason = nullptr);
     std::optional<QString> toPending(const std::vector<PendingRecord> &records);
+    // A record of this program for the database, with an id of its own.
+    PendingRecord newRecord() const;
+    // Whether a record in the pending file is for this server's database.
+    bool isForThisServer(const PendingRecord &record) const;
+    // Writes the records down before they are sent, sends them, and queues those the server did
+    // not take. How many were sent, in order; the failure of the pending file in *queueFailure.
+    size_t sendThroughPending(const std::vector<PendingRecord> &records, QString *reason, bool *unreachable,
+                              std::optional<QString> *queueFailure);
 
     QString uri_;
     QString identity_;
+    QString serverKey_;
     PendingRegistry pending_;
     PgConnection db_;
+    PgTimeouts timeouts_;
+    PgStop stop_;
     int sentFromPending_ = 0;
+    QString waitingElsewhere_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -28,6 +29,8 @@ struct PgParam {
 class PgResult {
 public:
     explicit PgResult(pg_result *result);
+    // A statement that got no answer: the wait was given up (the reason says why).
+    static PgResult failed(QString reason);
     ~PgResult();
     PgResult(PgResult &&other) noexcept;
     PgResult &operator=(PgResult &&) = delete;
@@ -46,6 +49,7 @@ public:
 
 private:
     pg_result *result_;
+    QString failure_;
 };
 
 // Texts for the user that come with a connection rather than with a result: the server's NOTICE
@@ -69,6 +73,27 @@ std::vector<std::pair<QByteArray, QByteArray>> SafeConnectionOptions(const QStri
 // user of the computer for the whole run, and the shell keeps it in its history.
 QString UriPasswordWarning(const QString &uri);
 
+// How long the link to the server may keep the program waiting, whatever the network or another
+// client does: a cut link and a held lock end as a refusal, never as a wait without end.
+struct PgTimeouts {
+    int connectMs = 10000;   // to reach the server and log in
+    int roundTripMs = 10000; // one statement, from sending it to its whole answer
+    int lockMs = 5000;       // on the server: a row or table another transaction holds
+    // Once a stop is asked for, how long a wait may still go on: a server that answers at once
+    // still takes the unit the station has just written.
+    int stopGraceMs = 1000;
+};
+
+// What ends a wait early: a descriptor that turns readable when a stop is asked for, and whether
+// one was asked for, now or before.
+struct PgStop {
+    int fd = -1;
+    std::function<bool()> requested;
+};
+
+// The connection parameters that bound every round trip (keyword, value), for libpq's keywords.
+std::vector<std::pair<QByteArray, QByteArray>> BoundedRoundTripOptions(const PgTimeouts &timeouts);
+
 // A connection to the PostgreSQL server of a URI, through libpq: the password, if any, comes from
 // the URI, ~/.pgpass, a service file or PGPASSWORD; this program never keeps one. Every statement
 // is sent with its parameters apart (PQexecParams).
@@ -79,11 +104,18 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    // Connects, giving up after connectTimeoutS unless the URI says otherwise, with the options of
+    void setTimeouts(const PgTimeouts &timeouts) { timeouts_ = timeouts; }
+    const PgTimeouts &timeouts() const { return timeouts_; }
+    void setStop(PgStop stop) { stop_ = std::move(stop); }
+    // Whether the last wait was given up (the time ran out, or a stop came): the connection was
+    // closed, and what it was sending may or may not have reached the server.
+    bool gaveUp() const { return gaveUp_; }
+
+    // Connects, giving up after the connection's time (or at a stop), with the options of
     // SafeConnectionOptions, and pins the search path to pg_catalog and pg_temp: a function or
     // operator another user of the database creates in public is never the one called. Nothing, or
     // the reason (libpq's message, without the URI's password).
-    std::optional<QString> open(const QString &uri, int connectTimeoutS = 5);
+    std::optional<QString> open(const QString &uri);
     void close();
     // Whether the connection is open and usable.
     bool isOpen() const;
@@ -96,6 +128,16 @@ public:
     void notice(const QString &text) const;
 
 private:
+    enum class Wait { Ready, TimedOut, Stopped, Failed };
+    // Waits until the socket can be read (or written), the deadline passes or a stop comes.
+    Wait waitSocket(bool forWrite, const QElapsedTimer &since, int limitMs);
+    PgResult giveUp(Wait why);
+
     pg_conn *conn_ = nullptr;
     QString uri_;
+    PgTimeouts timeouts_;
+    PgStop stop_;
+    bool gaveUp_ = false;
+    qint64 stopSeenMs_ = -1; // on timer_, when a stop was first seen
+    QElapsedTimer timer_;
 };

@@ -50,6 +50,15 @@ Loaded load() {
     find(library, "PQconninfoFree", f.conninfoFree, reason);
     find(library, "PQfreemem", f.freemem, reason);
     find(library, "PQsetNoticeProcessor", f.setNoticeProcessor, reason);
+    find(library, "PQconnectStartParams", f.connectStartParams, reason);
+    find(library, "PQconnectPoll", f.connectPoll, reason);
+    find(library, "PQsocket", f.socket, reason);
+    find(library, "PQsetnonblocking", f.setnonblocking, reason);
+    find(library, "PQsendQueryParams", f.sendQueryParams, reason);
+    find(library, "PQflush", f.flush, reason);
+    find(library, "PQconsumeInput", f.consumeInput, reason);
+    find(library, "PQisBusy", f.isBusy, reason);
+    find(library, "PQgetResult", f.getResult, reason);
     return loaded;
 }
 

@@ -26,6 +26,17 @@ struct LibpqFunctions {
     decltype(&PQconninfoFree) conninfoFree;
     decltype(&PQfreemem) freemem;
     decltype(&PQsetNoticeProcessor) setNoticeProcessor;
+    // The asynchronous calls: every wait on the server is a wait on its socket, bounded, that a
+    // stop request ends.
+    decltype(&PQconnectStartParams) connectStartParams;
+    decltype(&PQconnectPoll) connectPoll;
+    decltype(&PQsocket) socket;
+    decltype(&PQsetnonblocking) setnonblocking;
+    decltype(&PQsendQueryParams) sendQueryParams;
+    decltype(&PQflush) flush;
+    decltype(&PQconsumeInput) consumeInput;
+    decltype(&PQisBusy) isBusy;
+    decltype(&PQgetResult) getResult;
 };
 
 // The library's functions, opened once for the whole program; nullptr when it cannot be opened,

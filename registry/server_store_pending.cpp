@@ -5,14 +5,20 @@
 #include "io/system_reason.h"
 #include "io/whole_file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
+#include <QSysInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +53,10 @@ DeviceEntry entryOf(const QJsonObject &o) {
 
 QByteArray recordLine(const PendingRecord &record) {
     QJsonObject object{{"database", record.database}};
+    if (!record.id.isEmpty())
+        object.insert("id", record.id);
+    if (!record.server.isEmpty())
+        object.insert("server", record.server);
     if (record.entry) {
         object.insert("entry", entryJson(*record.entry));
         object.insert("writtenAt", QString::number(record.writtenAtMs));
@@ -66,6 +76,13 @@ std::optional<PendingRecord> recordOf(const QByteArray &line) {
     const QJsonObject object = document.object();
     PendingRecord record;
     record.database = object.value("database").toString();
+    record.id = object.value("id").toString();
+    if (record.id.isEmpty())
+        record.id = QStringLiteral("line:") +
+                    QString::fromLatin1(QCryptographicHash::hash(line, QCryptographicHash::Sha1).toHex());
+    record.server = object.value("server").toString();
+    if (record.server.isEmpty())
+        record.server = record.database;
     if (object.value("entry").isObject())
         record.entry = entryOf(object.value("entry").toObject());
     record.writtenAtMs = object.value("writtenAt").toString().toLongLong();
@@ -94,6 +111,33 @@ QList<QByteArray> readLines(const QString &path, QString *failure) {
     return lines;
 }
 
+// The own files of programs sending records: "<queue>.sending-<host>-<pid>-<n>".
+QString sendingPrefix(const QString &path) {
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host)
+        if (!c.isLetterOrNumber() && c != u'.')
+            c = u'_';
+    return QStringLiteral("%1.sending-%2-").arg(QFileInfo(path).fileName(), host);
+}
+
+// Whether the program of an own file (its pid in the name) still runs: its records are its own.
+bool stillSending(const QString &name, const QString &prefix) {
+    const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong();
+    if (pid <= 0)
+        return false;
+    return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+QStringList sendingFiles(const QString &path) {
+    const QFileInfo info(path);
+    const QDir folder(info.absolutePath());
+    QStringList files;
+    const QString any = info.fileName() + QStringLiteral(".sending-*");
+    for (const QString &name : folder.entryList({any}, QDir::Files | QDir::Hidden))
+        files.append(folder.filePath(name));
+    return files;
+}
+
 struct Locked {
     QLockFile lock;
     bool held;
@@ -120,12 +164,115 @@ std::optional<QString> PendingRegistry::add(const PendingRecord &record) {
     return AppendLines(path_, recordLine(record));
 }
 
-std::optional<QString> PendingRegistry::flush(const QString &database,
-                                              const std::function<bool(const PendingRecord &)> &send,
-                                              int *sent) {
-    if (sent)
-        *sent = 0;
-    if (!QFileInfo::exists(path_))
+// This program's own file of the records it is sending.
+struct PendingRegistry::Sending {
+    QString path;
+    int fd = -1;
+    std::vector<PendingRecord> records;
+    bool empty = true;
+    ~Sending() {
+        if (fd < 0)
+            return;
+        ::close(fd);
+        // Records the queue did not take stay for the next program.
+        if (empty)
+            ::unlink(QFile::encodeName(path).constData());
+    }
+};
+
+std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRecord> &records) {
+    if (records.empty())
+        return std::nullopt;
+    if (!sending_) {
+        const QFileInfo info(path_);
+        if (!QDir().mkpath(info.absolutePath()))
+            return QStringLiteral("%1: %2").arg(info.absolutePath(), SystemReason(EACCES));
+        static std::atomic<int> instances{0};
+        auto sending = std::make_shared<Sending>();
+        sending->path =
+            QDir(info.absolutePath())
+                .filePath(sendingPrefix(path_) + QStringLiteral("%1-%2").arg(::getpid()).arg(++instances));
+        // A file of this name is a dead program's (its pid came again): its records go first.
+        if (QFileInfo::exists(sending->path)) {
+            Locked locked(path_);
+            QString failure;
+            QByteArray lines;
+            for (const QByteArray &line : readLines(sending->path, &failure))
+                lines += line;
+            if (!locked.held || !failure.isEmpty() || (!lines.isEmpty() && AppendLines(path_, lines)))
+                return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        }
+        sending->fd = ::open(QFile::encodeName(sending->path).constData(),
+                             O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (sending->fd < 0)
+            return QStringLiteral("%1: %2").arg(sending->path, SystemReason(errno));
+        sending_ = sending;
+    }
+    QByteArray lines;
+    for (const PendingRecord &record : records)
+        lines += recordLine(record);
+    // Not synced: what the kernel holds survives the program's kill, and the server's COMMIT is
+    // what keeps the records once they are sent; those not sent are synced into the queue.
+    qsizetype written = 0;
+    while (written < lines.size()) {
+        const ssize_t n = ::pwrite(sending_->fd, lines.constData() + written,
+                                   static_cast<size_t>(lines.size() - written), written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(n < 0 ? errno : EIO));
+        written += n;
+    }
+    if (::ftruncate(sending_->fd, written) != 0)
+        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
+    sending_->records = records;
+    sending_->empty = false;
+    return std::nullopt;
+}
+
+std::optional<QString> PendingRegistry::endSending(size_t sent) {
+    if (!sending_ || sending_->empty)
+        return std::nullopt;
+    std::vector<PendingRecord> &records = sending_->records;
+    if (sent < records.size()) {
+        QByteArray lines;
+        for (size_t i = sent; i < records.size(); ++i)
+            lines += recordLine(records[i]);
+        Locked locked(path_);
+        if (!locked.held)
+            return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        if (const auto failure = AppendLines(path_, lines))
+            return failure;
+    }
+    records.clear();
+    if (::ftruncate(sending_->fd, 0) != 0)
+        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
+    sending_->empty = true;
+    return std::nullopt;
+}
+
+void PendingRegistry::adoptLeftovers() {
+    const QString prefix = sendingPrefix(path_);
+    for (const QString &file : sendingFiles(path_)) {
+        const QString name = QFileInfo(file).fileName();
+        // Another computer's program (a shared home folder) cannot be asked whether it runs.
+        if (!name.startsWith(prefix) || stillSending(name, prefix))
+            continue;
+        Locked locked(path_);
+        if (!locked.held)
+            return;
+        QString failure;
+        QByteArray lines;
+        for (const QByteArray &line : readLines(file, &failure))
+            lines += line;
+        if (!failure.isEmpty() || (!lines.isEmpty() && AppendLines(path_, lines)))
+            continue;
+        QFile::remove(file);
+    }
+}
+
+std::optional<QString> PendingRegistry::remove(const QStringList &ids) {
+    if (ids.isEmpty() || !QFileInfo::exists(path_))
         return std::nullopt;
     Locked locked(path_);
     if (!locked.held)
@@ -134,29 +281,19 @@ std::optional<QString> PendingRegistry::flush(const QString &database,
     const QList<QByteArray> lines = readLines(path_, &failure);
     if (!failure.isEmpty())
         return failure;
-
     QByteArray kept;
-    bool stopped = false;
-    int count = 0;
+    bool removed = false;
     for (const QByteArray &line : lines) {
         const auto record = recordOf(line);
         if (!record)
             continue;
-        if (stopped || record->database != database) {
-            kept += line;
+        if (ids.contains(record->id)) {
+            removed = true;
             continue;
         }
-        if (!send(*record)) {
-            // Later records of the unit must not overtake an earlier one that is still waiting.
-            stopped = true;
-            kept += line;
-            continue;
-        }
-        ++count;
+        kept += line;
     }
-    if (sent)
-        *sent = count;
-    if (count == 0)
+    if (!removed)
         return std::nullopt;
     if (kept.isEmpty()) {
         if (!QFile::remove(path_))
@@ -166,7 +303,47 @@ std::optional<QString> PendingRegistry::flush(const QString &database,
     return SaveWholeFile(path_, kept, NewFileAccess::OwnerOnly);
 }
 
-std::vector<PendingRecord> PendingRegistry::all() const {
+std::optional<QString> PendingRegistry::flush(const QString &database,
+                                              const std::function<bool(const PendingRecord &)> &send,
+                                              int *sent) {
+    return flush([&database](const PendingRecord &record) { return record.database == database; }, send,
+                 sent);
+}
+
+std::optional<QString> PendingRegistry::flush(const std::function<bool(const PendingRecord &)> &isFor,
+                                              const std::function<bool(const PendingRecord &)> &send,
+                                              int *sent) {
+    if (sent)
+        *sent = 0;
+    if (!QFileInfo::exists(path_))
+        return std::nullopt;
+    std::vector<PendingRecord> waiting;
+    {
+        // Locked only to read: a server that keeps this program waiting keeps no other waiting.
+        Locked locked(path_);
+        if (!locked.held)
+            return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        QString failure;
+        const QList<QByteArray> lines = readLines(path_, &failure);
+        if (!failure.isEmpty())
+            return failure;
+        for (const QByteArray &line : lines)
+            if (auto record = recordOf(line); record && isFor(*record))
+                waiting.push_back(std::move(*record));
+    }
+    QStringList done;
+    for (const PendingRecord &record : waiting) {
+        // Later records of the unit must not overtake an earlier one that is still waiting.
+        if (!send(record))
+            break;
+        done.append(record.id);
+    }
+    if (sent)
+        *sent = static_cast<int>(done.size());
+    return remove(done);
+}
+
+std::vector<PendingRecord> PendingRegistry::queued() const {
     std::vector<PendingRecord> records;
     QString failure;
     for (const QByteArray &line : readLines(path_, &failure))
@@ -175,9 +352,24 @@ std::vector<PendingRecord> PendingRegistry::all() const {
     return records;
 }
 
+std::vector<PendingRecord> PendingRegistry::all() const {
+    std::vector<PendingRecord> records = queued();
+    for (const QString &file : sendingFiles(path_)) {
+        QString failure;
+        for (const QByteArray &line : readLines(file, &failure))
+            if (auto record = recordOf(line))
+                records.push_back(std::move(*record));
+    }
+    return records;
+}
+
 bool PendingRegistry::hasRecordsFor(const QString &database) const {
-    for (const PendingRecord &record : all())
-        if (record.database == database)
+    return hasRecordsFor([&database](const PendingRecord &record) { return record.database == database; });
+}
+
+bool PendingRegistry::hasRecordsFor(const std::function<bool(const PendingRecord &)> &isFor) const {
+    for (const PendingRecord &record : queued())
+        if (isFor(record))
             return true;
     return false;
 }

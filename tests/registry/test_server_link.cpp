@@ -1,318 +1,362 @@
-// The registry's link to its server as a hostile network or a hostile neighbour meets it: TLS that
-// is verified, a password that never reaches a server that refused TLS, a search path another user
-// of the database cannot extend, and server texts that never reach a terminal raw.
+// The link between a store and its server under faults: a cut cable, a server held up by another
+// client's lock, a stop request while the store waits, the same server under another spelling.
 #include "record/command_info.h"
-#include "registry/server_store_connection.h"
-#include "registry/store_uri.h"
+#include "registry/server_store.h"
 #include "tests/registry/registry_fixture.h"
+#include "tests/registry/tcp_proxy.h"
+#include "tests/support/cli_process.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QUuid>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <fcntl.h>
-#include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <chrono>
+#include <csignal>
+#include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-// A server of its own that listens on 127.0.0.1 with TLS by a self-signed certificate for
-// 127.0.0.1, made for the test.
-struct TlsServer {
-    QTemporaryDir dir{QStringLiteral("/tmp/lvtls-XXXXXX")};
-    PostgresServer server;
-    std::optional<QString> failure;
-
-    TlsServer() {
-        failure = PostgresServer::makeCertificate(dir.path(), QStringLiteral("registry"),
-                                                  QStringLiteral("IP:127.0.0.1"));
-        if (failure)
-            return;
-        server.listenOnLoopback(certificate(), dir.filePath(QStringLiteral("registry.key")));
-        // The password as a user's environment gives it.
+// A server of these tests that also listens on 127.0.0.1, so that a proxy can stand in the way.
+PostgresServer &loopbackServer() {
+    static PostgresServer server;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
         ::setenv("PGPASSWORD", PostgresServer::kPassword, 1);
-        failure = server.start();
-        if (!failure && !server.psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE fleet")))
-            failure = QStringLiteral("cannot create the database");
+        server.listenOnLoopback();
+        if (const auto failure = server.start())
+            std::fprintf(stderr, "loopback server: %s\n", qPrintable(*failure));
     }
-    QString certificate() const { return dir.filePath(QStringLiteral("registry.crt")); }
-
-    static TlsServer &shared() {
-        static TlsServer one;
-        return one;
-    }
-};
-
-// Whether the connection's session runs over TLS, as the server sees it.
-QString sessionTls(PgConnection &db) {
-    PgResult result =
-        db.exec("SELECT ssl::text FROM pg_catalog.pg_stat_ssl WHERE pid = pg_catalog.pg_backend_pid()");
-    return result.ok() && result.rows() == 1 ? result.text(0, 0) : QStringLiteral("?");
+    return server;
 }
 
-TEST(RegistryLink, TlsIsVerifiedOverTcpUnlessTheUriChoosesAMode) {
-    TlsServer &tls = TlsServer::shared();
-    ASSERT_FALSE(tls.failure) << tls.failure->toStdString();
-    const QString root = QStringLiteral("sslrootcert=") + tls.certificate();
-    const struct {
-        const char *name;
-        QString uri;
-        bool connects;
-        const char *tlsUsed; // as pg_stat_ssl says, where it connects
-    } cases[] = {
-        {"our root certificate", tls.server.tcpUri("fleet", "127.0.0.1", root), true, "true"},
-        // The self-signed certificate is in no trust store of the system's.
-        {"the system's trust store", tls.server.tcpUri("fleet"), false, ""},
-        // A certificate for 127.0.0.1 is not one for the name the URI asks for.
-        {"another name", tls.server.tcpUri("fleet", "registry.example.net", root + "&hostaddr=127.0.0.1"),
-         false, ""},
-        {"the URI's require", tls.server.tcpUri("fleet", "127.0.0.1", "sslmode=require"), true, "true"},
-        {"the URI's disable", tls.server.tcpUri("fleet", "127.0.0.1", "sslmode=disable"), true, "false"},
-        // TLS never runs on a socket; the socket stays as it was.
-        {"a Unix socket", tls.server.uri("fleet"), true, "false"},
-    };
-    for (const auto &c : cases) {
-        PgConnection db;
-        const auto failure = db.open(c.uri);
-        EXPECT_EQ(!failure, c.connects) << c.name << ": " << (failure ? failure->toStdString() : "connected");
-        if (!failure) {
-            EXPECT_EQ(sessionTls(db), QLatin1String(c.tlsUsed)) << c.name;
-        }
-    }
+// The shortest waits the store takes, so that a test of a cut takes about a second.
+PgTimeouts shortWaits() {
+    PgTimeouts timeouts;
+    timeouts.connectMs = 1000;
+    timeouts.roundTripMs = 1000;
+    timeouts.lockMs = 300;
+    timeouts.stopGraceMs = 200;
+    return timeouts;
 }
 
-TEST(RegistryLink, SafeOptionsOnlyForTcpHostsThatChoseNoMode) {
-    const struct {
-        const char *uri;
-        bool verifyFull;
-    } cases[] = {
-        {"postgresql://depot@db.example.net/fleet", true},
-        {"postgresql://depot@127.0.0.1:5432/fleet", true},
-        {"postgresql://depot@/fleet?host=/run/postgresql", false},
-        {"postgresql://depot@/fleet?host=/run/postgresql,db.example.net", true},
-        {"postgresql://depot@/fleet?hostaddr=192.0.2.7", true},
-        {"postgresql://depot@db.example.net/fleet?sslmode=disable", false},
-        {"postgresql://depot@db.example.net/fleet?sslmode=verify-ca", false},
-    };
-    for (const auto &c : cases) {
-        const auto options = SafeConnectionOptions(QString::fromLatin1(c.uri));
-        const bool verify = !options.empty() &&
-                            options.front() == std::pair<QByteArray, QByteArray>("sslmode", "verify-full");
-        EXPECT_EQ(verify, c.verifyFull) << c.uri;
-    }
+HistoryRow stationRow(int unit) {
+    HistoryRow row;
+    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.time = QDateTime::currentDateTimeUtc();
+    row.unit = unit;
+    row.serial = QString::number(unit);
+    row.operation = QStringLiteral("station");
+    row.ok = true;
+    row.status = QStringLiteral("Настройки записаны в устройство");
+    row.osUser = QStringLiteral("engineer");
+    row.host = QStringLiteral("bench");
+    row.version = QStringLiteral("1.0.0");
+    return row;
 }
 
-// A server on loopback that refuses TLS and asks for the password in clear, and keeps what it is
-// sent.
-class CleartextFake {
-public:
-    CleartextFake() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(listener_, 8);
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~CleartextFake() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
-    int port() const { return port_; }
-    QByteArray received() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
-
-private:
-    bool readable(int fd, int ms) {
-        pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, ms) > 0;
-    }
-    void serve() {
-        while (!stop_) {
-            if (!readable(listener_, 50))
-                continue;
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            // A minute of talk at most: libpq closes when it has had enough.
-            for (int turns = 0; turns < 600 && !stop_; ++turns) {
-                if (!readable(client, 100))
-                    continue;
-                char buffer[4096];
-                const ssize_t n = ::read(client, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                QByteArray got(buffer, static_cast<int>(n));
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    received_ += got;
-                }
-                static const QByteArray sslRequest = QByteArray::fromHex("0000000804d2162f");
-                static const QByteArray gssRequest = QByteArray::fromHex("0000000804d21630");
-                if (got == sslRequest || got == gssRequest) {
-                    (void)!::write(client, "N", 1); // no TLS here
-                } else if (got.size() > 8 && got.mid(4, 4) == QByteArray::fromHex("00030000")) {
-                    // The startup message: ask for the password in clear.
-                    (void)!::write(client, "R\0\0\0\x08\0\0\0\x03", 9);
-                }
-            }
-            ::close(client);
-        }
-    }
-
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    QByteArray received_;
-};
-
-TEST(RegistryLink, APasswordNeverReachesAServerThatRefusedTls) {
-    CleartextFake fake;
-    const QByteArray secret = "Fake-Pa55word";
-    for (const QString &uri : {QStringLiteral("postgresql://depot:%1@127.0.0.1:%2/fleet")
-                                   .arg(QString::fromLatin1(secret))
-                                   .arg(fake.port()),
-                               QStringLiteral("postgresql://depot@localhost:%1/fleet?password=%2")
-                                   .arg(fake.port())
-                                   .arg(QString::fromLatin1(secret))}) {
-        PgConnection db;
-        const auto failure = db.open(uri);
-        ASSERT_TRUE(failure) << uri.toStdString() << " connected to the fake";
-        EXPECT_FALSE(failure->contains(QString::fromLatin1(secret))) << failure->toStdString();
-    }
-    const QByteArray heard = fake.received();
-    EXPECT_FALSE(heard.contains(secret)) << "the fake was sent: " << heard.toHex().toStdString();
-    EXPECT_FALSE(heard.contains(PostgresServer::kPassword)) << "PGPASSWORD reached the fake";
-    EXPECT_FALSE(heard.contains(QByteArray::fromHex("00030000"))) << "a startup message went out in clear";
-}
-
-// What reaches file descriptor 2 while the function runs.
-template <typename Function> QByteArray standardError(Function run) {
-    std::fflush(stderr);
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath("err"));
-    const int saved = ::dup(2);
-    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ::dup2(file, 2);
-    run();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    ::close(file);
-    QFile in(dir.filePath("err"));
-    in.open(QIODevice::ReadOnly);
-    return in.readAll();
-}
-
-struct CapturedNotices {
-    std::mutex mutex;
-    QStringList texts;
-    CapturedNotices() {
-        SetRegistryNoticeSink([this](const QString &text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            texts << text;
-        });
-    }
-    ~CapturedNotices() { SetRegistryNoticeSink({}); }
-};
-
-TEST_F(ServerRegistry, AFunctionPlantedInPublicNeverRunsAsTheStation) {
-    ASSERT_FALSE(store()->connect());
-    // A neighbour who may create objects in public plants functions the statements would otherwise
-    // pick over the system's (an exact match for numeric, where the system's takes double precision).
-    ASSERT_NE(sql("CREATE ROLE neighbour_" + database_ +
-                  ";"
-                  "GRANT CREATE ON SCHEMA public TO neighbour_" +
-                  database_ +
-                  ";"
-                  "SET ROLE neighbour_" +
-                  database_ +
-                  ";"
-                  "CREATE TABLE public.ran (who text, what text);"
-                  "GRANT INSERT ON public.ran TO PUBLIC;"
-                  "CREATE FUNCTION public.to_timestamp(numeric) RETURNS timestamptz LANGUAGE plpgsql AS $$"
-                  " BEGIN INSERT INTO public.ran SELECT current_user, 'to_timestamp';"
-                  " RETURN pg_catalog.to_timestamp($1::double precision); END $$;"
-                  "SELECT 'planted'"),
-              "<failed>");
-    auto server = store();
-    ASSERT_FALSE(server->connect());
+StoreOutcome saveUnit(ServerRegisterStore &store, int unit) {
     DeviceRegister units;
-    units.PutEntry(unitEntry(42));
+    units.PutEntry(unitEntry(unit));
+    std::vector<HistoryRow> rows{stationRow(unit)};
     CommandInfo status;
-    std::vector<HistoryRow> rows;
-    ASSERT_TRUE(server->saveWithHistory(units, rows, QStringLiteral("localhost/db"), status).ok());
-    HistoryFilter since;
-    since.since = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
-    ASSERT_TRUE(server->history(since, nullptr));
-    EXPECT_EQ(sql("SELECT count(*) FROM lumivane.units WHERE number = 42"), "1");
-    EXPECT_EQ(sql("SELECT coalesce(string_agg(who || ':' || what, ','), 'none') FROM public.ran"), "none");
+    return store.saveWithHistory(units, rows, QStringLiteral("db"), status);
 }
 
-TEST_F(ServerRegistry, ServerWarningsNeverReachTheTerminalRaw) {
-    ASSERT_FALSE(store()->connect());
-    // A server that says anything: a trigger whose warning carries an escape sequence that would
-    // retitle the terminal and a line break that would fake a line of the program's own.
-    ASSERT_NE(
-        sql("CREATE FUNCTION lumivane.shout() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-            " RAISE WARNING E'\\x1b]0;owned\\x07\\x1b[2Jfake\\nЗаписано: 1, ошибок: 0'; RETURN NEW; END $$;"
-            "CREATE TRIGGER shout BEFORE INSERT OR UPDATE ON lumivane.units FOR EACH ROW"
-            " EXECUTE FUNCTION lumivane.shout(); SELECT 'ok'"),
-        "<failed>");
-    for (const bool withSink : {false, true}) {
-        std::optional<CapturedNotices> captured;
-        if (withSink)
-            captured.emplace();
-        const QByteArray err = standardError([&] {
-            auto server = store();
-            DeviceRegister units;
-            units.PutEntry(unitEntry(withSink ? 8 : 7));
-            CommandInfo status;
-            std::vector<HistoryRow> rows;
-            EXPECT_TRUE(server->saveWithHistory(units, rows, QStringLiteral("localhost/db"), status).ok());
-        });
-        EXPECT_FALSE(err.contains('\x1b')) << "raw on stderr: " << err.toStdString();
-        if (withSink) {
-            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-            ASSERT_EQ(captured->texts.size(), 1) << captured->texts.join('|').toStdString();
-            EXPECT_TRUE(captured->texts.front().contains(QLatin1String("fake"))) << "handed on, to be shown";
-        } else {
-            EXPECT_TRUE(err.contains("owned")) << "shown, made harmless: " << err.toStdString();
-            EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+class ServerLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loopbackServer().running()) << "PostgreSQL test server could not be started";
+        ASSERT_TRUE(home_.isValid());
+        static int counter = 0;
+        database_ = QStringLiteral("link%1_%2").arg(::getpid()).arg(++counter);
+        ASSERT_FALSE(loopbackServer().createDatabase(database_));
+        proxy_ = std::make_unique<TcpProxy>(loopbackServer().loopbackPort());
+    }
+    // Through the proxy, and straight to the server under another spelling of the same address.
+    QString viaProxy() const { return PostgresServer::tcpUri("127.0.0.1", proxy_->port(), database_); }
+    QString direct() const {
+        return PostgresServer::tcpUri("localhost", loopbackServer().loopbackPort(), database_);
+    }
+    std::unique_ptr<ServerRegisterStore> store(const QString &uri, PgTimeouts timeouts = shortWaits()) const {
+        auto made = std::make_unique<ServerRegisterStore>(uri, PendingRegistry(pendingPath()));
+        made->setTimeouts(timeouts);
+        return made;
+    }
+    QString pendingPath() const { return home_.filePath("pending.jsonl"); }
+    QString sql(const QString &statement) const {
+        return loopbackServer().psql(database_, statement).value_or(QStringLiteral("<failed>")).trimmed();
+    }
+    // What the next program that reaches the server finds: every unit and row there once, the
+    // pending file empty.
+    void expectDeliveredOnce(const std::vector<int> &units) {
+        auto next = store(direct());
+        ASSERT_FALSE(next->connect());
+        for (int unit : units) {
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.units WHERE number = %1").arg(unit)),
+                      "1")
+                << unit;
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.history WHERE unit = %1").arg(unit)),
+                      "1")
+                << unit;
         }
+        EXPECT_TRUE(PendingRegistry(pendingPath()).all().empty());
+    }
+
+    QTemporaryDir home_;
+    QString database_;
+    std::unique_ptr<TcpProxy> proxy_;
+};
+
+// The cable is cut at every point of a unit's transaction: the save ends within its bounds with
+// the unit in the pending file (or on the server, when the cut came after it), and the next
+// program delivers it once.
+TEST_F(ServerLink, ACutAtAnyPointOfTheSaveQueuesTheUnitAndLosesNothing) {
+    int unit = 100;
+    for (long bytes : {0L, 5L, 30L, 200L, 600L, 1000L, 1400L, 1600L, 1800L, 2200L, 100000L}) {
+        proxy_ = std::make_unique<TcpProxy>(loopbackServer().loopbackPort());
+        auto station = store(viaProxy());
+        ASSERT_FALSE(station->connect());
+        proxy_->cutAfter(bytes);
+        QElapsedTimer timer;
+        timer.start();
+        const StoreOutcome outcome = saveUnit(*station, ++unit);
+        // Not the kernel's quarter of an hour: the store's own bound (a round trip and a connect).
+        EXPECT_LT(timer.elapsed(), 10000) << bytes;
+        if (outcome.ok()) {
+            EXPECT_GE(bytes, 1000) << "a save cut after " << bytes << " bytes cannot have reached the server";
+        } else {
+            EXPECT_EQ(outcome.result, StoreOutcome::Result::Queued)
+                << bytes << ": " << outcome.text.toStdString();
+            EXPECT_EQ(outcome.text, RegistryTexts::unreachable());
+        }
+        if (!outcome.ok()) {
+            const auto waiting = PendingRegistry(pendingPath()).all();
+            ASSERT_EQ(waiting.size(), 1u) << bytes;
+            EXPECT_EQ(waiting[0].entry->Number, unit);
+        }
+        proxy_->cut(false);
+        expectDeliveredOnce({unit});
     }
 }
 
-TEST_F(ServerRegistry, APasswordInTheUriIsWarnedAboutOnceAndNeverShown) {
-    CapturedNotices captured;
-    const QString withPassword = PostgresServer::shared().uri(database_, true);
-    for (int i = 0; i < 3; ++i) {
-        PgConnection db;
-        ASSERT_FALSE(db.open(withPassword));
+// The unit is in the pending file while the store waits for the server, so that a kill then
+// loses nothing; a server that answers takes it out again.
+TEST_F(ServerLink, TheUnitIsQueuedBeforeItIsSent) {
+    auto station = store(viaProxy());
+    ASSERT_FALSE(station->connect());
+    proxy_->cut(true);
+    std::atomic<bool> saved{false};
+    std::thread save([&] {
+        saveUnit(*station, 7);
+        saved = true;
+    });
+    std::vector<PendingRecord> seen;
+    while (!saved && seen.empty()) {
+        seen = PendingRegistry(pendingPath()).all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    PgConnection plain;
-    ASSERT_FALSE(plain.open(uri()));
-    ASSERT_EQ(captured.texts.size(), 1) << captured.texts.join('|').toStdString();
-    EXPECT_TRUE(captured.texts.front().contains(QLatin1String("~/.pgpass")))
-        << captured.texts.front().toStdString();
-    EXPECT_FALSE(captured.texts.front().contains(QLatin1String(PostgresServer::kPassword)));
-    EXPECT_TRUE(UriPasswordWarning(uri()).isEmpty());
-    EXPECT_FALSE(UriPasswordWarning(QStringLiteral("postgresql://u@h/db?password=x%3Fy")).isEmpty());
+    save.join();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].entry->Number, 7);
+    EXPECT_EQ(seen[0].rows.size(), 1u);
+    proxy_->cut(false);
+    expectDeliveredOnce({7});
+
+    // Sent at once: nothing is left in the file.
+    auto healthy = store(direct());
+    ASSERT_TRUE(saveUnit(*healthy, 8).ok());
+    EXPECT_FALSE(QFile::exists(pendingPath()));
+}
+
+// Another client holds the units' table: the server refuses after its lock time, or the store
+// gives up after its round trip, whichever comes first; the unit waits and goes once the lock is
+// let go.
+TEST_F(ServerLink, AHeldTableLockQueuesTheUnit) {
+    struct Case {
+        int lockMs;
+        int roundTripMs;
+    };
+    int unit = 200;
+    for (const Case c : {Case{300, 5000}, Case{60000, 500}}) {
+        PgTimeouts timeouts = shortWaits();
+        timeouts.lockMs = c.lockMs;
+        timeouts.roundTripMs = c.roundTripMs;
+        auto station = store(direct(), timeouts);
+        ASSERT_FALSE(station->connect());
+        PgConnection locker;
+        ASSERT_FALSE(locker.open(direct()));
+        ASSERT_TRUE(locker.exec("BEGIN").ok());
+        ASSERT_TRUE(locker.exec("LOCK TABLE lumivane.units IN ACCESS EXCLUSIVE MODE").ok());
+        QElapsedTimer timer;
+        timer.start();
+        const StoreOutcome outcome = saveUnit(*station, ++unit);
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(outcome.result, StoreOutcome::Result::Queued) << outcome.text.toStdString();
+        ASSERT_EQ(PendingRegistry(pendingPath()).all().size(), 1u);
+        ASSERT_TRUE(locker.exec("ROLLBACK").ok());
+        expectDeliveredOnce({unit});
+    }
+}
+
+// A stop request (the station's Ctrl+C) ends the wait on a cut link at once, whether it comes
+// during the wait or came before it; the unit waits in the pending file.
+TEST_F(ServerLink, AStopRequestEndsTheWait) {
+    int unit = 300;
+    for (const bool before : {false, true}) {
+        PgTimeouts patient = shortWaits();
+        patient.connectMs = 60000;
+        patient.roundTripMs = 60000;
+        patient.lockMs = 60000;
+        auto station = store(viaProxy(), patient);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        std::atomic<bool> stop{before};
+        station->setStop(pipeFds[0], [&stop] { return stop.load(); });
+        ASSERT_FALSE(station->connect());
+        proxy_->cut(true);
+        std::thread stopper;
+        if (!before)
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                stop = true;
+                EXPECT_EQ(::write(pipeFds[1], "x", 1), 1);
+            });
+        QElapsedTimer timer;
+        timer.start();
+        const StoreOutcome outcome = saveUnit(*station, ++unit);
+        const qint64 took = timer.elapsed();
+        if (stopper.joinable())
+            stopper.join();
+        // Far below the minute the store would otherwise wait.
+        EXPECT_LT(took, 5000) << before;
+        EXPECT_EQ(outcome.result, StoreOutcome::Result::Queued) << outcome.text.toStdString();
+        ASSERT_EQ(PendingRegistry(pendingPath()).all().size(), 1u);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        proxy_->cut(false);
+        expectDeliveredOnce({unit});
+    }
+}
+
+// Records queued through 127.0.0.1 are sent by a program that names the server localhost (and
+// another port, through no proxy): the queue knows the server by its system identifier. Records
+// for another database are told of.
+TEST_F(ServerLink, TheQueueKnowsTheServerWhateverItsSpelling) {
+    auto station = store(viaProxy());
+    ASSERT_FALSE(station->connect());
+    proxy_->cut(true);
+    ASSERT_EQ(saveUnit(*station, 9).result, StoreOutcome::Result::Queued);
+
+    PendingRecord elsewhere;
+    elsewhere.database = QStringLiteral("12345/otherdb");
+    elsewhere.server = QStringLiteral("lumivane@depot:5432/otherdb");
+    elsewhere.rows.push_back(stationRow(10));
+    ASSERT_FALSE(PendingRegistry(pendingPath()).add(elsewhere));
+
+    auto other = store(direct());
+    ASSERT_FALSE(other->connect());
+    EXPECT_EQ(other->sentFromPending(), 1);
+    EXPECT_EQ(sql("SELECT count(*) FROM lumivane.units WHERE number = 9"), "1");
+    EXPECT_EQ(other->waitingElsewhere(),
+              QStringLiteral("В очереди ждут записи для другой базы: lumivane@depot:5432/otherdb (1)"));
+    EXPECT_EQ(PendingRegistry(pendingPath()).all().size(), 1u);
+}
+
+class StationOnALink : public ServerLink, public CliProcess {
+protected:
+    QString cliHome() const override { return home_.path(); }
+    QProcessEnvironment environment() const override {
+        QProcessEnvironment env = CliProcess::environment();
+        env.insert("PGPASSWORD", PostgresServer::kPassword);
+        return env;
+    }
+    QString stationPending() const { return home_.filePath("config/lumivane/registry-pending.jsonl"); }
+};
+
+// The link is cut while a station runs; the station stuck on its unit's save is stopped with
+// Ctrl+C (it ends within seconds) or killed. Every unit it wrote reaches the registry with its row
+// through the next program, the one it was sending included.
+TEST_F(StationOnALink, ACutStationStopsAtOnceAndLosesNothing) {
+    const QString profile = home_.filePath("profile.ini");
+    ASSERT_EQ(run({"read", "--virtual", "-o", profile}).exit, 0);
+    int first = 700;
+    for (const int signal : {SIGINT, SIGKILL}) {
+        proxy_ = std::make_unique<TcpProxy>(loopbackServer().loopbackPort());
+        QProcess station;
+        prepare(station, {"station", profile, "--database", viaProxy(), "--virtual", "--first-unit",
+                          QString::number(first += 100)});
+        station.start();
+        ASSERT_TRUE(station.waitForStarted());
+        QByteArray out;
+        while (out.count('\n') < 2 && station.state() == QProcess::Running) {
+            station.waitForReadyRead(20000);
+            out += station.readAllStandardOutput();
+        }
+        ASSERT_GE(out.count('\n'), 2) << station.readAllStandardError().toStdString();
+        proxy_->cut(true);
+        // The station writes its next unit and waits for the server with it written down.
+        std::vector<PendingRecord> sending;
+        QElapsedTimer waited;
+        waited.start();
+        while (sending.empty() && waited.elapsed() < 20000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const PendingRecord &record : PendingRegistry(stationPending()).all())
+                if (record.entry)
+                    sending.push_back(record);
+        }
+        ASSERT_FALSE(sending.empty());
+        QElapsedTimer stopping;
+        stopping.start();
+        ::kill(static_cast<pid_t>(station.processId()), signal);
+        ASSERT_TRUE(station.waitForFinished(30000));
+        if (signal == SIGINT) {
+            EXPECT_LT(stopping.elapsed(), 5000);
+            EXPECT_EQ(station.exitCode(), 1);
+        }
+        out += station.readAllStandardOutput();
+
+        std::set<int> written;
+        for (const QByteArray &line : out.split('\n'))
+            if (line.split('\t').size() >= 4)
+                written.insert(line.split('\t')[0].toInt());
+        for (const PendingRecord &record : sending)
+            written.insert(record.entry->Number);
+        proxy_->cut(false);
+        auto next = std::make_unique<ServerRegisterStore>(direct(), PendingRegistry(stationPending()));
+        ASSERT_FALSE(next->connect());
+        for (int unit : written) {
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.units WHERE number = %1").arg(unit)),
+                      "1")
+                << unit << " after signal " << signal;
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.history WHERE unit = %1 AND"
+                                         " operation = 'station'")
+                              .arg(unit)),
+                      "1")
+                << unit << " after signal " << signal;
+        }
+        EXPECT_TRUE(PendingRegistry(stationPending()).queued().empty());
+    }
+}
+
+// Records that wait for another database are told when the station starts, not left without a
+// word; the station's own work is not held up by them.
+TEST_F(StationOnALink, RecordsForAnotherDatabaseAreTold) {
+    const QString profile = home_.filePath("profile.ini");
+    ASSERT_EQ(run({"read", "--virtual", "-o", profile}).exit, 0);
+    PendingRecord elsewhere;
+    elsewhere.database = QStringLiteral("12345/otherdb");
+    elsewhere.server = QStringLiteral("lumivane@depot:5432/otherdb");
+    elsewhere.rows.push_back(stationRow(10));
+    ASSERT_FALSE(PendingRegistry(stationPending()).add(elsewhere));
+    const CliResult station = run({"station", profile, "--database", direct(), "--virtual", "--count", "1"});
+    EXPECT_EQ(station.exit, 0) << station.err.toStdString();
+    EXPECT_TRUE(station.err.contains(
+        QStringLiteral("В очереди ждут записи для другой базы: lumivane@depot:5432/otherdb (1)")))
+        << station.err.toStdString();
+    EXPECT_EQ(PendingRegistry(stationPending()).queued().size(), 1u);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QUuid>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -101,7 +103,11 @@ TEST_F(ServerRegistry, KeepsOtherToolsFieldsAndTheLaterWrite) {
 
     // An entry written earlier that arrives later (from a pending file) does not replace it.
     PendingRegistry pending(pendingPath());
-    PendingRecord old{ServerIdentity(uri()), unitEntry(7, "OldPass1"), 1000, {historyRow(7, "station")}};
+    PendingRecord old;
+    old.database = ServerIdentity(uri());
+    old.entry = unitEntry(7, "OldPass1");
+    old.writtenAtMs = 1000;
+    old.rows = {historyRow(7, "station")};
     ASSERT_FALSE(pending.add(old));
     auto again = store();
     ASSERT_FALSE(again->connect());
@@ -149,6 +155,66 @@ TEST_F(ServerRegistry, ImportListsTheUnitsThatDiffer) {
     EXPECT_EQ(*differing, (QList<int32_t>{2, 3}));
     EXPECT_EQ(sql("SELECT string_agg(number::text, ',' ORDER BY place) FROM lumivane.units"), "1,2,3");
     EXPECT_EQ(server->importUnits({unitEntry(1), changed, unitEntry(3)}, nullptr), QList<int32_t>{});
+}
+
+// A station's write made after the import began stays, as a later write does; the file's
+// other entries go in.
+TEST_F(ServerRegistry, ImportKeepsAStationsLaterWrite) {
+    auto server = store();
+    DeviceRegister units;
+    units.PutEntry(unitEntry(90000, "Station1"));
+    EntryChange later = units.changes().front();
+    // As made a moment after the import's start.
+    PendingRecord written;
+    written.database = ServerIdentity(uri());
+    written.entry = later.entry;
+    written.writtenAtMs = QDateTime::currentMSecsSinceEpoch() + 60000;
+    ASSERT_FALSE(PendingRegistry(pendingPath()).add(written));
+    ASSERT_FALSE(server->connect());
+    ASSERT_EQ(server->sentFromPending(), 1);
+
+    const auto differing = server->importUnits({unitEntry(90000, "FileOld1"), unitEntry(90001)}, nullptr);
+    ASSERT_TRUE(differing);
+    EXPECT_EQ(*differing, (QList<int32_t>{90000, 90001}));
+    EXPECT_EQ(sql("SELECT string_agg(number::text || '=' || convert_from(password, 'LATIN1'), ','"
+                  " ORDER BY place) FROM lumivane.units"),
+              "90000=Station1,90001=Pa55;w0r");
+}
+
+// While a large file goes in, a station writing one of its units is not held up until the end
+// of the import: the import takes its units batch by batch, each in a short transaction.
+TEST_F(ServerRegistry, ImportDoesNotHoldStationsUpToItsEnd) {
+    constexpr int kUnits = 40000;
+    std::vector<DeviceEntry> file;
+    for (int n = 1; n <= kUnits; ++n)
+        file.push_back(unitEntry(n, "FilePass"));
+    auto importer = store();
+    ASSERT_FALSE(importer->connect());
+    auto station = store();
+    ASSERT_FALSE(station->connect());
+    std::atomic<bool> importing{true};
+    std::atomic<int> savedDuringImport{0};
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (importing) {
+            DeviceRegister units;
+            units.PutEntry(unitEntry(1, "Station1"));
+            std::vector<HistoryRow> none;
+            CommandInfo status;
+            EXPECT_TRUE(station->saveWithHistory(units, none, "db", status).ok());
+            if (importing)
+                ++savedDuringImport;
+        }
+    });
+    const auto differing = importer->importUnits(file, nullptr);
+    importing = false;
+    writer.join();
+    ASSERT_TRUE(differing);
+    EXPECT_GT(savedDuringImport.load(), 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM lumivane.units"), QString::number(kUnits));
+    // The station wrote unit 1 after the import began: its write stays.
+    EXPECT_EQ(sql("SELECT convert_from(password, 'LATIN1') FROM lumivane.units WHERE number = 1"),
+              "Station1");
 }
 
 TEST_F(ServerRegistry, HistoryIsFilteredByUnitAndTime) {

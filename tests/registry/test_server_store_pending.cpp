@@ -5,8 +5,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <future>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +165,66 @@ TEST(PendingRegistry, WritersAndAFlusherAtOnceLoseNothing) {
         for (int i = 0; i < kRecords; ++i)
             expected.push_back(w * 100 + i);
     EXPECT_EQ(sent, expected);
+}
+
+// A delivery that waits for its server holds no lock meanwhile: another station of the same user
+// queues its unit at once, and another flush is not held up either.
+TEST(PendingRegistry, ADeliveryThatWaitsHoldsNoLock) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pending.jsonl");
+    ASSERT_FALSE(PendingRegistry(path).add(record("a", 1)));
+    std::promise<void> otherDone;
+    std::future<void> otherDoneFuture = otherDone.get_future();
+    std::optional<QString> otherFailure = QStringLiteral("not run");
+    std::thread flusher([&] {
+        PendingRegistry(path).flush("a", [&](const PendingRecord &) {
+            // The server keeps this delivery waiting until the other station is done.
+            std::thread other([&] {
+                otherFailure = PendingRegistry(path).add(record("a", 2));
+                otherDone.set_value();
+            });
+            const bool done = otherDoneFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            other.join();
+            return done;
+        });
+    });
+    flusher.join();
+    EXPECT_FALSE(otherFailure) << otherFailure->toStdString();
+    // The record sent left the file, the one added meanwhile stays.
+    EXPECT_EQ(units(PendingRegistry(path).all()), std::vector<int>{2});
+}
+
+// What a program killed while it waited for its server left in its own file goes into the queue
+// with the next program that connects; the file of a program still sending is left to it.
+TEST(PendingRegistry, WhatAKilledProgramWasSendingIsTakenIntoTheQueue) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pending.jsonl");
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        PendingRegistry pending(path);
+        if (pending.beginSending({record("a", 1)}))
+            ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    PendingRegistry running(path);
+    ASSERT_FALSE(running.beginSending({record("a", 2), record("a", 3)}));
+    std::vector<int> waiting = units(PendingRegistry(path).all());
+    std::sort(waiting.begin(), waiting.end());
+    EXPECT_EQ(waiting, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(PendingRegistry(path).queued().empty());
+
+    PendingRegistry next(path);
+    next.adoptLeftovers();
+    EXPECT_EQ(units(next.queued()), std::vector<int>{1});
+    // The running program's server took its first record; the other goes into the queue.
+    ASSERT_FALSE(running.endSending(1));
+    EXPECT_EQ(units(PendingRegistry(path).all()), (std::vector<int>{1, 3}));
+    ASSERT_FALSE(next.flush("a", [](const PendingRecord &) { return true; }));
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 } // namespace

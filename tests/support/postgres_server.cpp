@@ -100,6 +100,20 @@ std::optional<QString> PostgresServer::run(const QStringList &command, QString *
     return std::nullopt;
 }
 
+void PostgresServer::listenOnLoopback() {
+    // A port the kernel hands out is free now; the server takes it a moment later.
+    port_ = freeLoopbackPort();
+}
+
+QString PostgresServer::tcpUri(const QString &host, int port, const QString &database) {
+    // The plain loopback server has no TLS: the URI says so, as an engineer's would for a server
+    // on a network of his own (a TCP host is verified otherwise).
+    return QStringLiteral("postgresql://%1@%2:%3/%4?sslmode=disable")
+        .arg(kUser, host)
+        .arg(port)
+        .arg(database);
+}
+
 std::optional<QString> PostgresServer::start() {
     if (!QFile::exists(kBin + "initdb"))
         return QStringLiteral("%1initdb not found: install the postgresql package (scripts/setup)").arg(kBin);
@@ -150,6 +164,8 @@ std::optional<QString> PostgresServer::start() {
                                 "-c ssl_key_file=%3")
                      .arg(port_)
                      .arg(folder_ + "/server.crt", folder_ + "/server.key");
+    } else if (port_) {
+        listen = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1").arg(port_);
     }
     if (const auto failure =
             run({kBin + "pg_ctl", "-D", folder_ + "/data", "-o",

@@ -32,6 +32,13 @@ public:
     // "<name>.key"), for the subject alternative names given ("IP:127.0.0.1"); nothing, or why not.
     static std::optional<QString> makeCertificate(const QString &folder, const QString &name,
                                                   const QString &altNames);
+    // Before the first start: the server also listens on 127.0.0.1, on a free port (for a proxy
+    // between a store and the server); uri() then names that port for the socket too.
+    void listenOnLoopback();
+    int loopbackPort() const { return port_; }
+    // A URI of a database over TCP without TLS: host as given ("127.0.0.1", "localhost"), port as
+    // given.
+    static QString tcpUri(const QString &host, int port, const QString &database);
 
     // Makes the cluster and starts the server; nothing, or why it could not.
     std::optional<QString> start();
