@@ -4,13 +4,16 @@
 #include "io/system_reason.h"
 #include "record/command_info.h"
 #include "registry/device_register.h"
+#include "registry/file_store_history_lines.h"
 #include "registry/file_store_merge.h"
 #include "registry/file_store_text.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 ReadDatabaseResult DatabaseFileStore::load(DeviceRegister &units, CommandInfo &status) {
     return units.ReadDatabase(path_, status);
@@ -68,14 +71,12 @@ StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<Hi
     QFile file(path_);
     const bool exists = file.exists();
     QByteArray current;
-    std::optional<qint64> modified;
     if (exists) {
         errno = 0;
         if (!file.open(QIODevice::ReadOnly))
             return fail(Result::Unreadable,
                         QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
                             .arg(shownName, errno ? SystemReason(errno) : file.errorString()));
-        modified = QFileInfo(file).lastModified().toMSecsSinceEpoch();
         current = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return fail(Result::Unreadable, QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
@@ -94,8 +95,24 @@ StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<Hi
 
     // A database the register was not read from has none of its units yet: they all go in.
     const bool readHere = SameFile(units.readFrom(), path_);
-    MergedDatabase merged =
-        MergeChanges(current, exists && !readHere ? units.allAsChanges() : units.changes(), modified);
+    const std::vector<EntryChange> changes = exists && !readHere ? units.allAsChanges() : units.changes();
+    // Another writer's entry for a changed unit is judged by when that writer wrote the unit, as
+    // its history row tells; the history is read only when such a unit turns up.
+    std::optional<QHash<int32_t, qint64>> writes;
+    const UnitWrittenAt writtenAt = [&](int32_t number) -> std::optional<qint64> {
+        if (!writes) {
+            QSet<int32_t> numbers;
+            qint64 since = std::numeric_limits<qint64>::max();
+            for (const EntryChange &change : changes) {
+                numbers.insert(change.entry.Number);
+                since = std::min(since, change.madeAtMs);
+            }
+            writes = NewestWrites(HistoryPath(path_), numbers, since);
+        }
+        const auto found = writes->constFind(number);
+        return found == writes->constEnd() ? std::nullopt : std::optional<qint64>(*found);
+    };
+    MergedDatabase merged = MergeChanges(current, changes, writtenAt);
     current.clear();
     DeviceRegister saved;
     saved.take(std::move(merged.text), path_);

@@ -17,12 +17,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,52 +126,89 @@ TEST_F(SharedDatabaseTest, ASaveNeverPutsBackAnotherWritersOlderEntries) {
     EXPECT_EQ(shown.FindEntry(9), -1);
 }
 
-// A unit this program changed but could not save yet (the database was busy) meets an entry
-// another writer made meanwhile: the later of the two stays, whichever writer made it.
-TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays) {
-    writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
-    const DatabaseLock::Timing brief{100, 30000};
-    // The file's modification time set a second after or before now: another writer's save is then
-    // plainly later or earlier than the waiting change, whatever the file system's time resolution.
-    const auto stampFile = [&](int seconds) {
-        QFile file(fleet);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds),
-                                     QFileDevice::FileModificationTime));
+// Units this program changed but could not save yet (the database was busy) meet entries other
+// writers made meanwhile, while unrelated saves move the file's time: for each unit the entry of
+// the latest change stays, whichever writer made it and in whatever order the saves come. Three
+// writers, every order of their changes and saves; the unrelated writer changes unit 43.
+TEST_F(SharedDatabaseTest, WaitingChangesAndOtherWritersEntriesTheLatestChangeOfEachUnitStays) {
+    const struct {
+        const char *name;
+        int units[3]; // the unit each writer changes
+    } cases[] = {
+        {"two writers on one unit, a third saves another", {42, 42, 43}},
+        {"three writers on one unit", {42, 42, 42}},
     };
+    const QString passwords[3] = {"Writer_A", "Writer_B", "Writer_C"};
+    // Every order of the six events in which each writer's change comes before its save:
+    // event 2w is writer w's change, 2w + 1 its save.
+    std::vector<std::vector<int>> orders;
+    std::vector<int> events{0, 1, 2, 3, 4, 5};
+    do {
+        bool valid = true;
+        std::vector<int> at(6);
+        for (int i = 0; i < 6; ++i)
+            at[static_cast<size_t>(events[static_cast<size_t>(i)])] = i;
+        for (int w = 0; w < 3; ++w)
+            valid = valid && at[static_cast<size_t>(2 * w)] < at[static_cast<size_t>(2 * w + 1)];
+        if (valid)
+            orders.push_back(events);
+    } while (std::next_permutation(events.begin(), events.end()));
+    ASSERT_EQ(orders.size(), 90u);
 
-    // The window's change is the older one: the command line's entry stays.
-    {
-        Writer window(fleet, brief), cli(fleet);
-        {
-            DatabaseLock busy(fleet);
-            ASSERT_EQ(busy.acquire(), std::nullopt);
-            const auto refusal = window.write(42, "Window42");
-            ASSERT_TRUE(refusal.has_value());
-            EXPECT_TRUE(refusal->startsWith("База устройств занята: ")) << refusal->toStdString();
+    for (const auto &c : cases) {
+        for (const std::vector<int> &order : orders) {
+            QString trace = QString::fromUtf8(c.name) + ":";
+            for (const int event : order)
+                trace += QStringLiteral(" %1%2").arg(QChar('A' + event / 2), event % 2 ? "save" : "change");
+            SCOPED_TRACE(trace.toStdString());
+            writeBytes(fleet, kHeader + "2 records\r\n" + line(42, "OldPass1") + line(43, "OldPass3"));
+            QFile::remove(path("fleet-history.jsonl"));
+            std::vector<std::unique_ptr<Writer>> writers;
+            for (int w = 0; w < 3; ++w)
+                writers.push_back(std::make_unique<Writer>(fleet, DatabaseLock::Timing{0, 30000}));
+            // The writer whose change of each unit came last, and each writer's expected note.
+            QHash<int, int> latest;
+            std::vector<int> changedAt(3, -1);
+            QHash<int, int> savedLatestAt; // unit -> order index of the newest change in the file
+            std::vector<bool> expectKept(3, false);
+            for (size_t i = 0; i < order.size(); ++i) {
+                const int w = order[i] / 2;
+                Writer &writer = *writers[static_cast<size_t>(w)];
+                const int unit = c.units[w];
+                // Changes a few milliseconds apart: the order of the changes is plain in their times.
+                QThread::msleep(3);
+                if (order[i] % 2 == 0) {
+                    DatabaseLock busy(fleet);
+                    ASSERT_EQ(busy.acquire(), std::nullopt);
+                    ASSERT_TRUE(writer.write(unit, passwords[w]).has_value());
+                    latest[unit] = w;
+                    changedAt[static_cast<size_t>(w)] = static_cast<int>(i);
+                } else {
+                    ASSERT_EQ(writer.db.SaveClick(), std::nullopt);
+                    const int mine = changedAt[static_cast<size_t>(w)];
+                    if (savedLatestAt.value(unit, -1) > mine)
+                        expectKept[static_cast<size_t>(w)] = true;
+                    else
+                        savedLatestAt[unit] = mine;
+                    const QString kept =
+                        QStringLiteral("В базе оставлены более новые записи другой программы: %1")
+                            .arg(unit, 5, 10, QChar('0'));
+                    EXPECT_EQ(writer.status.note() == kept, expectKept[static_cast<size_t>(w)])
+                        << "writer " << char('A' + w) << ": " << writer.status.note().toStdString();
+                }
+            }
+            const QByteArray file = readBytes(fleet);
+            for (const int unit : {42, 43}) {
+                const QByteArray expected = latest.contains(unit)
+                                                ? written(unit, passwords[latest[unit]].toLatin1())
+                                                : line(unit, "OldPass3");
+                EXPECT_TRUE(file.contains(expected)) << unit << "\n" << file.constData();
+                const QByteArray password =
+                    latest.contains(unit) ? passwords[latest[unit]].toLatin1() : "OldPass3";
+                EXPECT_TRUE(readBytes(companion).contains(
+                    QStringLiteral("%1:\tPASSWORD=").arg(unit, 5, 10, QChar('0')).toLatin1() + password));
+            }
         }
-        ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        stampFile(+1);
-        ASSERT_EQ(window.write(43, "Pass0043"), std::nullopt);
-        EXPECT_EQ(readBytes(fleet),
-                  kHeader + "2 records\r\n" + written(42, "Cli00042") + written(43, "Pass0043"));
-        EXPECT_EQ(window.status.note(), "В базе оставлены более новые записи другой программы: 00042");
-    }
-    // The command line's entry is the older one: the window's change goes in. The database starts
-    // as it did above, so that the command line's entry is a change the window has not seen.
-    {
-        writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
-        Writer window(fleet, brief), cli(fleet);
-        ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        stampFile(-1);
-        {
-            DatabaseLock busy(fleet);
-            ASSERT_EQ(busy.acquire(), std::nullopt);
-            ASSERT_TRUE(window.write(42, "Window42").has_value());
-        }
-        ASSERT_EQ(window.write(44, "Pass0044"), std::nullopt);
-        EXPECT_TRUE(readBytes(fleet).contains(written(42, "Window42")));
-        EXPECT_TRUE(readBytes(companion).contains("00042:\tPASSWORD=Window42;\r\n"));
     }
 }
 
