@@ -1,6 +1,7 @@
 // The device registry on a PostgreSQL server beside the .qvx file, in one run:
-// - four lumivane-cli stations at once on virtual units without the wire model (virtual time), 50
-//   units each, against the server and against one shared file: units per second together;
+// - lumivane-cli stations at once on virtual units without the wire model (virtual time), 50
+//   units each: four against the server, and 1, 4 and 8 against one shared file; units per second
+//   together;
 // - the export of 100,000 units from the server into a .qvx file and its companion;
 // - the time the registry takes for one unit (its entry and history row), median and 99th
 //   percentile, on the server and in a file of 1,000 units.
@@ -69,8 +70,9 @@ HistoryRow row(int unit) {
     return r;
 }
 
-void BM_FourStations(benchmark::State &state, bool onServer) {
-    if (!server().running()) {
+// Stations at once, 50 units each, into one store: the server, or one shared .qvx file.
+void BM_Stations(benchmark::State &state, bool onServer, int count) {
+    if (onServer && !server().running()) {
         state.SkipWithError("PostgreSQL could not be started");
         return;
     }
@@ -95,9 +97,11 @@ void BM_FourStations(benchmark::State &state, bool onServer) {
         QElapsedTimer timer;
         timer.start();
         std::vector<std::unique_ptr<QProcess>> stations;
-        for (int first : {1000, 2000, 3000, 4000})
+        for (int k = 1; k <= count; ++k) {
+            const int first = 1000 * k;
             stations.push_back(cli({"station", profile, "--database", database, "--virtual", "--count", "50",
                                     "--first-unit", QString::number(first)}));
+        }
         bool ok = true;
         for (auto &station : stations)
             ok = station->waitForFinished(300000) && station->exitCode() == 0 && ok;
@@ -107,7 +111,7 @@ void BM_FourStations(benchmark::State &state, bool onServer) {
             state.SkipWithError("a station failed");
             return;
         }
-        units += 200;
+        units += 50.0 * count;
         seconds += elapsed;
     }
     state.counters["units_per_s"] = units / seconds;
@@ -191,11 +195,20 @@ void BM_PerUnit(benchmark::State &state, bool onServer) {
     state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
 }
 
-BENCHMARK_CAPTURE(BM_FourStations, server, true)
+BENCHMARK_CAPTURE(BM_Stations, server_4, true, 4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_FourStations, file, false)
+// One file shared by 1, 4 and 8 stations, side by side: together they should go as fast as one.
+BENCHMARK_CAPTURE(BM_Stations, file_1, false, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Stations, file_4, false, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Stations, file_8, false, 8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();

@@ -45,11 +45,12 @@ StoreOutcome DatabaseFileStore::saveImpl(DeviceRegister &units, std::vector<Hist
     DatabaseLock lock(path_, timing_);
     if (const auto refusal = lock.acquire())
         return fail(Result::NotLocked, *refusal);
-    return saveLocked(units, rows, shownName, status);
+    return saveLocked(lock, units, rows, shownName, status);
 }
 
-StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<HistoryRow> *rows,
-                                           const QString &shownName, CommandInfo &status) {
+StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &units,
+                                           std::vector<HistoryRow> *rows, const QString &shownName,
+                                           CommandInfo &status) {
     using Result = StoreOutcome::Result;
     const auto fail = [&status](Result result, const QString &text) {
         status.show(text);
@@ -121,6 +122,7 @@ StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<Hi
     if (!save.databaseStaged() || !save.commitDatabase())
         return fail(Result::NotSaved, QStringLiteral("Ошибка сохранения файла %1")
                                           .arg(named(save.databaseFailure(), path_, shownName)));
+    lock.lockReplacedDatabase();
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
     if (rows)
@@ -184,7 +186,7 @@ std::optional<QList<int32_t>> DatabaseFileStore::importUnits(const std::vector<D
     }
     if (differing.isEmpty())
         return differing;
-    if (const StoreOutcome outcome = saveLocked(units, nullptr, shownName, status); !outcome.ok())
+    if (const StoreOutcome outcome = saveLocked(lock, units, nullptr, shownName, status); !outcome.ok())
         return fail(outcome.text);
     return differing;
 }

@@ -43,8 +43,8 @@ private:
     StoreOutcome saveImpl(DeviceRegister &units, std::vector<HistoryRow> *rows, const QString &shownName,
                           CommandInfo &status);
     // The save itself, with the database's lock held.
-    StoreOutcome saveLocked(DeviceRegister &units, std::vector<HistoryRow> *rows, const QString &shownName,
-                            CommandInfo &status);
+    StoreOutcome saveLocked(DatabaseLock &lock, DeviceRegister &units, std::vector<HistoryRow> *rows,
+                            const QString &shownName, CommandInfo &status);
     // Appends the rows of saveWithHistory; called by saveLocked() once the database is written.
     void appendHistoryLocked(std::vector<HistoryRow> &rows);
 

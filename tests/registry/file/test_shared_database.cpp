@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <memory>
@@ -536,6 +537,105 @@ TEST_F(SharedDatabaseTest, AFullDiskLeavesThePreviousFilesWhole) {
         EXPECT_EQ(readBytes(folder + "/fleet-srv.qvx"), companionBefore);
         EXPECT_EQ(filesIn(folder), (QStringList{"fleet-srv.qvx", "fleet.qvx"}));
         ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A lock taken by someone who may only read the database (a read lock on the byte writers lock)
+// keeps no writer out: the unit is saved, with its companion.
+TEST_F(SharedDatabaseTest, AReadersLockKeepsNoWriterOut) {
+    writeBytes(fleet, kHeader + "1 records\r\n" + line(7, "sevenpwd"));
+    for (const off_t length : {off_t(1), off_t(0)}) { // the byte alone, or the whole file and beyond
+        SCOPED_TRACE(length ? "the byte" : "the whole file");
+        const int reader = ::open(QFile::encodeName(fleet).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = length ? off_t(1) << 40 : 0;
+        lock.l_len = length;
+        ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &lock), 0);
+        Writer window(fleet, {300, 30000});
+        const int unit = length ? 43 : 44;
+        EXPECT_EQ(window.write(unit, "Pass0043"), std::nullopt);
+        EXPECT_TRUE(readBytes(fleet).contains(written(unit, "Pass0043")));
+        EXPECT_TRUE(
+            readBytes(companion).contains(QStringLiteral("000%1:\tPASSWORD=Pass0043;").arg(unit).toLatin1()));
+        ::close(reader);
+    }
+}
+
+// Writers in other processes, each holding the lock a while and letting go in its own way: the
+// waiter gets the lock only once the holder is done, and gets it then, whether the holder let go,
+// died holding it, or is an older copy of the program that holds the lock file alone.
+TEST_F(SharedDatabaseTest, AWaiterGetsTheLockOnlyWhenTheHolderIsDone) {
+    writeBytes(fleet, kHeader + "0 records\r\n");
+    enum class Holder { Releases, Killed, LockFileOnly, LockFileOnlyKilled, ByteOnly };
+    const struct {
+        const char *name;
+        Holder holder;
+    } cases[] = {
+        {"ends, the lock with it", Holder::Releases},
+        {"killed holding it", Holder::Killed},
+        {"an older copy: the lock file alone", Holder::LockFileOnly},
+        {"an older copy killed holding the lock file", Holder::LockFileOnlyKilled},
+        {"a folder without lock files: the byte alone", Holder::ByteOnly},
+    };
+    const QString done = path("holder-done");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(done);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            ::close(ready[0]);
+            std::unique_ptr<DatabaseLock> lock;
+            std::unique_ptr<QLockFile> lockFile;
+            int fd = -1;
+            if (c.holder == Holder::LockFileOnly || c.holder == Holder::LockFileOnlyKilled) {
+                lockFile = std::make_unique<QLockFile>(fleet + ".lock");
+                if (!lockFile->tryLock(0))
+                    ::_exit(2);
+            } else if (c.holder == Holder::ByteOnly) {
+                fd = ::open(QFile::encodeName(fleet).constData(), O_RDWR | O_CLOEXEC);
+                struct flock byte {};
+                byte.l_type = F_WRLCK;
+                byte.l_whence = SEEK_SET;
+                byte.l_start = off_t(1) << 40;
+                byte.l_len = 1;
+                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &byte) != 0)
+                    ::_exit(2);
+            } else {
+                lock = std::make_unique<DatabaseLock>(fleet);
+                if (lock->acquire())
+                    ::_exit(2);
+            }
+            (void)!::write(ready[1], "r", 1);
+            ::usleep(300 * 1000);
+            if (c.holder == Holder::Killed || c.holder == Holder::LockFileOnlyKilled)
+                ::raise(SIGKILL);
+            writeBytes(done, "done");
+            ::_exit(0); // the lock goes with the process, as a program's does when it ends
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        DatabaseLock waiter(fleet, {10000, 30000});
+        EXPECT_EQ(waiter.acquire(), std::nullopt);
+        int status = 0;
+        // The holder is gone by now: it was done (or died) before the waiter got the lock.
+        EXPECT_EQ(::waitpid(holder, &status, WNOHANG), holder);
+        if (c.holder != Holder::Killed && c.holder != Holder::LockFileOnlyKilled)
+            EXPECT_TRUE(QFile::exists(done));
+        waiter.release();
+        if (::waitpid(holder, &status, WNOHANG) == 0)
+            ::waitpid(holder, &status, 0);
     }
 }
 
