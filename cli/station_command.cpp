@@ -98,14 +98,18 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
 
     QJsonArray units;
     std::optional<QString> reportFailure;
+    // A history row that could not be written fails the run, though every unit went in.
+    bool historyFailed = false;
     const auto unitEnded = [&](const BatchRow &row) {
         // The history names the list's row the unit got, beside the result.
         const QString masked = mask_.apply(row.result);
         const QString told =
             row.listRow.isEmpty() ? masked : masked + QStringLiteral("\nСписок партии: ") + row.listRow;
         if (const auto failure = database->recordOperation(
-                entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told))
+                entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told)) {
             Console::err(*failure);
+            historyFailed = true;
+        }
         entered = false;
         // One line per unit: number, MAC, firmware and the result; a red second line of the
         // status text goes after a semicolon.
@@ -165,8 +169,9 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     if (!notCome.isEmpty())
         Console::err(
             QStringLiteral("Не подключены устройства из списка: %1").arg(notCome.join(QStringLiteral(", "))));
-    const int code =
-        batch.failedCount() > 0 || reportFailure || !notCome.isEmpty() ? Exit::Failed : Exit::Done;
+    const int code = batch.failedCount() > 0 || reportFailure || !notCome.isEmpty() || historyFailed
+                         ? Exit::Failed
+                         : Exit::Done;
     if (o_.json) {
         QJsonObject object{{"ok", code == Exit::Done},
                            {"exit", code},

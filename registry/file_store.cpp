@@ -125,8 +125,9 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
     lock.lockReplacedDatabase();
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
+    std::optional<QString> historyFailure;
     if (rows)
-        appendHistoryLocked(*rows);
+        historyFailure = appendHistoryLocked(*rows);
     if (!save.companionStaged() || !save.commitCompanion()) {
         const QString companion = CompanionPath(path_);
         return fail(Result::CompanionNotSaved,
@@ -134,6 +135,13 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
                         .arg(named(save.companionFailure(), companion, FileNameOf(companion))));
     }
     status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
+    if (historyFailure) {
+        // The units are in the database; the history of their operations is not, and that is a
+        // failure of the save: the rows wait for the next one.
+        const QString text = QStringLiteral("История не записана: %1").arg(*historyFailure);
+        status.showNote(text);
+        return StoreOutcome::failed(Result::HistoryNotSaved, text);
+    }
     if (!merged.keptNewer.isEmpty()) {
         QStringList numbers;
         for (const int32_t number : merged.keptNewer)

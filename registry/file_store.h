@@ -46,7 +46,8 @@ private:
     StoreOutcome saveLocked(DatabaseLock &lock, DeviceRegister &units, std::vector<HistoryRow> *rows,
                             const QString &shownName, CommandInfo &status);
     // Appends the rows of saveWithHistory; called by saveLocked() once the database is written.
-    void appendHistoryLocked(std::vector<HistoryRow> &rows);
+    // Nothing, or the failure "path: reason" (the rows then stay).
+    std::optional<QString> appendHistoryLocked(std::vector<HistoryRow> &rows);
 
     QString path_;
     DatabaseLock::Timing timing_;

@@ -6,6 +6,7 @@
 #include "registry/device_database.h"
 #include "registry/device_register.h"
 #include "registry/file_store.h"
+#include "registry/file_store_history_lines.h"
 #include "registry/file_store_lock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
@@ -419,8 +420,8 @@ TEST_F(SharedDatabaseTest, NewFilesAreTheOwnersAndRewrittenOnesKeepModeAndGroup)
 
 // A shared folder where only the files are writable: the database and its companion are written
 // in place, after the lock on the database file itself; a companion that does not exist there
-// cannot be made, and the save says so. A writer in such a folder and one that can make the lock
-// file still exclude each other.
+// cannot be made, and the save says so, as it does of the history (a new file there too). A writer
+// in such a folder and one that can make the lock file still exclude each other.
 TEST_F(SharedDatabaseTest, AWritableDatabaseInAReadOnlyFolderIsWrittenInPlace) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to write as another user: a folder's owner passes its permissions";
@@ -454,10 +455,13 @@ TEST_F(SharedDatabaseTest, AWritableDatabaseInAReadOnlyFolderIsWrittenInPlace) {
                   if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                       return 10;
                   Writer writer(database);
+                  // The history cannot be made in such a folder: the save says so, the unit is in.
                   const auto failure = writer.write(43, "Pass0043");
-                  if (failure)
-                      std::fprintf(stderr, "%s\n", failure->toUtf8().constData());
-                  return failure ? 1 : 0;
+                  const QString expected =
+                      "История не записана: " + folder + "/fleet-history.jsonl: нет прав доступа";
+                  if (failure != expected)
+                      std::fprintf(stderr, "%s\n", failure.value_or("saved").toUtf8().constData());
+                  return failure == expected ? 0 : 1;
               }),
               0);
     EXPECT_EQ(readBytes(database), kHeader + "2 records\r\n" + line(7, "sevenpwd") + written(43, "Pass0043"));
@@ -636,6 +640,67 @@ TEST_F(SharedDatabaseTest, AWaiterGetsTheLockOnlyWhenTheHolderIsDone) {
         waiter.release();
         if (::waitpid(holder, &status, WNOHANG) == 0)
             ::waitpid(holder, &status, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The history beside the database cannot take the unit's row (a folder stands at its name; the
+// disk is full, here the file size limit of the process): the save says so and fails, the unit is
+// in the database and its companion, and the row waits for the next save, which writes it.
+TEST_F(SharedDatabaseTest, AHistoryRowNotWrittenFailsTheSaveAndWaitsForTheNext) {
+    const QString history = path("fleet-history.jsonl");
+    enum class Cause { Folder, FullDisk };
+    for (const Cause cause : {Cause::Folder, Cause::FullDisk}) {
+        SCOPED_TRACE(cause == Cause::Folder ? "a folder at the history's name" : "a full disk");
+        writeBytes(fleet, kHeader + "1 records\r\n" + line(7, "sevenpwd"));
+        QFile::remove(history);
+        QDir(history).removeRecursively();
+        // Lines the reader skips, longer than the size limit below.
+        if (cause == Cause::FullDisk)
+            writeBytes(history, QByteArray(20000, '#') + "\n");
+        else
+            ASSERT_TRUE(QDir().mkpath(history));
+        EXPECT_EQ(inChild([&] {
+                      Writer window(fleet);
+                      ::signal(SIGXFSZ, SIG_IGN);
+                      rlimit limit{};
+                      ::getrlimit(RLIMIT_FSIZE, &limit);
+                      const rlimit was = limit;
+                      if (cause == Cause::FullDisk) {
+                          limit.rlim_cur = 10000; // the database fits, the history does not
+                          ::setrlimit(RLIMIT_FSIZE, &limit);
+                      }
+                      const auto failure = window.write(43, "Pass0043");
+                      if (!failure ||
+                          !failure->startsWith(QStringLiteral("История не записана: ") + history)) {
+                          std::fprintf(stderr, "%s\n", failure.value_or("saved").toUtf8().constData());
+                          return 1;
+                      }
+                      if (!readBytes(fleet).contains(written(43, "Pass0043")) ||
+                          !readBytes(companion).contains("00043:\tPASSWORD=Pass0043;"))
+                          return 2;
+                      if (window.status.note() != *failure)
+                          return 3;
+                      // The history can be written again.
+                      ::setrlimit(RLIMIT_FSIZE, &was);
+                      if (cause == Cause::Folder)
+                          QDir(history).removeRecursively();
+                      if (const auto again = window.write(44, "Pass0044")) {
+                          std::fprintf(stderr, "%s\n", again->toUtf8().constData());
+                          return 4;
+                      }
+                      return 0;
+                  }),
+                  0);
+        const auto rows = ReadHistoryFile(history, {});
+        ASSERT_TRUE(rows);
+        std::vector<int> units;
+        for (const HistoryRow &row : *rows)
+            units.push_back(row.unit);
+        EXPECT_EQ(units, (std::vector<int>{43, 44}));
     }
 }
 
