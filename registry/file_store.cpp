@@ -8,15 +8,75 @@
 #include "registry/file_store_merge.h"
 #include "registry/file_store_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The temporary files of a save that was killed before it put them in place (they hold every
+// unit's password): those beside the database and its companion with the name this program gives
+// them, owned by this user, regular files. Called inside the database's lock, before this save
+// makes its own: no writer alive is making one now.
+void removeLeftovers(const QString &path) {
+    for (const QString &target : {path, CompanionPath(path)}) {
+        const QFileInfo info(target);
+        const QString prefix = info.fileName() + QStringLiteral(".lumivane-");
+        const QDir folder = info.absoluteDir();
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!name.startsWith(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 13)
+                continue;
+            const QStringView rest = QStringView(name).mid(prefix.size());
+            if (!std::all_of(rest.begin(), rest.end(),
+                             [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }))
+                continue;
+            const QByteArray file = QFile::encodeName(folder.filePath(name));
+            struct stat st {};
+            if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+                ::unlink(file.constData());
+        }
+    }
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 ReadDatabaseResult DatabaseFileStore::load(DeviceRegister &units, CommandInfo &status) {
-    return units.ReadDatabase(path_, status);
+    const ReadDatabaseResult result = units.ReadDatabase(path_, status);
+    if (result == DatabaseRead)
+        repairCompanion(units);
+    return result;
+}
+
+// A save killed between its two renames leaves the companion one save behind the database: the
+// next program that opens the database makes it again from the database, inside the lock. A
+// companion that is not there is left so (the database may have been copied alone).
+void DatabaseFileStore::repairCompanion(const DeviceRegister &read) {
+    const QString companion = CompanionPath(path_);
+    if (!QFileInfo::exists(companion) || fileBytes(companion) == read.CompanionBytes())
+        return;
+    // Opening the database never waits long for a writer: one that holds the lock writes the
+    // companion itself.
+    DatabaseLock lock(path_, {std::min(timing_.waitMs, 1000), timing_.staleMs});
+    if (lock.acquire())
+        return;
+    DeviceRegister current;
+    if (RefusedTarget(path_) || !current.take(fileBytes(path_), path_))
+        return;
+    removeLeftovers(path_);
+    StagedFile save(companion, NewFileAccess::OwnerOnly);
+    if (save.stage(current.CompanionBytes()))
+        save.commit();
 }
 
 StoreOutcome DatabaseFileStore::save(DeviceRegister &units, const QString &shownName, CommandInfo &status) {
@@ -67,6 +127,7 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
         return fail(Result::NotSaved,
                     QStringLiteral("Ошибка сохранения файла %1").arg(named(*refused, path_, shownName)));
 
+    removeLeftovers(path_);
     // The file as the other writers left it. One that is gone is made again from what this program
     // read (a database named with "Сохранить как..." starts as a copy of the one in use).
     QFile file(path_);

@@ -49,6 +49,9 @@ private:
     // Nothing, or the failure "path: reason" (the rows then stay).
     std::optional<QString> appendHistoryLocked(std::vector<HistoryRow> &rows);
 
+    // After a load: a companion that does not match the database is made again from it.
+    void repairCompanion(const DeviceRegister &read);
+
     QString path_;
     DatabaseLock::Timing timing_;
 };
