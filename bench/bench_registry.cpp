@@ -1,6 +1,7 @@
 // The device registry on a PostgreSQL server beside the .qvx file, in one run:
-// - four lumivane-cli stations at once on virtual units without the wire model (virtual time), 50
-//   units each, against the server and against one shared file: units per second together;
+// - lumivane-cli stations at once on virtual units without the wire model (virtual time), 50
+//   units each: four against the server, and 1, 4 and 8 against one shared file; units per second
+//   together;
 // - the export of 100,000 units from the server into a .qvx file and its companion;
 // - the time the registry takes for one unit (its entry and history row), median and 99th
 //   percentile, on the server and in a file of 1,000 units;
@@ -76,8 +77,9 @@ HistoryRow row(int unit) {
     return r;
 }
 
-void BM_FourStations(benchmark::State &state, bool onServer) {
-    if (!server().running()) {
+// Stations at once, 50 units each, into one store: the server, or one shared .qvx file.
+void BM_Stations(benchmark::State &state, bool onServer, int count) {
+    if (onServer && !server().running()) {
         state.SkipWithError("PostgreSQL could not be started");
         return;
     }
@@ -102,9 +104,11 @@ void BM_FourStations(benchmark::State &state, bool onServer) {
         QElapsedTimer timer;
         timer.start();
         std::vector<std::unique_ptr<QProcess>> stations;
-        for (int first : {1000, 2000, 3000, 4000})
+        for (int k = 1; k <= count; ++k) {
+            const int first = 1000 * k;
             stations.push_back(cli({"station", profile, "--database", database, "--virtual", "--count", "50",
                                     "--first-unit", QString::number(first)}));
+        }
         bool ok = true;
         for (auto &station : stations)
             ok = station->waitForFinished(300000) && station->exitCode() == 0 && ok;
@@ -114,7 +118,7 @@ void BM_FourStations(benchmark::State &state, bool onServer) {
             state.SkipWithError("a station failed");
             return;
         }
-        units += 200;
+        units += 50.0 * count;
         seconds += elapsed;
     }
     state.counters["units_per_s"] = units / seconds;
@@ -339,11 +343,29 @@ void BM_Import100k(benchmark::State &state) {
     state.counters["station_wait_max_ms"] = longestWaitMs;
 }
 
-BENCHMARK_CAPTURE(BM_FourStations, server, true)
+// 1, 4 and 8 stations on one registry, and on one file, side by side.
+BENCHMARK_CAPTURE(BM_Stations, server_1, true, 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_FourStations, file, false)
+BENCHMARK_CAPTURE(BM_Stations, server_4, true, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Stations, server_8, true, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+// One file shared by 1, 4 and 8 stations: together they should go as fast as one.
+BENCHMARK_CAPTURE(BM_Stations, file_1, false, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Stations, file_4, false, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Stations, file_8, false, 8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();

@@ -73,16 +73,18 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
             mask_.setSecrets(SentSecretTexts(record));
             return refusalForWrite(record);
         });
-    const auto writeReport = [&]() -> std::optional<QString> {
+    // Each row's text is masked by the station with what its unit was sent.
+    BatchReportFile report(o_.report);
+    const auto writeReport = [&](bool last) -> std::optional<QString> {
         if (o_.report.isEmpty())
             return std::nullopt;
-        // Each row's text is masked by the station with what its unit was sent.
-        return WriteBatchReport(station.batch(), o_.report);
+        return report.append(station.batch(), last);
     };
     // The report is there from the start (a header only), so a place it cannot be written to is
-    // told before the first unit; after each unit it is written again, whole.
-    if (const auto failure = writeReport())
-        return fail(Exit::Usage, *failure);
+    // told before the first unit; each unit's row is appended to it.
+    if (!o_.report.isEmpty())
+        if (const auto failure = report.start(station.batch()))
+            return fail(Exit::Usage, *failure);
 
     StationSteps steps(stop);
     Session stationSession{record_, link_, status_, prompts_, &steps};
@@ -103,14 +105,18 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
 
     QJsonArray units;
     std::optional<QString> reportFailure;
+    // A history row that could not be written fails the run, though every unit went in.
+    bool historyFailed = false;
     const auto unitEnded = [&](const BatchRow &row) {
         // The history names the list's row the unit got, beside the result.
         const QString masked = mask_.apply(row.result);
         const QString told =
             row.listRow.isEmpty() ? masked : masked + QStringLiteral("\nСписок партии: ") + row.listRow;
         if (const auto failure = database->recordOperation(
-                entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told))
+                entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told)) {
             Console::err(*failure);
+            historyFailed = true;
+        }
         entered = false;
         // One line per unit: number, MAC, firmware and the result; a red second line of the
         // status text goes after a semicolon.
@@ -133,7 +139,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
                 fields.append(row.listRow);
             Console::out(fields.join(u'\t') + u'\n');
         }
-        reportFailure = writeReport();
+        reportFailure = writeReport(false);
         if (reportFailure)
             Console::err(*reportFailure);
     };
@@ -157,10 +163,12 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
         feed.wait(again ? RetryMs : feed.idleMs());
     }
     link_.Close();
+    // Stopped before the units it was given (--count, the list) were all there: the batch is not
+    // done. Without either, a stop is how a station ends.
+    const bool stoppedEarly = stop.requested() && !counted() && (o_.count > 0 || manifest_);
     if (stop.requested())
         Console::err(QStringLiteral("Станция остановлена"));
-
-    if (const auto failure = writeReport())
+    if (const auto failure = writeReport(true))
         reportFailure = failure;
     const ProvisioningBatch &batch = station.batch();
     // A listed unit that never came leaves the batch short of what the list asked for.
@@ -171,7 +179,9 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
         Console::err(
             QStringLiteral("Не подключены устройства из списка: %1").arg(notCome.join(QStringLiteral(", "))));
     const int code =
-        batch.failedCount() > 0 || reportFailure || !notCome.isEmpty() ? Exit::Failed : Exit::Done;
+        batch.failedCount() > 0 || reportFailure || !notCome.isEmpty() || historyFailed || stoppedEarly
+            ? Exit::Failed
+            : Exit::Done;
     if (o_.json) {
         QJsonObject object{{"ok", code == Exit::Done},
                            {"exit", code},

@@ -202,7 +202,7 @@ ReadDatabaseResult DeviceRegister::ReadDatabase(const QString &path, CommandInfo
 }
 
 QByteArray DeviceRegister::DatabaseBytes() const {
-    return MergeChanges(text_, changes_, std::nullopt).text;
+    return MergeChanges(text_, changes_).text;
 }
 
 QByteArray DeviceRegister::CompanionBytes() const {

@@ -4,16 +4,79 @@
 #include "io/system_reason.h"
 #include "record/command_info.h"
 #include "registry/device_register.h"
+#include "registry/file_store_history_lines.h"
 #include "registry/file_store_merge.h"
 #include "registry/file_store_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The temporary files of a save that was killed before it put them in place (they hold every
+// unit's password): those beside the database and its companion with the name this program gives
+// them, owned by this user, regular files. Called inside the database's lock, before this save
+// makes its own: no writer alive is making one now.
+void removeLeftovers(const QString &path) {
+    for (const QString &target : {path, CompanionPath(path)}) {
+        const QFileInfo info(target);
+        const QString prefix = info.fileName() + QStringLiteral(".lumivane-");
+        const QDir folder = info.absoluteDir();
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!name.startsWith(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 13)
+                continue;
+            const QStringView rest = QStringView(name).mid(prefix.size());
+            if (!std::all_of(rest.begin(), rest.end(),
+                             [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }))
+                continue;
+            const QByteArray file = QFile::encodeName(folder.filePath(name));
+            struct stat st {};
+            if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+                ::unlink(file.constData());
+        }
+    }
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 ReadDatabaseResult DatabaseFileStore::load(DeviceRegister &units, CommandInfo &status) {
-    return units.ReadDatabase(path_, status);
+    const ReadDatabaseResult result = units.ReadDatabase(path_, status);
+    if (result == DatabaseRead)
+        repairCompanion(units);
+    return result;
+}
+
+// A save killed between its two renames leaves the companion one save behind the database: the
+// next program that opens the database makes it again from the database, inside the lock. A
+// companion that is not there is left so (the database may have been copied alone).
+void DatabaseFileStore::repairCompanion(const DeviceRegister &read) {
+    const QString companion = CompanionPath(path_);
+    if (!QFileInfo::exists(companion) || fileBytes(companion) == read.CompanionBytes())
+        return;
+    // Opening the database never waits long for a writer: one that holds the lock writes the
+    // companion itself.
+    DatabaseLock lock(path_, {std::min(timing_.waitMs, 1000), timing_.staleMs});
+    if (lock.acquire())
+        return;
+    DeviceRegister current;
+    if (RefusedTarget(path_) || !current.take(fileBytes(path_), path_))
+        return;
+    removeLeftovers(path_);
+    StagedFile save(companion, NewFileAccess::OwnerOnly);
+    if (save.stage(current.CompanionBytes()))
+        save.commit();
 }
 
 StoreOutcome DatabaseFileStore::save(DeviceRegister &units, const QString &shownName, CommandInfo &status) {
@@ -42,11 +105,12 @@ StoreOutcome DatabaseFileStore::saveImpl(DeviceRegister &units, std::vector<Hist
     DatabaseLock lock(path_, timing_);
     if (const auto refusal = lock.acquire())
         return fail(Result::NotLocked, *refusal);
-    return saveLocked(units, rows, shownName, status);
+    return saveLocked(lock, units, rows, shownName, status);
 }
 
-StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<HistoryRow> *rows,
-                                           const QString &shownName, CommandInfo &status) {
+StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &units,
+                                           std::vector<HistoryRow> *rows, const QString &shownName,
+                                           CommandInfo &status) {
     using Result = StoreOutcome::Result;
     const auto fail = [&status](Result result, const QString &text) {
         status.show(text);
@@ -63,19 +127,18 @@ StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<Hi
         return fail(Result::NotSaved,
                     QStringLiteral("Ошибка сохранения файла %1").arg(named(*refused, path_, shownName)));
 
+    removeLeftovers(path_);
     // The file as the other writers left it. One that is gone is made again from what this program
     // read (a database named with "Сохранить как..." starts as a copy of the one in use).
     QFile file(path_);
     const bool exists = file.exists();
     QByteArray current;
-    std::optional<qint64> modified;
     if (exists) {
         errno = 0;
         if (!file.open(QIODevice::ReadOnly))
             return fail(Result::Unreadable,
                         QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
                             .arg(shownName, errno ? SystemReason(errno) : file.errorString()));
-        modified = QFileInfo(file).lastModified().toMSecsSinceEpoch();
         current = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return fail(Result::Unreadable, QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
@@ -94,8 +157,24 @@ StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<Hi
 
     // A database the register was not read from has none of its units yet: they all go in.
     const bool readHere = SameFile(units.readFrom(), path_);
-    MergedDatabase merged =
-        MergeChanges(current, exists && !readHere ? units.allAsChanges() : units.changes(), modified);
+    const std::vector<EntryChange> changes = exists && !readHere ? units.allAsChanges() : units.changes();
+    // Another writer's entry for a changed unit is judged by when that writer wrote the unit, as
+    // its history row tells; the history is read only when such a unit turns up.
+    std::optional<QHash<int32_t, qint64>> writes;
+    const UnitWrittenAt writtenAt = [&](int32_t number) -> std::optional<qint64> {
+        if (!writes) {
+            QSet<int32_t> numbers;
+            qint64 since = std::numeric_limits<qint64>::max();
+            for (const EntryChange &change : changes) {
+                numbers.insert(change.entry.Number);
+                since = std::min(since, change.madeAtMs);
+            }
+            writes = NewestWrites(HistoryPath(path_), numbers, since);
+        }
+        const auto found = writes->constFind(number);
+        return found == writes->constEnd() ? std::nullopt : std::optional<qint64>(*found);
+    };
+    MergedDatabase merged = MergeChanges(current, changes, writtenAt);
     current.clear();
     DeviceRegister saved;
     saved.take(std::move(merged.text), path_);
@@ -104,10 +183,12 @@ StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<Hi
     if (!save.databaseStaged() || !save.commitDatabase())
         return fail(Result::NotSaved, QStringLiteral("Ошибка сохранения файла %1")
                                           .arg(named(save.databaseFailure(), path_, shownName)));
+    lock.lockReplacedDatabase();
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
+    std::optional<QString> historyFailure;
     if (rows)
-        appendHistoryLocked(*rows);
+        historyFailure = appendHistoryLocked(*rows);
     if (!save.companionStaged() || !save.commitCompanion()) {
         const QString companion = CompanionPath(path_);
         return fail(Result::CompanionNotSaved,
@@ -115,6 +196,13 @@ StoreOutcome DatabaseFileStore::saveLocked(DeviceRegister &units, std::vector<Hi
                         .arg(named(save.companionFailure(), companion, FileNameOf(companion))));
     }
     status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
+    if (historyFailure) {
+        // The units are in the database; the history of their operations is not, and that is a
+        // failure of the save: the rows wait for the next one.
+        const QString text = QStringLiteral("История не записана: %1").arg(*historyFailure);
+        status.showNote(text);
+        return StoreOutcome::failed(Result::HistoryNotSaved, text);
+    }
     if (!merged.keptNewer.isEmpty()) {
         QStringList numbers;
         for (const int32_t number : merged.keptNewer)
@@ -167,7 +255,7 @@ std::optional<QList<int32_t>> DatabaseFileStore::importUnits(const std::vector<D
     }
     if (differing.isEmpty())
         return differing;
-    if (const StoreOutcome outcome = saveLocked(units, nullptr, shownName, status); !outcome.ok())
+    if (const StoreOutcome outcome = saveLocked(lock, units, nullptr, shownName, status); !outcome.ok())
         return fail(outcome.text);
     return differing;
 }

@@ -43,10 +43,14 @@ private:
     StoreOutcome saveImpl(DeviceRegister &units, std::vector<HistoryRow> *rows, const QString &shownName,
                           CommandInfo &status);
     // The save itself, with the database's lock held.
-    StoreOutcome saveLocked(DeviceRegister &units, std::vector<HistoryRow> *rows, const QString &shownName,
-                            CommandInfo &status);
+    StoreOutcome saveLocked(DatabaseLock &lock, DeviceRegister &units, std::vector<HistoryRow> *rows,
+                            const QString &shownName, CommandInfo &status);
     // Appends the rows of saveWithHistory; called by saveLocked() once the database is written.
-    void appendHistoryLocked(std::vector<HistoryRow> &rows);
+    // Nothing, or the failure "path: reason" (the rows then stay).
+    std::optional<QString> appendHistoryLocked(std::vector<HistoryRow> &rows);
+
+    // After a load: a companion that does not match the database is made again from it.
+    void repairCompanion(const DeviceRegister &read);
 
     QString path_;
     DatabaseLock::Timing timing_;

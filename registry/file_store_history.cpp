@@ -8,9 +8,11 @@ StoreOutcome DatabaseFileStore::saveWithHistory(DeviceRegister &units, std::vect
 
 // A failure leaves the units in the database and only their history lines missing: the rows stay
 // with the caller, for the next save.
-void DatabaseFileStore::appendHistoryLocked(std::vector<HistoryRow> &rows) {
-    if (!AppendHistoryFile(HistoryPath(path_), rows))
+std::optional<QString> DatabaseFileStore::appendHistoryLocked(std::vector<HistoryRow> &rows) {
+    const auto failure = AppendHistoryFile(HistoryPath(path_), rows);
+    if (!failure)
         rows.clear();
+    return failure;
 }
 
 StoreOutcome DatabaseFileStore::appendHistory(const std::vector<HistoryRow> &rows) {

@@ -2,6 +2,8 @@
 
 #include "registry/history.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -23,3 +25,11 @@ std::optional<QString> AppendHistoryFile(const QString &path, const std::vector<
 // when the file cannot be read.
 std::optional<std::vector<HistoryRow>> ReadHistoryFile(const QString &path, const HistoryFilter &filter,
                                                        QString *error = nullptr);
+
+// When each of the units last took an entry from a writer that keeps a history (a write or a
+// station's write that went through): the newest time among their rows, in ms since the epoch.
+// Rows stand in the order they were saved, not made (a writer that waited for the lock appends an
+// older row after a newer one), so the file is read from its end back to rows older than
+// sinceMs by more than any save waits for its lock. Units without such a row, and a file that
+// cannot be read, give no time.
+QHash<int32_t, qint64> NewestWrites(const QString &path, const QSet<int32_t> &units, qint64 sinceMs);

@@ -12,7 +12,10 @@
 //
 // A lock file whose process is gone (on this computer), or that is older than the stale time (a
 // writer on another computer that died), is taken over. A lock held by a live writer is waited
-// for up to the wait time, then the save is refused, naming who holds it and since when.
+// for up to the wait time, then the save is refused, naming who holds it and since when. Writers
+// wait on the file's lock, not by asking again and again: the one that waits longest is not
+// the one that comes last, and each wakes the moment the lock is let go. A read lock on the
+// database's byte (anyone who may read the file can take one) keeps no writer out.
 class DatabaseLock {
 public:
     struct Timing {
@@ -30,14 +33,23 @@ public:
     // занята: <кто>, <с какого времени>", or the file and the system's reason.
     std::optional<QString> acquire();
     void release();
+    // A save that put a new database file in place holds its byte too, until release(): writers
+    // that come now wait for this one on the new file, and those that waited on the old file
+    // move on to it.
+    void lockReplacedDatabase();
 
 private:
-    std::optional<QString> lockFile(int waitMs);
+    // Waits for the lock file until the deadline (ms since the epoch); *held: a live writer holds it.
+    std::optional<QString> lockFile(qint64 deadline, bool *held);
     std::optional<QString> lockDatabaseFile(qint64 deadline);
+    void closeDatabaseFiles();
 
     QString path_;
     Timing timing_;
     QLockFile lockFile_;
     bool lockFileHeld_ = false;
     int fd_ = -1;
+    int nextFd_ = -1;           // the new file's, after lockReplacedDatabase()
+    bool readerLocked_ = false; // the byte was passed over: a reader holds it
+    int unlockedError_ = 0;     // why the byte could not be locked, when it was not
 };

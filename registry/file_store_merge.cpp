@@ -26,7 +26,7 @@ QByteArray changedLine(const EntryChange &change, const std::optional<QByteArray
 } // namespace
 
 MergedDatabase MergeChanges(const QByteArray &text, const std::vector<EntryChange> &changes,
-                            std::optional<qint64> textModifiedMs) {
+                            const UnitWrittenAt &writtenAtMs) {
     MergedDatabase merged;
     const auto layout = ReadLayout(text);
     if (!layout || changes.empty()) {
@@ -62,7 +62,10 @@ MergedDatabase MergeChanges(const QByteArray &text, const std::vector<EntryChang
             current = text.mid(line.offset, line.length);
         }
         const bool theirsChanged = current != changes[k].readLine;
-        apply[k] = !theirsChanged || !textModifiedMs || *textModifiedMs <= changes[k].madeAtMs;
+        std::optional<qint64> theirsAt;
+        if (theirsChanged && writtenAtMs)
+            theirsAt = writtenAtMs(changes[k].entry.Number);
+        apply[k] = !theirsAt || *theirsAt <= changes[k].madeAtMs;
         if (apply[k])
             lines[k] = changedLine(changes[k], current);
         else

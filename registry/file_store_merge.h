@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,10 @@ struct MergedDatabase {
 // - a unit the text does not hold is added behind the lines the count covers, and the count
 //   grows by what was added;
 // - a unit whose line differs from the one this program read (readLine) was written by someone
-//   else since: when the text was modified (textModifiedMs) after the change was made, the other
-//   writer's entry is the newer one and stays. Without a time, every change is applied.
+//   else since. Which entry is newer is judged for that unit alone: writtenAtMs tells when the
+//   other writer wrote it (its history row), and only an entry written after the change was made
+//   stays. A unit no writer told a time for takes the change: the file's own time says nothing
+//   about one unit (any unrelated save moves it).
+using UnitWrittenAt = std::function<std::optional<qint64>(int32_t number)>;
 MergedDatabase MergeChanges(const QByteArray &text, const std::vector<EntryChange> &changes,
-                            std::optional<qint64> textModifiedMs);
+                            const UnitWrittenAt &writtenAtMs = {});

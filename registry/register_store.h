@@ -26,6 +26,9 @@ struct StoreOutcome {
         // The database file holds the changes and the history its rows, but the "-srv" companion
         // is still the old one.
         CompanionNotSaved,
+        // The database file and its companion hold the changes, but the history rows could not be
+        // appended: they stay with the caller for the next save.
+        HistoryNotSaved,
         // The database's lock was not had (another writer holds it, or the lock file cannot be
         // made): nothing was written.
         NotLocked,

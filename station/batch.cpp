@@ -1,5 +1,6 @@
 #include "station/batch.h"
 
+#include "io/append_lines.h"
 #include "io/whole_file.h"
 #include "station/report_cell.h"
 
@@ -102,33 +103,95 @@ QByteArray csvField(const QString &text) {
 
 } // namespace
 
-QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
+namespace {
+
+QByteArray csvLine(QStringList fields, const QString &listRow, bool listed) {
+    if (listed)
+        fields.append(listRow);
+    QByteArrayList encoded;
+    for (const QString &field : fields)
+        encoded.append(csvField(field));
+    return encoded.join(Separator) + "\r\n";
+}
+
+} // namespace
+
+QByteArray BatchReportHeader(const ProvisioningBatch &batch) {
     // A batch without a list keeps the columns it always had.
     const bool listed = !batch.listed().isEmpty();
-    QByteArray csv = "\xEF\xBB\xBF" +
-                     QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время").toUtf8() +
-                     (listed ? QStringLiteral(";Строка списка").toUtf8() : QByteArray()) + "\r\n";
-    const auto line = [&](QStringList fields, const QString &listRow) {
-        if (listed)
-            fields.append(listRow);
-        QByteArrayList encoded;
-        for (const QString &field : fields)
-            encoded.append(csvField(field));
-        csv += encoded.join(Separator) + "\r\n";
-    };
-    for (const BatchRow &row : batch.rows())
-        line({QString::number(row.unitNumber), row.serial, row.mac, row.firmware, row.result,
-              // The form a spreadsheet takes for a date and time whatever its regional settings.
-              row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-             row.listRow);
-    for (const ListedUnit &unit : batch.notConnected())
-        line({QString::number(unit.unitNumber), {}, {}, {}, StationTexts::notConnected(), {}}, unit.listRow);
+    return "\xEF\xBB\xBF" +
+           QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время").toUtf8() +
+           (listed ? QStringLiteral(";Строка списка").toUtf8() : QByteArray()) + "\r\n";
+}
+
+QByteArray BatchReportRows(const ProvisioningBatch &batch, qsizetype from) {
+    const bool listed = !batch.listed().isEmpty();
+    QByteArray csv;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < batch.rows().size(); ++i) {
+        const BatchRow &row = batch.rows()[i];
+        csv += csvLine({QString::number(row.unitNumber), row.serial, row.mac, row.firmware, row.result,
+                        // The form a spreadsheet takes for a date and time whatever its regional settings.
+                        row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                       row.listRow, listed);
+    }
     return csv;
+}
+
+QByteArray BatchReportTrailer(const ProvisioningBatch &batch) {
+    const bool listed = !batch.listed().isEmpty();
+    QByteArray csv;
+    for (const ListedUnit &unit : batch.notConnected())
+        csv += csvLine({QString::number(unit.unitNumber), {}, {}, {}, StationTexts::notConnected(), {}},
+                       unit.listRow, listed);
+    return csv;
+}
+
+QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
+    return BatchReportHeader(batch) + BatchReportRows(batch, 0) + BatchReportTrailer(batch);
 }
 
 // The report names every unit's serial and MAC address: a new one is the owner's alone.
 std::optional<QString> WriteBatchReport(const ProvisioningBatch &batch, const QString &path) {
     if (const auto failure = SaveWholeFile(path, BatchReportCsv(batch), NewFileAccess::OwnerOnly))
         return QStringLiteral("Не удалось записать отчёт %1").arg(*failure);
+    return std::nullopt;
+}
+
+std::optional<QString> BatchReportFile::start(const ProvisioningBatch &batch) {
+    rows_ = -1;
+    trailer_ = false;
+    // The units not come yet stand at the end of the file only once the batch is over.
+    if (const auto failure = SaveWholeFile(path_, BatchReportHeader(batch) + BatchReportRows(batch, 0),
+                                           NewFileAccess::OwnerOnly))
+        return QStringLiteral("Не удалось записать отчёт %1").arg(*failure);
+    rows_ = batch.rows().size();
+    return std::nullopt;
+}
+
+std::optional<QString> BatchReportFile::append(const ProvisioningBatch &batch, bool last) {
+    // A file written whole with the trailer, or one an append failed on, is written whole again.
+    if (rows_ < 0 || trailer_ || rows_ > batch.rows().size()) {
+        if (!last)
+            return start(batch);
+        if (const auto failure = WriteBatchReport(batch, path_)) {
+            rows_ = -1;
+            return failure;
+        }
+        rows_ = batch.rows().size();
+        trailer_ = true;
+        return std::nullopt;
+    }
+    const QByteArray lines =
+        BatchReportRows(batch, rows_) + (last ? BatchReportTrailer(batch) : QByteArray());
+    if (lines.isEmpty()) {
+        trailer_ = last;
+        return std::nullopt;
+    }
+    if (const auto failure = AppendLines(path_, lines)) {
+        rows_ = -1;
+        return QStringLiteral("Не удалось записать отчёт %1").arg(*failure);
+    }
+    rows_ = batch.rows().size();
+    trailer_ = last;
     return std::nullopt;
 }

@@ -95,3 +95,26 @@ private:
 // failure text when it could not be written.
 QByteArray BatchReportCsv(const ProvisioningBatch &batch);
 std::optional<QString> WriteBatchReport(const ProvisioningBatch &batch, const QString &path);
+// The parts of the CSV in the order it holds them: the byte order mark and the header row, the
+// batch's rows from the given one on, and the listed units that never came.
+QByteArray BatchReportHeader(const ProvisioningBatch &batch);
+QByteArray BatchReportRows(const ProvisioningBatch &batch, qsizetype from);
+QByteArray BatchReportTrailer(const ProvisioningBatch &batch);
+
+// The report of a station that runs for hours: written whole at the start (the header, and rows
+// already there), then each new row appended, and at the end the listed units that never came, so
+// that a unit costs the same at the 2,000th as at the first. The file holds BatchReportCsv's bytes
+// once the batch is over. An append that failed leaves the file as it was, and the next one
+// writes it whole. Each returns the failure text.
+class BatchReportFile {
+public:
+    explicit BatchReportFile(QString path) : path_(std::move(path)) {}
+    std::optional<QString> start(const ProvisioningBatch &batch);
+    // The rows added since; with last, the units that never came after them.
+    std::optional<QString> append(const ProvisioningBatch &batch, bool last = false);
+
+private:
+    QString path_;
+    qsizetype rows_ = -1;  // the batch's rows the file holds; -1: not known to hold what it should
+    bool trailer_ = false; // the file ends with the units that never came
+};

@@ -2,11 +2,12 @@
 // is killed at random moments. Whatever moment it died at, each file is one whole version that a
 // save wrote, and the companion belongs to the database's save or, for the instant between the
 // two renames, the one before.
-#include "registry/device_database.h"
-#include "registry/device_register.h"
-#include "settings/program_settings.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "registry/device_database.h"
+#include "registry/device_register.h"
+#include "registry/file_store.h"
+#include "settings/program_settings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -139,6 +141,59 @@ TEST(KillDuringSave, EveryFileIsAlwaysOneWholeVersion) {
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%d kills in %.1f s; %d left the companion one save behind the database\n", kills, seconds,
                 companionBehind);
+}
+
+} // namespace
+
+namespace {
+
+// What a killed save leaves: the companion one save behind the database, and temporary copies of
+// the files (every unit's password in them). The next program that opens the database makes the
+// companion again and removes those copies; files that are not this program's temporaries stay:
+// another name, another owner, a link.
+TEST(KillDuringSave, TheNextOpenMendsTheCompanionAndRemovesOnlyOurLeftovers) {
+    QTemporaryDir dir;
+    const Files files(dir.path());
+    const DeviceRegister now = registerOf(7);
+    writeBytes(files.database, now.DatabaseBytes());
+    writeBytes(files.companion, registerOf(6).CompanionBytes());
+    const struct {
+        const char *name;
+        bool ours;
+        uid_t owner;
+    } leftovers[] = {
+        {"units.qvx.lumivane-k3j9x0", true, 0},   {"units-srv.qvx.lumivane-1zz", true, 0},
+        {"units.qvx.lumivane-", false, 0},        // no random part
+        {"units.qvx.lumivane-Backup", false, 0},  // not a name this program makes
+        {"units.qvx.backup", false, 0},           // the user's own copy
+        {"units.qvx.lumivane-abc", false, 65534}, // another user's
+        {"other.qvx.lumivane-abc", false, 0},     // another database's
+    };
+    for (const auto &leftover : leftovers) {
+        const QString path = dir.filePath(leftover.name);
+        writeBytes(path, now.DatabaseBytes());
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        if (leftover.owner != 0 && ::geteuid() == 0)
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), leftover.owner, leftover.owner), 0);
+    }
+
+    DeviceRegister units;
+    CommandInfo status;
+    ASSERT_EQ(DatabaseFileStore(files.database).load(units, status), DatabaseRead);
+    EXPECT_EQ(readBytes(files.companion), now.CompanionBytes());
+    EXPECT_EQ(readBytes(files.database), now.DatabaseBytes());
+    for (const auto &leftover : leftovers) {
+        if (leftover.owner != 0 && ::geteuid() != 0)
+            continue;
+        EXPECT_EQ(QFile::exists(dir.filePath(leftover.name)), !leftover.ours) << leftover.name;
+    }
+    // A companion that matches is not written again.
+    struct stat before {
+    }, after{};
+    ::stat(QFile::encodeName(files.companion).constData(), &before);
+    ASSERT_EQ(DatabaseFileStore(files.database).load(units, status), DatabaseRead);
+    ::stat(QFile::encodeName(files.companion).constData(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
 } // namespace

@@ -6,10 +6,15 @@
 #include "tests/registry/registry_fixture.h"
 #include "tests/support/cli_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 #include <map>
 #include <set>
@@ -262,6 +267,77 @@ TEST_F(Stations, ExportFromAFileAndTheRefusedImportIntoOne) {
     EXPECT_EQ(imported.exit, 2);
     EXPECT_EQ(imported.err.trimmed(),
               QStringLiteral("import-db загружает файл в базу на сервере: --database postgresql://..."));
+}
+
+} // namespace
+
+namespace {
+
+using FileStations = CliTest;
+
+// A station told to stop (SIGTERM, as a service manager stops it) before the units it was given
+// are all there has not done its batch: exit 1 and "ok": false. Without a count, stopping is how a
+// station ends. Either way the report holds every unit the station finished, row by row.
+TEST_F(FileStations, StoppedBeforeItsCountIsNotDone) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    const struct {
+        const char *name;
+        QStringList count;
+        int exit;
+    } cases[] = {
+        {"with a count", {"--count", "100000"}, 1},
+        {"without a count", {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString report = file(QStringLiteral("report-%1.csv").arg(c.exit));
+        QProcess process;
+        prepare(process, QStringList{"station", file("profile.ini"), "--database", file("fleet.qvx"),
+                                     "--virtual", "--json", "--report", report} +
+                             c.count);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+        // Two units done, as the report shows.
+        for (int i = 0; i < 600 && QFile(report).size() >= 0; ++i) {
+            QFile f(report);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().count('\n') >= 3)
+                break;
+            QThread::msleep(50);
+        }
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        const Result stopped = finish(process);
+        EXPECT_EQ(stopped.exit, c.exit) << stopped.err.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(stopped.out).object();
+        EXPECT_EQ(json.value("ok").toBool(), c.exit == 0);
+        EXPECT_EQ(json.value("exit").toInt(), c.exit);
+        const QJsonArray units = json.value("units").toArray();
+        EXPECT_GE(units.size(), 2);
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        ASSERT_EQ(lines.size(), units.size() + 2); // the header, the rows, nothing after the last line end
+        EXPECT_TRUE(lines.first().startsWith("\xEF\xBB\xBF"));
+        for (qsizetype i = 0; i < units.size(); ++i)
+            EXPECT_TRUE(lines[i + 1].startsWith(
+                '"' + QByteArray::number(units[i].toObject().value("unit").toInt()) + "\";"))
+                << lines[i + 1].constData();
+        EXPECT_TRUE(lines.last().isEmpty());
+    }
+}
+
+// A station whose history rows cannot be written (a folder stands at the history's name) enters
+// its units but does not end with 0.
+TEST_F(FileStations, HistoryRowsNotWrittenFailTheStation) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    ASSERT_TRUE(QDir().mkpath(file("fleet-history.jsonl")));
+    const Result result =
+        run({"station", file("profile.ini"), "--database", file("fleet.qvx"), "--virtual", "--count", "3"});
+    EXPECT_EQ(result.exit, 1) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("История не записана: ")) << result.err.toStdString();
+    DeviceRegister units;
+    CommandInfo status;
+    ASSERT_EQ(units.ReadDatabase(file("fleet.qvx"), status), DatabaseRead);
+    EXPECT_EQ(units.count(), 3);
 }
 
 } // namespace

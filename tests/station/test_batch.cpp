@@ -1,6 +1,8 @@
 #include "station/batch.h"
 #include "station/report_cell.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,52 @@ TEST(BatchReport, CellsASpreadsheetWouldRunAreTakenAsText) {
 
 namespace {
 
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A station's report grows by its new rows after each unit, and at the end holds what the batch's
+// CSV holds, byte for byte, the listed units that never came included; a write that fails on the
+// way (a folder stands at the report's name for a while) is made good by the next one.
+TEST(BatchReport, AppendedRowByRowEndsAsTheWholeReport) {
+    for (const bool listed : {false, true}) {
+        for (int units = 0; units <= 4; ++units) {
+            for (int failAt = -1; failAt < units; ++failAt) {
+                SCOPED_TRACE(testing::Message() << (listed ? "listed" : "no list") << ", " << units
+                                                << " units, failing at " << failAt);
+                QTemporaryDir dir;
+                const QString path = dir.filePath("batch.csv");
+                ProvisioningBatch batch;
+                if (listed)
+                    batch.setListed({{90042, "units.csv, строка 2"},
+                                     {90043, "units.csv, строка 3"},
+                                     {90050, "units.csv, строка 4"}});
+                BatchReportFile report(path);
+                ASSERT_EQ(report.start(batch), std::nullopt);
+                EXPECT_EQ(fileBytes(path), BatchReportHeader(batch));
+                for (int i = 0; i < units; ++i) {
+                    BatchRow r =
+                        row(90042 + i, i % 2 == 0, i % 2 ? "нет ответа; \"ошибка\"" : "Записано и проверено");
+                    r.listRow = listed ? QStringLiteral("units.csv, строка %1").arg(i + 2) : QString();
+                    batch.add(r);
+                    if (i == failAt) {
+                        QFile::remove(path);
+                        ASSERT_TRUE(QDir().mkpath(path));
+                        EXPECT_TRUE(report.append(batch).has_value());
+                        ASSERT_TRUE(QDir(path).removeRecursively());
+                        continue;
+                    }
+                    ASSERT_EQ(report.append(batch), std::nullopt);
+                    EXPECT_EQ(fileBytes(path), BatchReportHeader(batch) + BatchReportRows(batch, 0));
+                }
+                ASSERT_EQ(report.append(batch, true), std::nullopt);
+                EXPECT_EQ(fileBytes(path), BatchReportCsv(batch));
+            }
+        }
+    }
+}
+
 // How a spreadsheet splits a line when the user picks another separator: a quote opens or closes a
 // quoted stretch, and the separator cuts only outside one.
 QStringList splitAs(const QString &line, QChar separator) {
@@ -137,8 +185,6 @@ QStringList splitAs(const QString &line, QChar separator) {
     }
     return cells;
 }
-
-} // namespace
 
 TEST(BatchReport, NoCellRunsAsAFormulaWhicheverSeparatorTheSpreadsheetUses) {
     const QString hostile[] = {
@@ -166,3 +212,5 @@ TEST(BatchReport, NoCellRunsAsAFormulaWhicheverSeparatorTheSpreadsheetUses) {
         }
     }
 }
+
+} // namespace

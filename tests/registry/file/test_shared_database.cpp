@@ -6,6 +6,7 @@
 #include "registry/device_database.h"
 #include "registry/device_register.h"
 #include "registry/file_store.h"
+#include "registry/file_store_history_lines.h"
 #include "registry/file_store_lock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
@@ -17,12 +18,16 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,52 +128,89 @@ TEST_F(SharedDatabaseTest, ASaveNeverPutsBackAnotherWritersOlderEntries) {
     EXPECT_EQ(shown.FindEntry(9), -1);
 }
 
-// A unit this program changed but could not save yet (the database was busy) meets an entry
-// another writer made meanwhile: the later of the two stays, whichever writer made it.
-TEST_F(SharedDatabaseTest, AWaitingChangeAndAnotherWritersEntryTheLaterOneStays) {
-    writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
-    const DatabaseLock::Timing brief{100, 30000};
-    // The file's modification time set a second after or before now: another writer's save is then
-    // plainly later or earlier than the waiting change, whatever the file system's time resolution.
-    const auto stampFile = [&](int seconds) {
-        QFile file(fleet);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds),
-                                     QFileDevice::FileModificationTime));
+// Units this program changed but could not save yet (the database was busy) meet entries other
+// writers made meanwhile, while unrelated saves move the file's time: for each unit the entry of
+// the latest change stays, whichever writer made it and in whatever order the saves come. Three
+// writers, every order of their changes and saves; the unrelated writer changes unit 43.
+TEST_F(SharedDatabaseTest, WaitingChangesAndOtherWritersEntriesTheLatestChangeOfEachUnitStays) {
+    const struct {
+        const char *name;
+        int units[3]; // the unit each writer changes
+    } cases[] = {
+        {"two writers on one unit, a third saves another", {42, 42, 43}},
+        {"three writers on one unit", {42, 42, 42}},
     };
+    const QString passwords[3] = {"Writer_A", "Writer_B", "Writer_C"};
+    // Every order of the six events in which each writer's change comes before its save:
+    // event 2w is writer w's change, 2w + 1 its save.
+    std::vector<std::vector<int>> orders;
+    std::vector<int> events{0, 1, 2, 3, 4, 5};
+    do {
+        bool valid = true;
+        std::vector<int> at(6);
+        for (int i = 0; i < 6; ++i)
+            at[static_cast<size_t>(events[static_cast<size_t>(i)])] = i;
+        for (int w = 0; w < 3; ++w)
+            valid = valid && at[static_cast<size_t>(2 * w)] < at[static_cast<size_t>(2 * w + 1)];
+        if (valid)
+            orders.push_back(events);
+    } while (std::next_permutation(events.begin(), events.end()));
+    ASSERT_EQ(orders.size(), 90u);
 
-    // The window's change is the older one: the command line's entry stays.
-    {
-        Writer window(fleet, brief), cli(fleet);
-        {
-            DatabaseLock busy(fleet);
-            ASSERT_EQ(busy.acquire(), std::nullopt);
-            const auto refusal = window.write(42, "Window42");
-            ASSERT_TRUE(refusal.has_value());
-            EXPECT_TRUE(refusal->startsWith("База устройств занята: ")) << refusal->toStdString();
+    for (const auto &c : cases) {
+        for (const std::vector<int> &order : orders) {
+            QString trace = QString::fromUtf8(c.name) + ":";
+            for (const int event : order)
+                trace += QStringLiteral(" %1%2").arg(QChar('A' + event / 2), event % 2 ? "save" : "change");
+            SCOPED_TRACE(trace.toStdString());
+            writeBytes(fleet, kHeader + "2 records\r\n" + line(42, "OldPass1") + line(43, "OldPass3"));
+            QFile::remove(path("fleet-history.jsonl"));
+            std::vector<std::unique_ptr<Writer>> writers;
+            for (int w = 0; w < 3; ++w)
+                writers.push_back(std::make_unique<Writer>(fleet, DatabaseLock::Timing{0, 30000}));
+            // The writer whose change of each unit came last, and each writer's expected note.
+            QHash<int, int> latest;
+            std::vector<int> changedAt(3, -1);
+            QHash<int, int> savedLatestAt; // unit -> order index of the newest change in the file
+            std::vector<bool> expectKept(3, false);
+            for (size_t i = 0; i < order.size(); ++i) {
+                const int w = order[i] / 2;
+                Writer &writer = *writers[static_cast<size_t>(w)];
+                const int unit = c.units[w];
+                // Changes a few milliseconds apart: the order of the changes is plain in their times.
+                QThread::msleep(3);
+                if (order[i] % 2 == 0) {
+                    DatabaseLock busy(fleet);
+                    ASSERT_EQ(busy.acquire(), std::nullopt);
+                    ASSERT_TRUE(writer.write(unit, passwords[w]).has_value());
+                    latest[unit] = w;
+                    changedAt[static_cast<size_t>(w)] = static_cast<int>(i);
+                } else {
+                    ASSERT_EQ(writer.db.SaveClick(), std::nullopt);
+                    const int mine = changedAt[static_cast<size_t>(w)];
+                    if (savedLatestAt.value(unit, -1) > mine)
+                        expectKept[static_cast<size_t>(w)] = true;
+                    else
+                        savedLatestAt[unit] = mine;
+                    const QString kept =
+                        QStringLiteral("В базе оставлены более новые записи другой программы: %1")
+                            .arg(unit, 5, 10, QChar('0'));
+                    EXPECT_EQ(writer.status.note() == kept, expectKept[static_cast<size_t>(w)])
+                        << "writer " << char('A' + w) << ": " << writer.status.note().toStdString();
+                }
+            }
+            const QByteArray file = readBytes(fleet);
+            for (const int unit : {42, 43}) {
+                const QByteArray expected = latest.contains(unit)
+                                                ? written(unit, passwords[latest[unit]].toLatin1())
+                                                : line(unit, "OldPass3");
+                EXPECT_TRUE(file.contains(expected)) << unit << "\n" << file.constData();
+                const QByteArray password =
+                    latest.contains(unit) ? passwords[latest[unit]].toLatin1() : "OldPass3";
+                EXPECT_TRUE(readBytes(companion).contains(
+                    QStringLiteral("%1:\tPASSWORD=").arg(unit, 5, 10, QChar('0')).toLatin1() + password));
+            }
         }
-        ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        stampFile(+1);
-        ASSERT_EQ(window.write(43, "Pass0043"), std::nullopt);
-        EXPECT_EQ(readBytes(fleet),
-                  kHeader + "2 records\r\n" + written(42, "Cli00042") + written(43, "Pass0043"));
-        EXPECT_EQ(window.status.note(), "В базе оставлены более новые записи другой программы: 00042");
-    }
-    // The command line's entry is the older one: the window's change goes in. The database starts
-    // as it did above, so that the command line's entry is a change the window has not seen.
-    {
-        writeBytes(fleet, kHeader + "1 records\r\n" + line(42, "OldPass1"));
-        Writer window(fleet, brief), cli(fleet);
-        ASSERT_EQ(cli.write(42, "Cli00042"), std::nullopt);
-        stampFile(-1);
-        {
-            DatabaseLock busy(fleet);
-            ASSERT_EQ(busy.acquire(), std::nullopt);
-            ASSERT_TRUE(window.write(42, "Window42").has_value());
-        }
-        ASSERT_EQ(window.write(44, "Pass0044"), std::nullopt);
-        EXPECT_TRUE(readBytes(fleet).contains(written(42, "Window42")));
-        EXPECT_TRUE(readBytes(companion).contains("00042:\tPASSWORD=Window42;\r\n"));
     }
 }
 
@@ -378,8 +420,8 @@ TEST_F(SharedDatabaseTest, NewFilesAreTheOwnersAndRewrittenOnesKeepModeAndGroup)
 
 // A shared folder where only the files are writable: the database and its companion are written
 // in place, after the lock on the database file itself; a companion that does not exist there
-// cannot be made, and the save says so. A writer in such a folder and one that can make the lock
-// file still exclude each other.
+// cannot be made, and the save says so, as it does of the history (a new file there too). A writer
+// in such a folder and one that can make the lock file still exclude each other.
 TEST_F(SharedDatabaseTest, AWritableDatabaseInAReadOnlyFolderIsWrittenInPlace) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to write as another user: a folder's owner passes its permissions";
@@ -417,10 +459,13 @@ TEST_F(SharedDatabaseTest, AWritableDatabaseInAReadOnlyFolderIsWrittenInPlace) {
                   if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                       return 10;
                   Writer writer(database);
+                  // The history cannot be made in such a folder: the save says so, the unit is in.
                   const auto failure = writer.write(43, "Pass0043");
-                  if (failure)
-                      std::fprintf(stderr, "%s\n", failure->toUtf8().constData());
-                  return failure ? 1 : 0;
+                  const QString expected =
+                      "История не записана: " + folder + "/fleet-history.jsonl: нет прав доступа";
+                  if (failure != expected)
+                      std::fprintf(stderr, "%s\n", failure.value_or("saved").toUtf8().constData());
+                  return failure == expected ? 0 : 1;
               }),
               0);
     EXPECT_EQ(readBytes(database), kHeader + "2 records\r\n" + line(7, "sevenpwd") + written(43, "Pass0043"));
@@ -502,6 +547,166 @@ TEST_F(SharedDatabaseTest, AFullDiskLeavesThePreviousFilesWhole) {
         EXPECT_EQ(readBytes(folder + "/fleet-srv.qvx"), companionBefore);
         EXPECT_EQ(filesIn(folder), (QStringList{"fleet-srv.qvx", "fleet.qvx"}));
         ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A lock taken by someone who may only read the database (a read lock on the byte writers lock)
+// keeps no writer out: the unit is saved, with its companion.
+TEST_F(SharedDatabaseTest, AReadersLockKeepsNoWriterOut) {
+    writeBytes(fleet, kHeader + "1 records\r\n" + line(7, "sevenpwd"));
+    for (const off_t length : {off_t(1), off_t(0)}) { // the byte alone, or the whole file and beyond
+        SCOPED_TRACE(length ? "the byte" : "the whole file");
+        const int reader = ::open(QFile::encodeName(fleet).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = length ? off_t(1) << 40 : 0;
+        lock.l_len = length;
+        ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &lock), 0);
+        Writer window(fleet, {300, 30000});
+        const int unit = length ? 43 : 44;
+        EXPECT_EQ(window.write(unit, "Pass0043"), std::nullopt);
+        EXPECT_TRUE(readBytes(fleet).contains(written(unit, "Pass0043")));
+        EXPECT_TRUE(
+            readBytes(companion).contains(QStringLiteral("000%1:\tPASSWORD=Pass0043;").arg(unit).toLatin1()));
+        ::close(reader);
+    }
+}
+
+// Writers in other processes, each holding the lock a while and letting go in its own way: the
+// waiter gets the lock only once the holder is done, and gets it then, whether the holder let go,
+// died holding it, or is an older copy of the program that holds the lock file alone.
+TEST_F(SharedDatabaseTest, AWaiterGetsTheLockOnlyWhenTheHolderIsDone) {
+    writeBytes(fleet, kHeader + "0 records\r\n");
+    enum class Holder { Releases, Killed, LockFileOnly, LockFileOnlyKilled, ByteOnly };
+    const struct {
+        const char *name;
+        Holder holder;
+    } cases[] = {
+        {"ends, the lock with it", Holder::Releases},
+        {"killed holding it", Holder::Killed},
+        {"an older copy: the lock file alone", Holder::LockFileOnly},
+        {"an older copy killed holding the lock file", Holder::LockFileOnlyKilled},
+        {"a folder without lock files: the byte alone", Holder::ByteOnly},
+    };
+    const QString done = path("holder-done");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(done);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            ::close(ready[0]);
+            std::unique_ptr<DatabaseLock> lock;
+            std::unique_ptr<QLockFile> lockFile;
+            int fd = -1;
+            if (c.holder == Holder::LockFileOnly || c.holder == Holder::LockFileOnlyKilled) {
+                lockFile = std::make_unique<QLockFile>(fleet + ".lock");
+                if (!lockFile->tryLock(0))
+                    ::_exit(2);
+            } else if (c.holder == Holder::ByteOnly) {
+                fd = ::open(QFile::encodeName(fleet).constData(), O_RDWR | O_CLOEXEC);
+                struct flock byte {};
+                byte.l_type = F_WRLCK;
+                byte.l_whence = SEEK_SET;
+                byte.l_start = off_t(1) << 40;
+                byte.l_len = 1;
+                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &byte) != 0)
+                    ::_exit(2);
+            } else {
+                lock = std::make_unique<DatabaseLock>(fleet);
+                if (lock->acquire())
+                    ::_exit(2);
+            }
+            (void)!::write(ready[1], "r", 1);
+            ::usleep(300 * 1000);
+            if (c.holder == Holder::Killed || c.holder == Holder::LockFileOnlyKilled)
+                ::raise(SIGKILL);
+            writeBytes(done, "done");
+            ::_exit(0); // the lock goes with the process, as a program's does when it ends
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        DatabaseLock waiter(fleet, {10000, 30000});
+        EXPECT_EQ(waiter.acquire(), std::nullopt);
+        int status = 0;
+        // The holder is gone by now: it was done (or died) before the waiter got the lock.
+        EXPECT_EQ(::waitpid(holder, &status, WNOHANG), holder);
+        if (c.holder != Holder::Killed && c.holder != Holder::LockFileOnlyKilled)
+            EXPECT_TRUE(QFile::exists(done));
+        waiter.release();
+        if (::waitpid(holder, &status, WNOHANG) == 0)
+            ::waitpid(holder, &status, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The history beside the database cannot take the unit's row (a folder stands at its name; the
+// disk is full, here the file size limit of the process): the save says so and fails, the unit is
+// in the database and its companion, and the row waits for the next save, which writes it.
+TEST_F(SharedDatabaseTest, AHistoryRowNotWrittenFailsTheSaveAndWaitsForTheNext) {
+    const QString history = path("fleet-history.jsonl");
+    enum class Cause { Folder, FullDisk };
+    for (const Cause cause : {Cause::Folder, Cause::FullDisk}) {
+        SCOPED_TRACE(cause == Cause::Folder ? "a folder at the history's name" : "a full disk");
+        writeBytes(fleet, kHeader + "1 records\r\n" + line(7, "sevenpwd"));
+        QFile::remove(history);
+        QDir(history).removeRecursively();
+        // Lines the reader skips, longer than the size limit below.
+        if (cause == Cause::FullDisk)
+            writeBytes(history, QByteArray(20000, '#') + "\n");
+        else
+            ASSERT_TRUE(QDir().mkpath(history));
+        EXPECT_EQ(inChild([&] {
+                      Writer window(fleet);
+                      ::signal(SIGXFSZ, SIG_IGN);
+                      rlimit limit{};
+                      ::getrlimit(RLIMIT_FSIZE, &limit);
+                      const rlimit was = limit;
+                      if (cause == Cause::FullDisk) {
+                          limit.rlim_cur = 10000; // the database fits, the history does not
+                          ::setrlimit(RLIMIT_FSIZE, &limit);
+                      }
+                      const auto failure = window.write(43, "Pass0043");
+                      if (!failure ||
+                          !failure->startsWith(QStringLiteral("История не записана: ") + history)) {
+                          std::fprintf(stderr, "%s\n", failure.value_or("saved").toUtf8().constData());
+                          return 1;
+                      }
+                      if (!readBytes(fleet).contains(written(43, "Pass0043")) ||
+                          !readBytes(companion).contains("00043:\tPASSWORD=Pass0043;"))
+                          return 2;
+                      if (window.status.note() != *failure)
+                          return 3;
+                      // The history can be written again.
+                      ::setrlimit(RLIMIT_FSIZE, &was);
+                      if (cause == Cause::Folder)
+                          QDir(history).removeRecursively();
+                      if (const auto again = window.write(44, "Pass0044")) {
+                          std::fprintf(stderr, "%s\n", again->toUtf8().constData());
+                          return 4;
+                      }
+                      return 0;
+                  }),
+                  0);
+        const auto rows = ReadHistoryFile(history, {});
+        ASSERT_TRUE(rows);
+        std::vector<int> units;
+        for (const HistoryRow &row : *rows)
+            units.push_back(row.unit);
+        EXPECT_EQ(units, (std::vector<int>{43, 44}));
     }
 }
 
