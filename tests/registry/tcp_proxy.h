@@ -76,6 +76,8 @@ private:
                     watched.push_back({pair.client, POLLIN, 0});
                     watched.push_back({pair.server, POLLIN, 0});
                 }
+            // A pair accepted below is watched from the next round on.
+            const size_t watchedPairs = forwarding ? pairs_.size() : 0;
             if (::poll(watched.data(), watched.size(), 20) <= 0)
                 continue;
             if (watched[0].revents & POLLIN) {
@@ -88,7 +90,7 @@ private:
             }
             if (!forwarding)
                 continue;
-            for (size_t i = 0; i < pairs_.size(); ++i) {
+            for (size_t i = 0; i < watchedPairs; ++i) {
                 const short fromClient = watched[1 + 2 * i].revents, fromServer = watched[2 + 2 * i].revents;
                 bool alive = true;
                 if (fromClient)
