@@ -69,8 +69,11 @@ int WriteCommand::run() {
             failure = database->recordOperation(HistoryOperation::Write, false, text, true);
         else if (!o_.noVerify)
             failure = database->recordOperation(HistoryOperation::Verify, check.ok(), text);
-        if (failure)
+        // A row kept nowhere is a failure, though the unit went in.
+        if (failure) {
             Console::err(*failure);
+            code = Exit::Failed;
+        }
     }
 
     if (o_.json) {
