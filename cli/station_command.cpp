@@ -167,6 +167,11 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
         feed.wait(again ? RetryMs : feed.idleMs());
     }
     link_.Close();
+    // A unit written but in no store holds a password nobody knows: it waits for the next save.
+    if (const auto kept = database->keepUnsaved()) {
+        Console::err(*kept);
+        historyFailed = true;
+    }
     // Stopped before the units it was given (--count, the list) were all there: the batch is not
     // done. Without either, a stop is how a station ends.
     const bool stoppedEarly = stop.requested() && !counted() && (o_.count > 0 || manifest_);

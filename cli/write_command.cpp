@@ -74,6 +74,11 @@ int WriteCommand::run() {
             Console::err(*failure);
             code = Exit::Failed;
         }
+        // A unit written but in no store holds a password nobody knows: it waits for the next save.
+        if (const auto kept = database->keepUnsaved()) {
+            Console::err(*kept);
+            code = code == Exit::Done ? Exit::Failed : code;
+        }
     }
 
     if (o_.json) {
