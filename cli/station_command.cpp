@@ -105,8 +105,10 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
 
     QJsonArray units;
     std::optional<QString> reportFailure;
-    // A history row that could not be written fails the run, though every unit went in.
+    // A history row that could not be written fails the run, though every unit went in, and its
+    // unit counts among the errors.
     bool historyFailed = false;
+    int unitsWithoutHistory = 0;
     const auto unitEnded = [&](const BatchRow &row) {
         // The history names the list's row the unit got, beside the result.
         const QString masked = mask_.apply(row.result);
@@ -116,6 +118,8 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
                 entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told)) {
             Console::err(*failure);
             historyFailed = true;
+            if (row.ok)
+                ++unitsWithoutHistory;
         }
         entered = false;
         // One line per unit: number, MAC, firmware and the result; a red second line of the
@@ -163,6 +167,11 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
         feed.wait(again ? RetryMs : feed.idleMs());
     }
     link_.Close();
+    // A unit written but in no store holds a password nobody knows: it waits for the next save.
+    if (const auto kept = database->keepUnsaved()) {
+        Console::err(*kept);
+        historyFailed = true;
+    }
     // Stopped before the units it was given (--count, the list) were all there: the batch is not
     // done. Without either, a stop is how a station ends.
     const bool stoppedEarly = stop.requested() && !counted() && (o_.count > 0 || manifest_);
@@ -178,16 +187,18 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     if (!notCome.isEmpty())
         Console::err(
             QStringLiteral("Не подключены устройства из списка: %1").arg(notCome.join(QStringLiteral(", "))));
-    const int code =
-        batch.failedCount() > 0 || reportFailure || !notCome.isEmpty() || historyFailed || stoppedEarly
-            ? Exit::Failed
-            : Exit::Done;
+    const int done = batch.doneCount() - unitsWithoutHistory;
+    const int failed = batch.failedCount() + unitsWithoutHistory;
+    const QString summary = StationTexts::summary(done, failed);
+    const int code = failed > 0 || reportFailure || !notCome.isEmpty() || historyFailed || stoppedEarly
+                         ? Exit::Failed
+                         : Exit::Done;
     if (o_.json) {
         QJsonObject object{{"ok", code == Exit::Done},
                            {"exit", code},
-                           {"done", batch.doneCount()},
-                           {"failed", batch.failedCount()},
-                           {"summary", batch.summary()},
+                           {"done", done},
+                           {"failed", failed},
+                           {"summary", summary},
                            {"units", units},
                            {"database", MaskedUri(database->DatabasePath())}};
         object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
@@ -197,9 +208,9 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
             object.insert("reportError", *reportFailure);
         Console::outJson(object);
     } else if (stop.outputGone()) {
-        Console::err(batch.summary());
+        Console::err(summary);
     } else {
-        Console::out(batch.summary() + u'\n');
+        Console::out(summary + u'\n');
     }
     return code;
 }

@@ -69,8 +69,16 @@ int WriteCommand::run() {
             failure = database->recordOperation(HistoryOperation::Write, false, text, true);
         else if (!o_.noVerify)
             failure = database->recordOperation(HistoryOperation::Verify, check.ok(), text);
-        if (failure)
+        // A row kept nowhere is a failure, though the unit went in.
+        if (failure) {
             Console::err(*failure);
+            code = Exit::Failed;
+        }
+        // A unit written but in no store holds a password nobody knows: it waits for the next save.
+        if (const auto kept = database->keepUnsaved()) {
+            Console::err(*kept);
+            code = code == Exit::Done ? Exit::Failed : code;
+        }
     }
 
     if (o_.json) {

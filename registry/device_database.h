@@ -90,6 +90,11 @@ public:
     std::optional<QString> recordOperation(const QString &operation, bool ok, const QString &status,
                                            bool withSettings = false);
     std::optional<std::vector<HistoryRow>> history(const HistoryFilter &filter, QString *error);
+    // The end of a command-line run: units written whose save into the .qvx failed, and rows kept
+    // nowhere, go into the file store's queue (DatabaseFileStore::QueuePath), so that the next save
+    // of the same database puts them in instead of the program's end losing them (the unit holds
+    // a new password). The line for standard error that says where they wait, or nothing.
+    std::optional<QString> keepUnsaved();
     // The store of the database in use (the .qvx file or the server); made once per database.
     RegisterStore &store();
 

@@ -2,8 +2,14 @@
 // operation on a unit.
 #include "record/command_info.h"
 #include "registry/device_database.h"
+#include "registry/file_store.h"
 #include "registry/register_store.h"
+#include "registry/server_store_pending.h"
 #include "registry/store_uri.h"
+
+#include <QUuid>
+
+#include <algorithm>
 
 RegisterStore &DeviceDatabase::store() {
     // One store per database, kept while it is in use: a server store keeps its connection.
@@ -56,4 +62,53 @@ std::optional<std::vector<HistoryRow>> DeviceDatabase::history(const HistoryFilt
         return std::nullopt;
     }
     return store().history(filter, error);
+}
+
+std::optional<QString> DeviceDatabase::keepUnsaved() {
+    // A server's store keeps its own queue.
+    if (databasePath_.isEmpty() || IsServerDatabase(databasePath_))
+        return std::nullopt;
+    const std::vector<EntryChange> &changes = register_.changes();
+    if (changes.empty() && waitingRows_.empty())
+        return std::nullopt;
+    const QString key = DatabaseFileStore::QueueKey(databasePath_);
+    std::vector<PendingRecord> records;
+    QStringList numbers;
+    for (const EntryChange &change : changes) {
+        PendingRecord record;
+        record.database = key;
+        record.server = key;
+        record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        record.entry = change.entry;
+        record.writtenAtMs = change.madeAtMs;
+        records.push_back(std::move(record));
+        numbers.append(QStringLiteral("%1").arg(change.entry.Number, 5, 10, QLatin1Char('0')));
+    }
+    for (const HistoryRow &row : waitingRows_) {
+        const auto of = std::find_if(records.begin(), records.end(), [&row](const PendingRecord &record) {
+            return record.entry && record.entry->Number == row.unit;
+        });
+        if (of != records.end()) {
+            of->rows.push_back(row);
+            continue;
+        }
+        PendingRecord record;
+        record.database = key;
+        record.server = key;
+        record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        record.rows.push_back(row);
+        records.push_back(std::move(record));
+    }
+    PendingRegistry queue(DatabaseFileStore::QueuePath());
+    const bool units = !numbers.isEmpty();
+    const QString what =
+        units ? QStringLiteral("Устройства %1 не внесены в базу %2").arg(numbers.join(", "), caption_)
+              : QStringLiteral("История операций не записана в базу %1").arg(caption_);
+    for (const PendingRecord &record : records)
+        if (const auto failure = queue.add(record))
+            return QStringLiteral("%1 и не сохранен%2 в очереди: %3")
+                .arg(what, units ? QStringLiteral("ы") : QStringLiteral("а"), *failure);
+    waitingRows_.clear();
+    return QStringLiteral("%1: %2 ждут в очереди %3 и будут внесены при следующем сохранении этой базы")
+        .arg(what, units ? QStringLiteral("они") : QStringLiteral("записи"), queue.path());
 }

@@ -7,6 +7,7 @@
 #include "registry/file_store_history_lines.h"
 #include "registry/file_store_merge.h"
 #include "registry/file_store_text.h"
+#include "registry/server_store_pending.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,12 +106,65 @@ StoreOutcome DatabaseFileStore::saveImpl(DeviceRegister &units, std::vector<Hist
     DatabaseLock lock(path_, timing_);
     if (const auto refusal = lock.acquire())
         return fail(Result::NotLocked, *refusal);
-    return saveLocked(lock, units, rows, shownName, status);
+
+    // What earlier runs could not save into this database goes in with this save, inside its lock:
+    // no other save of the database takes the same records meanwhile.
+    PendingRegistry queue(QueuePath());
+    const QString key = QueueKey(path_);
+    std::vector<PendingRecord> waiting;
+    for (PendingRecord &record : queue.queued())
+        if (record.database == key)
+            waiting.push_back(std::move(record));
+    if (waiting.empty())
+        return saveLocked(lock, units, rows, shownName, status);
+    std::vector<EntryChange> queued;
+    std::vector<HistoryRow> own;
+    std::vector<HistoryRow> &allRows = rows ? *rows : own;
+    QSet<QString> present;
+    for (const HistoryRow &row : allRows)
+        present.insert(row.id);
+    QSet<QString> added;
+    QStringList ids;
+    for (const PendingRecord &record : waiting) {
+        ids.append(record.id);
+        if (record.entry)
+            queued.push_back({*record.entry, std::nullopt, record.writtenAtMs});
+        for (const HistoryRow &row : record.rows)
+            if (!present.contains(row.id)) {
+                present.insert(row.id);
+                added.insert(row.id);
+                allRows.push_back(row);
+            }
+    }
+    const StoreOutcome outcome = saveLocked(lock, units, &allRows, shownName, status, queued);
+    if (outcome.ok()) {
+        queue.remove(ids);
+    } else {
+        // They still wait in the queue, and the caller keeps only its own rows.
+        allRows.erase(std::remove_if(allRows.begin(), allRows.end(),
+                                     [&added](const HistoryRow &row) { return added.contains(row.id); }),
+                      allRows.end());
+    }
+    return outcome;
+}
+
+QString DatabaseFileStore::QueuePath() {
+    return QDir(UserConfigFolder()).filePath(QStringLiteral("database-pending.jsonl"));
+}
+
+QString DatabaseFileStore::QueueKey(const QString &databasePath) {
+    const QFileInfo info(databasePath);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // Not there yet: its folder's canonical path and its name.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
 StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &units,
                                            std::vector<HistoryRow> *rows, const QString &shownName,
-                                           CommandInfo &status) {
+                                           CommandInfo &status, const std::vector<EntryChange> &queued) {
     using Result = StoreOutcome::Result;
     const auto fail = [&status](Result result, const QString &text) {
         status.show(text);
@@ -157,7 +211,15 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
 
     // A database the register was not read from has none of its units yet: they all go in.
     const bool readHere = SameFile(units.readFrom(), path_);
-    const std::vector<EntryChange> changes = exists && !readHere ? units.allAsChanges() : units.changes();
+    std::vector<EntryChange> changes = exists && !readHere ? units.allAsChanges() : units.changes();
+    // Queued units go first; one this program changed again keeps its own change.
+    std::vector<EntryChange> before;
+    for (const EntryChange &waiting : queued)
+        if (std::none_of(changes.begin(), changes.end(), [&](const EntryChange &change) {
+                return change.entry.Number == waiting.entry.Number;
+            }))
+            before.push_back(waiting);
+    changes.insert(changes.begin(), before.begin(), before.end());
     // Another writer's entry for a changed unit is judged by when that writer wrote the unit, as
     // its history row tells; the history is read only when such a unit turns up.
     std::optional<QHash<int32_t, qint64>> writes;

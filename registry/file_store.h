@@ -15,7 +15,13 @@ public:
     explicit DatabaseFileStore(QString path, DatabaseLock::Timing timing = {})
         : path_(std::move(path)), timing_(timing) {}
 
-    // A file has nothing to connect to and no queue: each load and save opens it.
+    // Units written whose save failed (the lock not had in time, the folder full, the file
+    // refused) wait in the user's own queue beside the server's, named by the database's canonical
+    // path; every save of that database that works puts them in (DeviceDatabase::keepUnsaved).
+    static QString QueuePath();
+    static QString QueueKey(const QString &databasePath);
+
+    // A file has nothing to connect to: each load and save opens it.
     std::optional<QString> connect() override { return std::nullopt; }
     int sentFromPending() const override { return 0; }
 
@@ -43,8 +49,10 @@ private:
     StoreOutcome saveImpl(DeviceRegister &units, std::vector<HistoryRow> *rows, const QString &shownName,
                           CommandInfo &status);
     // The save itself, with the database's lock held.
+    // The queued changes go in with the register's (a unit the register changed again is its own).
     StoreOutcome saveLocked(DatabaseLock &lock, DeviceRegister &units, std::vector<HistoryRow> *rows,
-                            const QString &shownName, CommandInfo &status);
+                            const QString &shownName, CommandInfo &status,
+                            const std::vector<EntryChange> &queued = {});
     // Appends the rows of saveWithHistory; called by saveLocked() once the database is written.
     // Nothing, or the failure "path: reason" (the rows then stay).
     std::optional<QString> appendHistoryLocked(std::vector<HistoryRow> &rows);

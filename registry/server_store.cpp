@@ -12,6 +12,10 @@
 
 namespace {
 
+// A connection sends what waits in the queue when the queue is free at once or soon: a queue
+// another program holds is emptied by a later connection.
+constexpr int kQueueLockWaitMs = 200;
+
 // Any constant: the programs that migrate the schema take turns on it.
 constexpr qint64 kMigrationLock = 0x4c756d6976616e65; // "Lumivane"
 
@@ -253,12 +257,13 @@ std::optional<QString> ServerRegisterStore::connect() {
     if (fresh)
         pending_.adoptLeftovers();
     const auto isFor = [this](const PendingRecord &record) { return isForThisServer(record); };
-    if (pending_.hasRecordsFor(isFor)) {
-        const auto failure = pending_.flush(
-            isFor, [this](const PendingRecord &record) { return send(record); }, &sentFromPending_);
-        if (failure)
-            return QStringLiteral("очередь неотправленных записей: %1").arg(*failure);
-    }
+    // A queue that is busy (another program of the user reads it) or cannot be written is no
+    // reason to keep this save's records from a server that is up: what waits in it stays there
+    // for the next connection, and the server keeps a unit's later write whatever comes after it.
+    if (pending_.hasRecordsFor(isFor))
+        pending_.flush(
+            isFor, [this](const PendingRecord &record) { return send(record); }, &sentFromPending_,
+            kQueueLockWaitMs);
     // Records for other databases are told of when the connection is made, so that they are not
     // forgotten there.
     if (!fresh)

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kLockWaitMs = 10000;
-
 // The 8-bit texts of an entry travel as Latin-1 strings: byte for byte, whatever they hold.
 QJsonObject entryJson(const DeviceEntry &e) {
     const auto text = [](const QByteArray &bytes) { return QString::fromLatin1(bytes); };
@@ -141,10 +139,26 @@ QStringList sendingFiles(const QString &path) {
 struct Locked {
     QLockFile lock;
     bool held;
-    explicit Locked(const QString &path) : lock(path + QStringLiteral(".lock")) {
-        held = lock.tryLock(kLockWaitMs);
+    explicit Locked(const QString &path, int waitMs = PendingRegistry::kLockWaitMs)
+        : lock(path + QStringLiteral(".lock")) {
+        held = lock.tryLock(waitMs);
     }
 };
+
+// Writes the bytes at the offset, whole; nothing, or the errno.
+int writeAt(int fd, const QByteArray &bytes, qsizetype offset) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + written,
+                                   static_cast<size_t>(bytes.size() - written), offset + written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        written += n;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -169,6 +183,9 @@ struct PendingRegistry::Sending {
     QString path;
     int fd = -1;
     std::vector<PendingRecord> records;
+    // Records a failed endSending could not put into the queue: they stay at the file's head,
+    // before the records of every later send, until a queue takes them.
+    std::vector<PendingRecord> unqueued;
     bool empty = true;
     ~Sending() {
         if (fd < 0)
@@ -208,22 +225,26 @@ std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRe
             return QStringLiteral("%1: %2").arg(sending->path, SystemReason(errno));
         sending_ = sending;
     }
+    QByteArray kept;
+    for (const PendingRecord &record : sending_->unqueued)
+        kept += recordLine(record);
     QByteArray lines;
     for (const PendingRecord &record : records)
         lines += recordLine(record);
     // Not synced: what the kernel holds survives the program's kill, and the server's COMMIT is
-    // what keeps the records once they are sent; those not sent are synced into the queue.
-    qsizetype written = 0;
-    while (written < lines.size()) {
-        const ssize_t n = ::pwrite(sending_->fd, lines.constData() + written,
-                                   static_cast<size_t>(lines.size() - written), written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(n < 0 ? errno : EIO));
-        written += n;
+    // what keeps the records once they are sent; those not sent are synced into the queue. The
+    // records kept from before are the bytes the file already holds there.
+    int error = writeAt(sending_->fd, kept, 0);
+    if (error == 0)
+        error = writeAt(sending_->fd, lines, kept.size());
+    if (error != 0) {
+        // A full disk: the file goes back to what it kept (or empty), never a cut line.
+        if (::ftruncate(sending_->fd, kept.size()) == 0)
+            sending_->empty = sending_->unqueued.empty();
+        sending_->records.clear();
+        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(error));
     }
-    if (::ftruncate(sending_->fd, written) != 0)
+    if (::ftruncate(sending_->fd, kept.size() + lines.size()) != 0)
         return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
     sending_->records = records;
     sending_->empty = false;
@@ -233,18 +254,29 @@ std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRe
 std::optional<QString> PendingRegistry::endSending(size_t sent) {
     if (!sending_ || sending_->empty)
         return std::nullopt;
+    std::vector<PendingRecord> rest = std::move(sending_->unqueued);
+    sending_->unqueued.clear();
     std::vector<PendingRecord> &records = sending_->records;
-    if (sent < records.size()) {
-        QByteArray lines;
-        for (size_t i = sent; i < records.size(); ++i)
-            lines += recordLine(records[i]);
-        Locked locked(path_);
-        if (!locked.held)
-            return QStringLiteral("%1: файл занят другой программой").arg(path_);
-        if (const auto failure = AppendLines(path_, lines))
-            return failure;
-    }
+    for (size_t i = sent; i < records.size(); ++i)
+        rest.push_back(std::move(records[i]));
     records.clear();
+    if (!rest.empty()) {
+        QByteArray lines;
+        for (const PendingRecord &record : rest)
+            lines += recordLine(record);
+        Locked locked(path_);
+        std::optional<QString> failure;
+        if (!locked.held)
+            failure = QStringLiteral("%1: файл занят другой программой").arg(path_);
+        else
+            failure = AppendLines(path_, lines);
+        if (failure) {
+            // They stay in this file (it holds them, and the sent ones too, which the server
+            // takes again as the same) for the next send or the next program.
+            sending_->unqueued = std::move(rest);
+            return failure;
+        }
+    }
     if (::ftruncate(sending_->fd, 0) != 0)
         return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
     sending_->empty = true;
@@ -312,7 +344,7 @@ std::optional<QString> PendingRegistry::flush(const QString &database,
 
 std::optional<QString> PendingRegistry::flush(const std::function<bool(const PendingRecord &)> &isFor,
                                               const std::function<bool(const PendingRecord &)> &send,
-                                              int *sent) {
+                                              int *sent, int lockWaitMs) {
     if (sent)
         *sent = 0;
     if (!QFileInfo::exists(path_))
@@ -320,7 +352,7 @@ std::optional<QString> PendingRegistry::flush(const std::function<bool(const Pen
     std::vector<PendingRecord> waiting;
     {
         // Locked only to read: a server that keeps this program waiting keeps no other waiting.
-        Locked locked(path_);
+        Locked locked(path_, lockWaitMs);
         if (!locked.held)
             return QStringLiteral("%1: файл занят другой программой").arg(path_);
         QString failure;

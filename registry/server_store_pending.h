@@ -32,6 +32,9 @@ struct PendingRecord {
 // lock, and the file is replaced whole, never half-written.
 class PendingRegistry {
 public:
+    // How long a change of the queue waits for another program's lock.
+    static constexpr int kLockWaitMs = 10000;
+
     explicit PendingRegistry(QString path = DefaultPath());
 
     // In the user's configuration folder, beside the credentials key.
@@ -45,7 +48,8 @@ public:
     // server leaves them there; adoptLeftovers() of the next program takes them into the queue.
     std::optional<QString> beginSending(const std::vector<PendingRecord> &records);
     // The first `sent` of those reached the server; the others go into the queue, synced.
-    // Nothing, or the failure of the queue (the records then stay in this program's own file).
+    // Nothing, or the failure of the queue (the records then stay in this program's own file,
+    // and the next beginSending keeps them there beside its own).
     std::optional<QString> endSending(size_t sent);
     // Takes into the queue the records that programs of this computer which ended while they
     // waited for a server left in their own files.
@@ -54,9 +58,11 @@ public:
     std::optional<QString> remove(const QStringList &ids);
     // Sends the records for the database in the order they were added, until send returns false;
     // those sent leave the file. *sent counts them. Nothing, or the failure of the file itself.
-    // The file is locked only to be read and written again, never while a record is sent.
+    // The file is locked only to be read and written again, never while a record is sent; the
+    // read waits up to lockWaitMs for the lock.
     std::optional<QString> flush(const std::function<bool(const PendingRecord &)> &isFor,
-                                 const std::function<bool(const PendingRecord &)> &send, int *sent = nullptr);
+                                 const std::function<bool(const PendingRecord &)> &send, int *sent = nullptr,
+                                 int lockWaitMs = kLockWaitMs);
     std::optional<QString> flush(const QString &database,
                                  const std::function<bool(const PendingRecord &)> &send, int *sent = nullptr);
     // Every record that waits: in the queue, and in the own files of programs sending them.
