@@ -1,13 +1,13 @@
 // lumivane-cli history: what was done to which unit, when, by whom.
 #include "cli/console.h"
 #include "cli/registry_commands.h"
+#include "io/whole_file.h"
 #include "record/config_record.h"
 #include "registry/register_store.h"
 #include "settings/program_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 
 namespace {
@@ -15,12 +15,14 @@ namespace {
 // The database the window has in use, from its settings file.
 QString windowDatabase() {
     const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumivane"));
-    QFile file(IniFileName(window, UserConfigFolder()));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as the window reads it: the user's own link is followed, a pipe is not waited on.
+    const RegularFileRead read =
+        ReadRegularFile(IniFileName(window, UserConfigFolder()), LinkRule::ThroughOwnLink);
+    if (!read.bytes)
         return {};
     ConfigRecord record;
     CredentialVault vault(UserConfigFolder());
-    return ReadSettingsFile(file.readAll(), record, vault).database;
+    return ReadSettingsFile(*read.bytes, record, vault).database;
 }
 
 } // namespace

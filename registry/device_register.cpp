@@ -1,12 +1,12 @@
 #include "registry/device_register.h"
 
 #include "io/path_names.h"
+#include "io/whole_file.h"
 #include "record/command_info.h"
 #include "registry/file_store_merge.h"
 #include "registry/file_store_text.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -178,15 +178,14 @@ ReadDatabaseResult DeviceRegister::ReadDatabase(const QString &path, CommandInfo
         status.show(QStringLiteral("Файл не открыт"));
         return DatabasePathEmpty;
     }
-    QFile file(path);
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    // A pipe or a device planted at the name would hold the window (or export-db) on its first
+    // read: only a regular file standing there itself is read.
+    RegularFileRead read = ReadRegularFile(path);
+    if (!read.bytes) {
         status.show(QStringLiteral("Ошибка открытия файла"));
         return DatabaseCannotOpen;
     }
-    file.close();
+    QByteArray data = std::move(*read.bytes);
 
     LayoutError error = LayoutError::None;
     if (!ReadLayout(data, &error)) {

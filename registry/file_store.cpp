@@ -2,6 +2,7 @@
 
 #include "io/path_names.h"
 #include "io/system_reason.h"
+#include "io/whole_file.h"
 #include "record/command_info.h"
 #include "registry/device_register.h"
 #include "registry/file_store_history_lines.h"
@@ -45,9 +46,10 @@ void removeLeftovers(const QString &path) {
     }
 }
 
+// What a regular file at the path holds; empty when anything else stands there (a pipe planted
+// at the name must not hold the opening of the database).
 QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadRegularFile(path).bytes.value_or(QByteArray());
 }
 
 } // namespace
@@ -184,20 +186,16 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
     removeLeftovers(path_);
     // The file as the other writers left it. One that is gone is made again from what this program
     // read (a database named with "Сохранить как..." starts as a copy of the one in use).
-    QFile file(path_);
-    const bool exists = file.exists();
+    // Read without waiting and only as a regular file: what was looked at above may have been
+    // swapped for a pipe since.
+    RegularFileRead read = ReadRegularFile(path_);
+    const bool exists = !read.missing;
     QByteArray current;
     if (exists) {
-        errno = 0;
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(Result::Unreadable,
-                        QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
-                            .arg(shownName, errno ? SystemReason(errno) : file.errorString()));
-        current = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        if (!read.bytes)
             return fail(Result::Unreadable, QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
-                                                .arg(shownName, file.errorString()));
-        file.close();
+                                                .arg(shownName, read.failure.mid(path_.size() + 2)));
+        current = std::move(*read.bytes);
         DatabaseText::LayoutError error = DatabaseText::LayoutError::None;
         if (!DatabaseText::ReadLayout(current, &error))
             return fail(Result::Unreadable,

@@ -2,11 +2,15 @@
 
 #include "io/append_lines.h"
 #include "io/path_names.h"
+#include "io/whole_file.h"
 
 #include <QFile>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString HistoryPath(const QString &databasePath) {
     const int dot = FileNameDotIndex(databasePath);
@@ -25,27 +29,27 @@ std::optional<QString> AppendHistoryFile(const QString &path, const std::vector<
 std::optional<std::vector<HistoryRow>> ReadHistoryFile(const QString &path, const HistoryFilter &filter,
                                                        QString *error) {
     std::vector<HistoryRow> rows;
-    QFile file(path);
-    if (!file.exists())
+    // Read whole without waiting: a pipe planted at the name must not hold the program.
+    const RegularFileRead read = ReadRegularFile(path);
+    if (read.missing)
         return rows;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!read.bytes) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            *error = read.failure;
         return std::nullopt;
     }
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
+    const QByteArray &bytes = *read.bytes;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        qsizetype next = bytes.indexOf('\n', pos);
+        next = next < 0 ? bytes.size() : next + 1;
+        const QByteArray line = bytes.mid(pos, next - pos);
+        pos = next;
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject())
             continue;
         if (auto row = HistoryRow::fromJson(document.object()); row && filter.accepts(*row))
             rows.push_back(std::move(*row));
-    }
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return std::nullopt;
     }
     return rows;
 }
@@ -55,9 +59,21 @@ QHash<int32_t, qint64> NewestWrites(const QString &path, const QSet<int32_t> &un
     constexpr qint64 kSaveDelayMs = 3600 * 1000;
     const qint64 oldest = sinceMs - kSaveDelayMs;
     QHash<int32_t, qint64> latest;
-    QFile file(path);
-    if (units.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (units.isEmpty())
         return latest;
+    // Only a regular file standing at the name itself is read, and its open never waits: this
+    // runs inside a save, where a pipe planted there would hold every writer of the database.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return latest;
+    struct stat opened {};
+    QFile file;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return latest;
+    }
     constexpr qint64 kChunk = 64 * 1024;
     qint64 end = file.size();
     QByteArray tail; // the start of a line whose beginning lies in an earlier chunk

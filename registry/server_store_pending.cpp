@@ -92,15 +92,20 @@ std::optional<PendingRecord> recordOf(const QByteArray &line) {
 
 QList<QByteArray> readLines(const QString &path, QString *failure) {
     QList<QByteArray> lines;
-    QFile file(path);
-    if (!file.exists())
+    // Read whole without waiting: a pipe planted at the queue's name must not hold the program.
+    const RegularFileRead read = ReadRegularFile(path);
+    if (read.missing)
         return lines;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *failure = QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (!read.bytes) {
+        *failure = read.failure;
         return lines;
     }
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
+    const QByteArray &bytes = *read.bytes;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        qsizetype next = bytes.indexOf('\n', pos);
+        next = next < 0 ? bytes.size() : next + 1;
+        QByteArray line = bytes.mid(pos, next - pos);
+        pos = next;
         // A line cut short by a crash is no record; the record it would have been was also
         // reported as not sent.
         if (line.endsWith('\n'))

@@ -1,6 +1,7 @@
 #include "settings/profile.h"
 
 #include "io/system_reason.h"
+#include "io/whole_file.h"
 #include "record/code_page.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ProfileTexts {
@@ -526,14 +530,22 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
 }
 
 std::optional<QByteArray> ReadProfileBytes(const QString &path, QString &failure) {
-    if (QFileInfo(path).isDir()) {
-        failure = QStringLiteral("%1: %2").arg(path, SystemReason(EISDIR));
+    // The engineer names the file, through a link of his if he likes; but the open never waits
+    // (a pipe there would hold the program) and only a regular file is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failure = QStringLiteral("%1: %2").arg(path, SystemReason(errno));
         return std::nullopt;
     }
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = QStringLiteral("%1: %2").arg(path, errno ? SystemReason(errno) : file.errorString());
+    struct stat opened {};
+    const QString refusal = ::fstat(fd, &opened) != 0  ? SystemReason(errno)
+                            : S_ISDIR(opened.st_mode)  ? SystemReason(EISDIR)
+                            : !S_ISREG(opened.st_mode) ? WholeFileTexts::notRegular()
+                                                       : QString();
+    QFile file;
+    if (!refusal.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        failure = QStringLiteral("%1: %2").arg(path, refusal.isEmpty() ? file.errorString() : refusal);
         return std::nullopt;
     }
     // One byte past the limit is enough to know the file is too large.
