@@ -17,24 +17,31 @@ struct Parsed {
     QString user, password, host, port, dbname;
 };
 
-// libpq's own reading of the URI, so that what is shown is what it connects to.
-Parsed parse(const QString &uri) {
-    Parsed parsed;
+// libpq's reading of every keyword the URI gives; nothing when it cannot be read.
+std::optional<std::vector<std::pair<QString, QString>>> keywords(const QString &uri) {
     const LibpqFunctions *pq = Libpq();
     if (!pq)
-        return parsed; // connecting says why
+        return std::nullopt;
     char *error = nullptr;
     const QByteArray text = uri.toUtf8();
     PQconninfoOption *options = pq->conninfoParse(text.constData(), &error);
     if (error)
         pq->freemem(error);
     if (!options)
-        return parsed;
-    for (PQconninfoOption *o = options; o->keyword; ++o) {
-        if (!o->val)
-            continue;
-        const QString keyword = QString::fromLatin1(o->keyword);
-        const QString value = QString::fromUtf8(o->val);
+        return std::nullopt;
+    std::vector<std::pair<QString, QString>> given;
+    for (PQconninfoOption *o = options; o->keyword; ++o)
+        if (o->val)
+            given.emplace_back(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
+    pq->conninfoFree(options);
+    return given;
+}
+
+// libpq's own reading of the URI, so that what is shown is what it connects to.
+Parsed parse(const QString &uri) {
+    Parsed parsed;
+    // Unreadable, or no libpq: connecting says why.
+    for (const auto &[keyword, value] : keywords(uri).value_or(std::vector<std::pair<QString, QString>>())) {
         if (keyword == QLatin1String("user"))
             parsed.user = value;
         else if (keyword == QLatin1String("password"))
@@ -46,7 +53,6 @@ Parsed parse(const QString &uri) {
         else if (keyword == QLatin1String("dbname"))
             parsed.dbname = value;
     }
-    pq->conninfoFree(options);
     return parsed;
 }
 
@@ -90,26 +96,6 @@ QString rewriteByText(const QString &uri, bool drop) {
         out = out.left(query) + (kept.isEmpty() ? QString() : QStringLiteral("?") + kept.join(u'&'));
     }
     return out;
-}
-
-// libpq's reading of every keyword the URI gives; nothing when it cannot be read.
-std::optional<std::vector<std::pair<QString, QString>>> keywords(const QString &uri) {
-    const LibpqFunctions *pq = Libpq();
-    if (!pq)
-        return std::nullopt;
-    char *error = nullptr;
-    const QByteArray text = uri.toUtf8();
-    PQconninfoOption *options = pq->conninfoParse(text.constData(), &error);
-    if (error)
-        pq->freemem(error);
-    if (!options)
-        return std::nullopt;
-    std::vector<std::pair<QString, QString>> given;
-    for (PQconninfoOption *o = options; o->keyword; ++o)
-        if (o->val)
-            given.emplace_back(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
-    pq->conninfoFree(options);
-    return given;
 }
 
 QString encoded(const QString &text) {
