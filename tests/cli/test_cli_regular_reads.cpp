@@ -4,6 +4,7 @@
 #include "io/whole_file.h"
 #include "tests/support/cli_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/planted_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@
 
 namespace {
 
-QByteArray native(const QString &path) {
-    return QFile::encodeName(path);
-}
-
-enum class Planted { PipeWithoutWriter, PipeWithSilentWriter, LinkToPipe, Folder, NullDevice };
-
 class CliRegularReads : public CliTest {
 protected:
     // A read that waits shows here as a run that did not end.
@@ -34,45 +29,13 @@ protected:
     }
 
     // Plants at the path; false when it could not be made here.
-    bool plant(const QString &at, Planted what) {
-        const QString pipe = at + QStringLiteral(".elsewhere");
-        switch (what) {
-        case Planted::PipeWithoutWriter:
-            return ::mkfifo(native(at).constData(), 0600) == 0;
-        case Planted::PipeWithSilentWriter:
-            if (::mkfifo(native(at).constData(), 0600) != 0)
-                return false;
-            writer_ = ::open(native(at).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-            return writer_ >= 0;
-        case Planted::LinkToPipe:
-            return ::mkfifo(native(pipe).constData(), 0600) == 0 &&
-                   ::symlink(native(pipe).constData(), native(at).constData()) == 0;
-        case Planted::Folder:
-            return QDir().mkdir(at);
-        case Planted::NullDevice:
-            return ::mknod(native(at).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-        }
-        return false;
-    }
+    bool plant(const QString &at, Planted what) { return PlantAt(at, what, writer_); }
     QStringList names() const {
         return QDir(home_.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     int writer_ = -1;
-};
-
-struct Plant {
-    const char *name;
-    Planted what;
-};
-
-const Plant kPlants[] = {
-    {"a pipe no one writes", Planted::PipeWithoutWriter},
-    {"a pipe whose writer sends nothing", Planted::PipeWithSilentWriter},
-    {"a link to a pipe", Planted::LinkToPipe},
-    {"a folder", Planted::Folder},
-    {"the null device", Planted::NullDevice},
 };
 
 // A profile or a list is the engineer's choice: his link is followed to what it leads to.
@@ -136,8 +99,9 @@ TEST_F(CliRegularReads, WhatIsNotARegularFileIsRefusedAtOnce) {
                 ::close(writer_);
             writer_ = -1;
             writeBytes(file("good.ini"), "[NET]\nWiFiName=yard\n");
-            if (c.ownCopy)
+            if (c.ownCopy) {
                 ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIVANE_CLI), file("lumivane-cli")));
+            }
             const QString at = file(QString::fromLatin1(c.planted));
             ASSERT_TRUE(plant(at, p.what)) << std::strerror(errno);
             const QStringList before = names();

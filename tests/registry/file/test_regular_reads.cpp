@@ -10,6 +10,7 @@
 #include "settings/profile.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/planted_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -73,44 +74,8 @@ QMap<QString, QByteArray> snapshot(const QString &folder) {
     return found;
 }
 
-enum class Planted { PipeWithoutWriter, PipeWithSilentWriter, LinkToPipe, Folder, NullDevice };
-
-struct Plant {
-    const char *name;
-    Planted what;
-};
-
-const Plant kPlants[] = {
-    {"a pipe no one writes", Planted::PipeWithoutWriter},
-    {"a pipe whose writer sends nothing", Planted::PipeWithSilentWriter},
-    {"a link to a pipe", Planted::LinkToPipe},
-    {"a folder", Planted::Folder},
-    {"the null device", Planted::NullDevice},
-};
-
-// Plants at the path; the descriptor of a silent writer to close afterwards, or -1. False when
-// the plant could not be made here (a device needs root).
 bool plant(const QString &at, Planted what, int &writer) {
-    writer = -1;
-    const QString pipe = at + QStringLiteral(".elsewhere");
-    switch (what) {
-    case Planted::PipeWithoutWriter:
-        return ::mkfifo(native(at).constData(), 0600) == 0;
-    case Planted::PipeWithSilentWriter:
-        if (::mkfifo(native(at).constData(), 0600) != 0)
-            return false;
-        // Read and write: the open does not wait, and the pipe has a writer as long as it is open.
-        writer = ::open(native(at).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        return writer >= 0;
-    case Planted::LinkToPipe:
-        return ::mkfifo(native(pipe).constData(), 0600) == 0 &&
-               ::symlink(native(pipe).constData(), native(at).constData()) == 0;
-    case Planted::Folder:
-        return QDir().mkdir(at);
-    case Planted::NullDevice:
-        return ::mknod(native(at).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-    }
-    return false;
+    return PlantAt(at, what, writer);
 }
 
 // The reason io gives for what was planted, for a read that takes no link.
