@@ -3,6 +3,7 @@
 #include "io/system_reason.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -85,34 +86,41 @@ int waitLockByte(int fd, qint64 remainingMs) {
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = signo;
     event._sigev_un._tid = ::gettid(); // sigev_notify_thread_id
-    timer_t timer{};
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
-        // No timer to end the wait with: the byte is asked for again and again instead.
-        const qint64 until = QDateTime::currentMSecsSinceEpoch() + remainingMs;
+    // Asked for again and again instead, where no timer can end the wait.
+    const auto poll = [fd](qint64 untilMs) {
         int error = tryLockByte(fd);
-        while ((error == EAGAIN || error == EACCES) && QDateTime::currentMSecsSinceEpoch() < until) {
+        while ((error == EAGAIN || error == EACCES) && QDateTime::currentMSecsSinceEpoch() < untilMs) {
             QThread::msleep(5);
             error = tryLockByte(fd);
         }
         return error;
+    };
+    QElapsedTimer since;
+    since.start();
+    timer_t timer{};
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
+        return poll(QDateTime::currentMSecsSinceEpoch() + remainingMs);
+    // The timer fires at the limit and then every few milliseconds: a signal that came just before
+    // the thread entered the wait is followed by another that ends it. The limit itself is the
+    // clock's, not the timer's.
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(remainingMs / 1000);
+    at.it_value.tv_nsec = static_cast<long>(remainingMs % 1000) * 1000000;
+    at.it_interval.tv_nsec = 5 * 1000000;
+    if (::timer_settime(timer, 0, &at, nullptr) != 0) {
+        ::timer_delete(timer);
+        return poll(QDateTime::currentMSecsSinceEpoch() + remainingMs);
     }
     sigset_t only, was;
     sigemptyset(&only);
     sigaddset(&only, signo);
     ::pthread_sigmask(SIG_UNBLOCK, &only, &was);
-    itimerspec at{};
-    at.it_value.tv_sec = static_cast<time_t>(remainingMs / 1000);
-    at.it_value.tv_nsec = static_cast<long>(remainingMs % 1000) * 1000000;
-    ::timer_settime(timer, 0, &at, nullptr);
     struct flock lock = byteLock(F_WRLCK);
     int error = 0;
     for (;;) {
         error = ::fcntl(fd, F_OFD_SETLKW, &lock) == 0 ? 0 : errno;
-        if (error != EINTR)
-            break;
-        // Another signal ended the wait early: it goes on while the timer runs.
-        itimerspec left{};
-        if (::timer_gettime(timer, &left) != 0 || (left.it_value.tv_sec == 0 && left.it_value.tv_nsec == 0))
+        // A signal ended the wait: the time-out's, or another's early, when the wait goes on.
+        if (error != EINTR || since.elapsed() >= remainingMs)
             break;
     }
     ::timer_delete(timer);
