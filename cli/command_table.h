@@ -24,7 +24,7 @@ struct Command {
     // What the command works on, which decides what main opens for it before it runs.
     enum class Works {
         Alone,  // no unit: the registry, the help, the USB bus as the doctor looks at it
-        OnUnit, // one unit, on USB or the virtual one
+        OnUnit, // the units on USB or the virtual one: one picked by --unit or --serial, or the list
         OnLine, // unit after unit until Ctrl+C or its count: the station
     };
 

@@ -207,7 +207,7 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         } catch (const ConversionError &error) {
             // A field of the batch's settings that is no number stops this unit's write (the link is
             // closed by then); the unit gets its failed row and the station goes on with the next one.
-            const QString why = describeError_ ? describeError_(record, error)
+            const QString why = describeError_ ? describeError_(error)
                                 : error.field()
                                     ? error.message() + QLatin1Char('\n') + fieldName(*error.field())
                                     : error.message();

@@ -2,8 +2,8 @@
 
 #include "config/session.h"
 #include "device/d2xx.h"
-#include "settings/manifest.h"
 #include "record/conversion_error.h"
+#include "settings/manifest.h"
 #include "station/batch.h"
 
 #include <QByteArray>
@@ -36,7 +36,7 @@ public:
     void setStopBefore(std::function<bool()> stop) { stopBefore_ = std::move(stop); }
     // How a unit's row tells a field that is not a whole number: the conversion message and the
     // field's name by default; the window names it by its caption.
-    using DescribeError = std::function<QString(const ConfigRecord &, const ConversionError &)>;
+    using DescribeError = std::function<QString(const ConversionError &)>;
     void setDescribeError(DescribeError describe) { describeError_ = std::move(describe); }
 
     // A profile's way of writing: each unit is read whole first and over() makes the settings to

@@ -156,8 +156,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     station_ = std::make_unique<ProvisioningStation>(driver);
     // A field that is no number is named in a unit's row as the window names it.
     station_->setStopBefore([this] { return stationStopping_.load(); });
-    station_->setDescribeError(
-        [](const ConfigRecord &, const ConversionError &error) { return ConversionErrorText(error); });
+    station_->setDescribeError([](const ConversionError &error) { return ConversionErrorText(error); });
     scheduler_ =
         std::make_unique<DetectionScheduler>([this] { return stationOn() ? runStation() : runDetection(); });
     // A notice that comes before the settings are loaded (a unit unplugged while the program

@@ -198,7 +198,7 @@ TEST_P(StationTest, AFieldThatIsNoNumberFailsEachUnitByNameAndTheStationGoesOn) 
 
     // Mended, the units are written when they are plugged in again, like any failed unit.
     record.setText(Field::Edit1, "30");
-    station.setDescribeError([](const ConfigRecord &, const ConversionError &) { return QString("named"); });
+    station.setDescribeError([](const ConversionError &) { return QString("named"); });
     driver.setPlugged(0, false);
     pass();
     driver.setPlugged(0, true);
