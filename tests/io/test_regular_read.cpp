@@ -76,33 +76,21 @@ TEST(ReadRegularFile, ReadsOnlyARegularFileAndNeverWaits) {
         const QString at = dir.filePath("fleet.qvx");
         c.plant(dir.path(), at);
         // In a child of its own: a read that waits on a pipe ends there, not here.
-        int result[2];
-        ASSERT_EQ(::pipe(result), 0);
-        const int code = inChild([&] {
-            ::alarm(10);
-            const RegularFileRead read = ReadRegularFile(at, c.links);
-            QByteArray out = read.bytes ? "bytes:" + digest(*read.bytes) : "failure:" + read.failure.toUtf8();
-            if (read.missing)
-                out.prepend("missing ");
-            for (qsizetype done = 0; done < out.size();) {
-                const ssize_t n = ::write(result[1], out.constData() + done, size_t(out.size() - done));
-                if (n <= 0)
-                    return 1;
-                done += n;
-            }
-            return 0;
-        });
-        ::close(result[1]);
-        QByteArray out;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
-            out.append(buffer, n);
-        ::close(result[0]);
-        ASSERT_EQ(code, 0) << "the read did not end";
+        const std::optional<QByteArray> out = outputOfChild(
+            [&] {
+                const RegularFileRead read = ReadRegularFile(at, c.links);
+                QByteArray told =
+                    read.bytes ? "bytes:" + digest(*read.bytes) : "failure:" + read.failure.toUtf8();
+                if (read.missing)
+                    told.prepend("missing ");
+                return told;
+            },
+            10);
+        ASSERT_TRUE(out) << "the read did not end";
         const QByteArray expected =
             QByteArray(c.missing ? "missing " : "") +
             (c.bytes ? "bytes:" + digest(c.bytes) : "failure:" + (at + ": " + c.reason).toUtf8());
-        EXPECT_EQ(out, expected);
+        EXPECT_EQ(*out, expected);
     }
 }
 

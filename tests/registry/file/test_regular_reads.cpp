@@ -39,26 +39,7 @@ const QByteArray kFleet = "Quorvatex database 1.3\r\n1 records\r\n00007:\tPASSWO
 // Runs the read in a child with an alarm: a read that waits ends there, and the test says so.
 // What the read told, or "<hung>".
 QByteArray inChildWithAlarm(const std::function<QByteArray()> &read) {
-    int result[2];
-    EXPECT_EQ(::pipe(result), 0);
-    const int code = inChild([&] {
-        ::alarm(5);
-        const QByteArray out = read();
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = ::write(result[1], out.constData() + done, size_t(out.size() - done));
-            if (n <= 0)
-                return 1;
-            done += n;
-        }
-        return 0;
-    });
-    ::close(result[1]);
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, n);
-    ::close(result[0]);
-    return code == 0 ? out : QByteArray("<hung>");
+    return outputOfChild(read, 5).value_or(QByteArray("<hung>"));
 }
 
 // What the folder holds: each name with a regular file's bytes, or what else it is.
