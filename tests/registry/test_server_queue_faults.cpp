@@ -192,8 +192,8 @@ TEST_F(ServerQueueCli, WriteAndStationSendUnitsAndRowsPastAFullOrBusyQueue) {
     ASSERT_EQ(run({"read", "--virtual", "-o", profile}).exit, 0);
     int first = 1000;
     for (const QueueFault fault : kFaults) {
-        for (const QString command : {QStringLiteral("write"), QStringLiteral("station")}) {
-            SCOPED_TRACE(std::string(faultName(fault)) + ", " + command.toStdString());
+        for (const char *command : {"write", "station"}) {
+            SCOPED_TRACE(std::string(faultName(fault)) + ", " + command);
             clearQueue();
             const int before = sql("SELECT count(*) FROM lumivane.history WHERE unit <> 500").toInt();
             std::optional<FaultedQueue> faulted;

@@ -513,7 +513,7 @@ TEST_F(SharedDatabaseTest, AFullDiskLeavesThePreviousFilesWhole) {
         writeBytes(folder + "/fleet-srv.qvx", companionBefore);
         if (readOnlyFolder) {
             for (const QString &file : {database, folder + "/fleet-srv.qvx"}) {
-                ::chown(QFile::encodeName(file).constData(), 65534, 65534);
+                ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
                 ::chmod(QFile::encodeName(file).constData(), 0660);
             }
             ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
@@ -641,8 +641,9 @@ TEST_F(SharedDatabaseTest, AWaiterGetsTheLockOnlyWhenTheHolderIsDone) {
         int status = 0;
         // The holder is gone by now: it was done (or died) before the waiter got the lock.
         EXPECT_EQ(::waitpid(holder, &status, WNOHANG), holder);
-        if (c.holder != Holder::Killed && c.holder != Holder::LockFileOnlyKilled)
+        if (c.holder != Holder::Killed && c.holder != Holder::LockFileOnlyKilled) {
             EXPECT_TRUE(QFile::exists(done));
+        }
         waiter.release();
         if (::waitpid(holder, &status, WNOHANG) == 0)
             ::waitpid(holder, &status, 0);

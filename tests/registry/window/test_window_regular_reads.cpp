@@ -33,8 +33,9 @@ TEST_F(WindowStart, APipeAtTheRememberedDatabaseDoesNotHoldIt) {
         QFile::remove(database);
         QFile::remove(pipe);
         ASSERT_EQ(::mkfifo(native(pipe).constData(), 0600), 0);
-        if (c.link)
+        if (c.link) {
             ASSERT_EQ(::symlink(native(pipe).constData(), native(database).constData()), 0);
+        }
         const int writer = c.writer ? ::open(native(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC) : -1;
         writeBytes(iniPath(), "[FILE]\r\nLastBegeDB=" + native(database) + "\r\n");
         int told[2];
