@@ -38,24 +38,16 @@ TEST_F(WindowStart, APipeAtTheRememberedDatabaseDoesNotHoldIt) {
         }
         const int writer = c.writer ? ::open(native(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC) : -1;
         writeBytes(iniPath(), "[FILE]\r\nLastBegeDB=" + native(database) + "\r\n");
-        int told[2];
-        ASSERT_EQ(::pipe(told), 0);
-        const int code = inChild([&] {
-            ::alarm(10);
-            start();
-            const QByteArray text = form->commandInfo().wholeText().toUtf8();
-            return ::write(told[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
-        });
-        ::close(told[1]);
-        QByteArray text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, n);
-        ::close(told[0]);
+        const std::optional<QByteArray> text = outputOfChild(
+            [&] {
+                start();
+                return form->commandInfo().wholeText().toUtf8();
+            },
+            10);
         if (writer >= 0)
             ::close(writer);
-        EXPECT_EQ(code, 0) << "the window's start did not end";
-        EXPECT_TRUE(text.contains("Ошибка открытия файла")) << text.toStdString();
+        ASSERT_TRUE(text) << "the window's start did not end";
+        EXPECT_TRUE(text->contains("Ошибка открытия файла")) << text->toStdString();
         struct stat st {};
         ASSERT_EQ(::lstat(native(database).constData(), &st), 0);
         EXPECT_TRUE(c.link ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode));
