@@ -25,6 +25,16 @@ QString sendFailed() {
 QString success() {
     return QStringLiteral("Данные успешно записаны в устройство");
 }
+QString firmwareUnknown() {
+    return QStringLiteral(
+        "Версия прошивки устройства не известна: сначала считайте настройки, ничего не записано");
+}
+
+QString partialRead(const QString &unread) {
+    QString what = unread;
+    what.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    return QStringLiteral("Настройки устройства считаны не полностью: %1. Записать всё равно?").arg(what);
+}
 } // namespace WriteTexts
 
 namespace {

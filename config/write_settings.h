@@ -13,6 +13,10 @@ QString openFailed();
 QString debugLogFailed();
 QString sendFailed();
 QString success();
+// Red: no read told the unit's firmware version, so the write does not know its way.
+QString firmwareUnknown();
+// The question before a write over a read that missed settings; unread lists them.
+QString partialRead(const QString &unread);
 } // namespace WriteTexts
 
 // The digital input's record as the text command sends it (5 bytes: flags, analog word). Inputs 3

@@ -47,14 +47,6 @@ ProgramVersion ReadProgramVersion();
 // "Lumivane 1.0.0": the window caption and the application title.
 QString ProgramTitle(const ProgramVersion &version);
 
-// Texts of the window's write button, for tests that look for them.
-namespace WriteTexts {
-// Red: no read told the unit's firmware version, so the write does not know its way.
-QString firmwareUnknown();
-// The question before a write over a read that missed settings; unread lists them.
-QString partialRead(const QString &unread);
-} // namespace WriteTexts
-
 // What a read of the unit left unread in the window (the red list of a read that missed queries,
 // or the text of one that ended early), or nothing when the window holds what the unit does (or,
 // with "do not read", what the engineer means to write).

@@ -30,17 +30,6 @@ std::optional<QString> UnreadSettings(ReadOutcome outcome, ReadExtent extent, co
     return status.text();
 }
 
-QString WriteTexts::firmwareUnknown() {
-    return QStringLiteral(
-        "Версия прошивки устройства не известна: сначала считайте настройки, ничего не записано");
-}
-
-QString WriteTexts::partialRead(const QString &unread) {
-    QString what = unread;
-    what.replace(QLatin1Char('\n'), QStringLiteral("; "));
-    return QStringLiteral("Настройки устройства считаны не полностью: %1. Записать всё равно?").arg(what);
-}
-
 void TMainForm::recordHistory(const QString &operation, bool ok, const QString &status, bool withSettings) {
     const QString text = status.isNull() ? commandInfo_.wholeText() : status;
     // A history that cannot be written is told below the operation's own text, which stays; a note

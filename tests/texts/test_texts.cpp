@@ -62,6 +62,13 @@ TEST(MessageTexts, WriteOfAUnit) {
         ROW(WriteTexts::debugLogFailed(), "Ошибка при очистке debug лога"),
         ROW(WriteTexts::sendFailed(), "Ошибка отправки данных устройству"),
         ROW(WriteTexts::success(), "Данные успешно записаны в устройство"),
+        ROW(WriteTexts::firmwareUnknown(),
+            "Версия прошивки устройства не известна: сначала считайте настройки, ничего не записано"),
+        Row{"WriteTexts::partialRead(two lines)",
+            WriteTexts::partialRead("Ошибка чтения входа 1\nОшибка чтения входа 2"),
+            "Настройки устройства считаны не полностью: Ошибка чтения входа 1; Ошибка чтения входа 2. "
+            "Записать "
+            "всё равно?"},
     });
 }
 

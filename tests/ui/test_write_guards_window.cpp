@@ -130,7 +130,8 @@ TEST_F(WriteGuardsWindowTest, AWriteWithoutTheFirmwareSendsNothing) {
 
         silent.clearLog();
         click("Button5");
-        EXPECT_EQ(form->commandInfo().text(), WriteTexts::firmwareUnknown());
+        EXPECT_EQ(form->commandInfo().text(),
+                  "Версия прошивки устройства не известна: сначала считайте настройки, ничего не записано");
         EXPECT_TRUE(form->commandInfo().isRed());
         EXPECT_TRUE(silent.requests().isEmpty()) << "nothing reaches the unit";
 
