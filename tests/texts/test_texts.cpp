@@ -93,6 +93,7 @@ TEST(MessageTexts, CheckAfterTheWrite) {
             "Данные записаны, но не проверены: Ошибка чтения версии устройства"),
         ROW(VerifyTexts::checking(), "Проверка записанного..."),
         ROW(VerifyTexts::checkStopped(), "Данные записаны, проверка остановлена"),
+        ROW(VerifyTexts::recordedAsHeld(), "Занесено в базу устройств то, что хранит устройство"),
     });
 }
 
