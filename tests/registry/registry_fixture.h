@@ -2,6 +2,7 @@
 
 #include "registry/server_store.h"
 #include "registry/server_store_pending.h"
+#include "tests/support/cli_process.h"
 #include "tests/support/postgres_server.h"
 
 #include <QTemporaryDir>
@@ -50,3 +51,16 @@ inline DeviceEntry unitEntry(int number, const QByteArray &password = "Pa55;w0r"
     entry.PORT = "2224";
     return entry;
 }
+
+// lumivane-cli run in a server fixture's home: the server's password from the environment, the
+// queue where the program keeps it for that home.
+template <class Fixture> class CliOnServer : public Fixture, public CliProcess {
+protected:
+    QString cliHome() const override { return this->home_.path(); }
+    QProcessEnvironment environment() const override {
+        QProcessEnvironment env = CliProcess::environment();
+        env.insert("PGPASSWORD", PostgresServer::kPassword);
+        return env;
+    }
+    QString cliQueue() const { return this->home_.filePath("config/lumivane/registry-pending.jsonl"); }
+};

@@ -265,16 +265,7 @@ TEST_F(ServerLink, TheQueueKnowsTheServerWhateverItsSpelling) {
     EXPECT_EQ(PendingRegistry(pendingPath()).all().size(), 1u);
 }
 
-class StationOnALink : public ServerLink, public CliProcess {
-protected:
-    QString cliHome() const override { return home_.path(); }
-    QProcessEnvironment environment() const override {
-        QProcessEnvironment env = CliProcess::environment();
-        env.insert("PGPASSWORD", PostgresServer::kPassword);
-        return env;
-    }
-    QString stationPending() const { return home_.filePath("config/lumivane/registry-pending.jsonl"); }
-};
+class StationOnALink : public CliOnServer<ServerLink> {};
 
 // The link is cut while a station runs; the station stuck on its unit's save is stopped with
 // Ctrl+C (it ends within seconds) or killed. Every unit it wrote reaches the registry with its row
@@ -303,7 +294,7 @@ TEST_F(StationOnALink, ACutStationStopsAtOnceAndLosesNothing) {
         waited.start();
         while (sending.empty() && waited.elapsed() < 20000) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (const PendingRecord &record : PendingRegistry(stationPending()).all())
+            for (const PendingRecord &record : PendingRegistry(cliQueue()).all())
                 if (record.entry)
                     sending.push_back(record);
         }
@@ -325,7 +316,7 @@ TEST_F(StationOnALink, ACutStationStopsAtOnceAndLosesNothing) {
         for (const PendingRecord &record : sending)
             written.insert(record.entry->Number);
         proxy_->cut(false);
-        auto next = std::make_unique<ServerRegisterStore>(direct(), PendingRegistry(stationPending()));
+        auto next = std::make_unique<ServerRegisterStore>(direct(), PendingRegistry(cliQueue()));
         ASSERT_FALSE(next->connect());
         for (int unit : written) {
             EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM lumivane.units WHERE number = %1").arg(unit)),
@@ -337,7 +328,7 @@ TEST_F(StationOnALink, ACutStationStopsAtOnceAndLosesNothing) {
                       "1")
                 << unit << " after signal " << signal;
         }
-        EXPECT_TRUE(PendingRegistry(stationPending()).queued().empty());
+        EXPECT_TRUE(PendingRegistry(cliQueue()).queued().empty());
     }
 }
 
@@ -350,13 +341,13 @@ TEST_F(StationOnALink, RecordsForAnotherDatabaseAreTold) {
     elsewhere.database = QStringLiteral("12345/otherdb");
     elsewhere.server = QStringLiteral("lumivane@depot:5432/otherdb");
     elsewhere.rows.push_back(stationRow(10));
-    ASSERT_FALSE(PendingRegistry(stationPending()).add(elsewhere));
+    ASSERT_FALSE(PendingRegistry(cliQueue()).add(elsewhere));
     const CliResult station = run({"station", profile, "--database", direct(), "--virtual", "--count", "1"});
     EXPECT_EQ(station.exit, 0) << station.err.toStdString();
     EXPECT_TRUE(station.err.contains(
         QStringLiteral("В очереди ждут записи для другой базы: lumivane@depot:5432/otherdb (1)")))
         << station.err.toStdString();
-    EXPECT_EQ(PendingRegistry(stationPending()).queued().size(), 1u);
+    EXPECT_EQ(PendingRegistry(cliQueue()).queued().size(), 1u);
 }
 
 } // namespace

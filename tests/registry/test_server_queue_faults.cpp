@@ -163,18 +163,11 @@ TEST_F(ServerRegistry, ARefusedUnitThatNoQueueTakesIsToldAndKept) {
     }
 }
 
-class ServerQueueCli : public ServerRegistry, public CliProcess {
+class ServerQueueCli : public CliOnServer<ServerRegistry> {
 protected:
-    QString cliHome() const override { return home_.path(); }
-    QProcessEnvironment environment() const override {
-        QProcessEnvironment env = CliProcess::environment();
-        env.insert("PGPASSWORD", PostgresServer::kPassword);
-        return env;
-    }
-    QString queue() const { return home_.filePath("config/lumivane/registry-pending.jsonl"); }
     // The queue, its lock and the own files of senders; the rest of the configuration stays.
     void clearQueue() const {
-        const QFileInfo info(queue());
+        const QFileInfo info(cliQueue());
         QDir folder(info.absolutePath());
         for (const QString &name : folder.entryList({info.fileName() + "*"},
                                                     QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
@@ -197,7 +190,7 @@ TEST_F(ServerQueueCli, WriteAndStationSendUnitsAndRowsPastAFullOrBusyQueue) {
             clearQueue();
             const int before = sql("SELECT count(*) FROM lumivane.history WHERE unit <> 500").toInt();
             std::optional<FaultedQueue> faulted;
-            faulted.emplace(fault, queue(), uri());
+            faulted.emplace(fault, cliQueue(), uri());
             QStringList args{command, profile, "--database", uri(), "--virtual"};
             if (command == QLatin1String("station"))
                 args << "--count"
