@@ -202,32 +202,31 @@ void BM_PerUnit(benchmark::State &state, bool onServer) {
     state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
 }
 
-// The registry's transaction for one unit as pgbench runs it: the same statements, the unit's
-// number and the history row's id made by pgbench and the server, the values as literals.
-const char *const kPgbenchScript =
-    "\\set n random(100000, 2000000000)\n"
-    "BEGIN;\n"
-    "INSERT INTO lumivane.units AS u (number, password, pin, periodwr, periodsend, apnapn, apnusr, apnpwd,"
-    " ip, port, telnum, ussd, written_at)"
-    " VALUES (:n, '\\x50613535'::bytea, ''::bytea, 30, 60, ''::bytea, ''::bytea, ''::bytea,"
-    " '\\x3230332e302e3131332e3235'::bytea, '\\x32323234'::bytea, ''::bytea, ''::bytea, now())"
-    " ON CONFLICT (number) DO UPDATE SET"
-    " password = EXCLUDED.password,"
-    " pin = CASE WHEN EXCLUDED.pin = ''::bytea THEN u.pin ELSE EXCLUDED.pin END,"
-    " periodwr = EXCLUDED.periodwr, periodsend = EXCLUDED.periodsend,"
-    " apnapn = CASE WHEN EXCLUDED.apnapn = ''::bytea THEN u.apnapn ELSE EXCLUDED.apnapn END,"
-    " apnusr = CASE WHEN EXCLUDED.apnusr = ''::bytea THEN u.apnusr ELSE EXCLUDED.apnusr END,"
-    " apnpwd = CASE WHEN EXCLUDED.apnpwd = ''::bytea THEN u.apnpwd ELSE EXCLUDED.apnpwd END,"
-    " ip = EXCLUDED.ip, port = EXCLUDED.port,"
-    " telnum = CASE WHEN EXCLUDED.telnum = ''::bytea THEN u.telnum ELSE EXCLUDED.telnum END,"
-    " ussd = CASE WHEN EXCLUDED.ussd = ''::bytea THEN u.ussd ELSE EXCLUDED.ussd END,"
-    " written_at = EXCLUDED.written_at"
-    " WHERE u.written_at <= EXCLUDED.written_at;\n"
-    "INSERT INTO lumivane.history (id, at, unit, serial, firmware, operation, ok, status, settings, os_user,"
-    " host, version) VALUES (gen_random_uuid(), now(), :n, :n::text, '1.02', 'station', true,"
-    " 'Настройки записаны в устройство', '{\"Edit1\": \"30\", \"Edit2\": \"60\"}'::jsonb, 'bench', 'bench',"
-    " '1.0.0') ON CONFLICT (id) DO NOTHING;\n"
-    "END;\n";
+// The statements with pgbench's variable and literals where the store binds its parameters; the
+// highest number first, so that $1 is not taken for the start of $13.
+QByteArray withValues(const char *statement, const std::vector<QByteArray> &values) {
+    QByteArray text(statement);
+    for (size_t i = values.size(); i > 0; --i)
+        text.replace("$" + QByteArray::number(qulonglong(i)), values[i - 1]);
+    return text;
+}
+
+// The registry's transaction for one unit as pgbench runs it: the store's own statements, the
+// unit's number and the history row's id made by pgbench and the server, the values as literals.
+QByteArray pgbenchScript() {
+    const QByteArray empty = "''::bytea";
+    const QByteArray now = "(extract(epoch FROM now()) * 1000)::bigint";
+    return "\\set n random(100000, 2000000000)\nBEGIN;\n" +
+           withValues(UnitUpsertStatement(),
+                      {":n", "'\\x50613535'::bytea", empty, "30", "60", empty, empty, empty,
+                       "'\\x3230332e302e3131332e3235'::bytea", "'\\x32323234'::bytea", empty, empty, now}) +
+           ";\n" +
+           withValues(HistoryInsertStatement(),
+                      {"gen_random_uuid()", now, ":n", ":n::text", "'1.02'", "'station'", "true",
+                       "'Настройки записаны в устройство'", "'{\"Edit1\": \"30\", \"Edit2\": \"60\"}'",
+                       "'bench'", "'bench'", "'1.0.0'"}) +
+           ";\nEND;\n";
+}
 
 // pgbench's transactions per second on the database, one client, extended protocol (parameters
 // apart, as the registry sends them); 0 when it did not run.
@@ -258,7 +257,7 @@ void BM_RegistryBesidePgbench(benchmark::State &state) {
     {
         QFile file(script);
         file.open(QIODevice::WriteOnly);
-        file.write(kPgbenchScript);
+        file.write(pgbenchScript());
     }
     ServerRegisterStore store(server().uri(database), PendingRegistry(home.filePath("pending.jsonl")));
     if (store.connect()) {

@@ -157,6 +157,14 @@ DeviceEntry entryAt(const PgResult &r, int row) {
 
 } // namespace
 
+const char *UnitUpsertStatement() {
+    return kUpsert;
+}
+
+const char *HistoryInsertStatement() {
+    return kInsertHistory;
+}
+
 std::optional<QString> EnsureRegistrySchema(PgConnection &db) {
     QString error;
     // The usual case reads one number and takes no lock.

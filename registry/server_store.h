@@ -17,6 +17,12 @@ constexpr int kRegistrySchemaVersion = 1;
 // each other (an advisory lock) rather than creating the tables twice. Nothing, or the reason.
 std::optional<QString> EnsureRegistrySchema(PgConnection &db);
 
+// The two statements of a unit's save, $1.. as the store binds them (the unit's columns, then the
+// time in milliseconds; the history row's id, time in milliseconds, then its columns), for a
+// benchmark that runs the same transaction beside the store.
+const char *UnitUpsertStatement();
+const char *HistoryInsertStatement();
+
 // The device register on a PostgreSQL server: the server holds the units and their history, and
 // every station writes to it directly. The register in memory only carries the changes of this
 // program to the next save: a save sends each changed unit's entry with its history rows in one
