@@ -220,6 +220,7 @@ void DeviceDatabase::RecordConfiguredUnit() {
 std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback(const QString &operation) {
     return [this, operation]() -> std::optional<QString> {
         RecordConfiguredUnit();
+        // The history keeps its rows as written, whatever the language on the screen.
         waitingRows_.push_back(MakeHistoryRow(
             record_, operation, true, QStringLiteral("Настройки записаны в устройство"), true, unitSerial_));
         return SaveClick();

@@ -35,6 +35,7 @@ Profile Manifest::valuesFor(const Profile &profile, const ManifestRow &row) {
     return values;
 }
 
+// The report and the history keep this name as a value, so it reads the same in either language.
 QString Manifest::rowName(const ManifestRow &row) const {
     return QStringLiteral("%1, строка %2").arg(name_).arg(row.line);
 }
