@@ -12,11 +12,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,62 @@ const QStringList kCommands = {"list",    "read",    "write",     "diff",      "
 QString cyrillicIn(const QString &text) {
     static const QRegularExpression letter(QStringLiteral("[\\x{0400}-\\x{04FF}]+"));
     return letter.match(text).captured(0);
+}
+
+struct Entry {
+    QString context;
+    QString source;
+    QString translation;
+};
+
+std::vector<Entry> catalogueEntries(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    std::vector<Entry> entries;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            entries.push_back({context, xml.readElementText(), {}});
+        else if (xml.name() == QLatin1String("translation") && !entries.empty())
+            entries.back().translation = xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return entries;
+}
+
+// The %1, %2 ... a text takes, in their order of number: an English text that lost one drops
+// that argument, and one that gained one shows a bare "%3".
+QStringList placeholders(const QString &text) {
+    static const QRegularExpression mark(QStringLiteral("%\\d"));
+    QStringList found;
+    for (auto matches = mark.globalMatch(text); matches.hasNext();)
+        found.append(matches.next().captured(0));
+    found.sort();
+    return found;
+}
+
+// What a text is joined to others by: the lines of the help follow one another by their newlines,
+// and a piece such as " (number %1 not found)" or ": %1 replaced by %2" is glued to a text before it.
+QString edges(const QString &text) {
+    static const QRegularExpression head(QStringLiteral("^[\\s:;]*")), tail(QStringLiteral("\\s*$"));
+    return head.match(text).captured(0) + u'|' + tail.match(text).captured(0);
+}
+
+TEST(EnglishCatalogue, EveryTextKeepsItsArgumentsAndTheEdgesItIsJoinedBy) {
+    const std::vector<Entry> entries = catalogueEntries(QStringLiteral(LUMIVANE_ENGLISH_CATALOGUE_SOURCE));
+    ASSERT_FALSE(entries.empty());
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE((entry.context + u' ' + entry.source).toStdString());
+        ASSERT_FALSE(entry.translation.isEmpty());
+        EXPECT_EQ(placeholders(entry.translation).join(u' ').toStdString(),
+                  placeholders(entry.source).join(u' ').toStdString());
+        EXPECT_EQ(edges(entry.translation).toStdString(), edges(entry.source).toStdString());
+    }
 }
 
 class CliInEnglish : public testing::Test {
