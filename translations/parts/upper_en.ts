@@ -523,7 +523,7 @@ cannot be reached.
     <name>DatabaseFileStore</name>
     <message>
         <source>Файл srv не сохранён</source>
-        <translation>srv file not saved</translation>
+        <translation>The srv file was not saved</translation>
     </message>
     <message>
         <source>Ошибка сохранения файла</source>
@@ -590,7 +590,7 @@ cannot be reached.
     </message>
     <message>
         <source>неизвестно кто</source>
-        <translation>unknown who</translation>
+        <translation>someone unknown</translation>
     </message>
     <message>
         <source>%1 (процесс %2, компьютер %3)</source>
