@@ -109,6 +109,7 @@ Prompts::Answer ConsolePrompts::message(const QString &, const QString &text, Ic
         std::string answer;
         std::getline(std::cin, answer);
         const QString reply = QString::fromUtf8(answer.c_str()).trimmed().toLower();
+        // Either language's answer is taken, whatever the language the question was put in.
         const bool yes = reply == QLatin1String("y") || reply == QLatin1String("yes") ||
                          reply == QStringLiteral("д") || reply == QStringLiteral("да");
         return yes ? Answer::Yes : Answer::No;

@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
     }
     if (!parsed.error.isEmpty()) {
         Console::err(parsed.error);
-        Console::err(QStringLiteral("Справка: lumivane-cli help"));
+        Console::err(QCoreApplication::translate("CliMain", "Справка: lumivane-cli help"));
         return Exit::Usage;
     }
     if (options.command.isEmpty() && !options.help) {
@@ -47,8 +47,9 @@ int main(int argc, char **argv) {
                                              ? OpenVirtualBench(options, stop ? &*stop : nullptr)
                                              : OpenUsbBench(stop ? &*stop : nullptr);
     if (!bench) {
-        Console::err(QStringLiteral("Эта сборка lumivane-cli - без встроенного виртуального устройства: "
-                                    "--virtual недоступен"));
+        Console::err(QCoreApplication::translate(
+            "CliMain", "Эта сборка lumivane-cli - без встроенного виртуального устройства: "
+                       "--virtual недоступен"));
         return Exit::Usage;
     }
     return command->onUnits(options, *bench);

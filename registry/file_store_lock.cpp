@@ -2,6 +2,7 @@
 
 #include "io/system_reason.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,16 +25,17 @@ namespace {
 constexpr off_t kLockedByte = off_t(1) << 40;
 
 QString busy(const QString &who, const QString &since) {
-    return QStringLiteral("База устройств занята: %1, %2").arg(who, since);
+    return QCoreApplication::translate("DatabaseLock", "База устройств занята: %1, %2").arg(who, since);
 }
 
 QString busyByteLock() {
-    return busy(QStringLiteral("другая программа (блокировка файла)"), QStringLiteral("время неизвестно"));
+    return busy(QCoreApplication::translate("DatabaseLock", "другая программа (блокировка файла)"),
+                QCoreApplication::translate("DatabaseLock", "время неизвестно"));
 }
 
 // The file by its name, as the window shows the database in use.
 QString failure(const QString &path, int error) {
-    return QStringLiteral("Ошибка сохранения файла %1: %2")
+    return QCoreApplication::translate("DatabaseLock", "Ошибка сохранения файла %1: %2")
         .arg(QFileInfo(path).fileName(), SystemReason(error));
 }
 
@@ -225,14 +227,17 @@ std::optional<QString> DatabaseLock::lockFile(qint64 deadline, bool *held) {
         qint64 pid = 0;
         QString host, app;
         if (!lockFile_.getLockInfo(&pid, &host, &app))
-            return busy(QStringLiteral("неизвестно кто"), QStringLiteral("время неизвестно"));
-        const QString who = QStringLiteral("%1 (процесс %2, компьютер %3)")
-                                .arg(app.isEmpty() ? QStringLiteral("программа") : app)
-                                .arg(pid)
-                                .arg(host.isEmpty() ? QStringLiteral("неизвестен") : host);
+            return busy(QCoreApplication::translate("DatabaseLock", "неизвестно кто"),
+                        QCoreApplication::translate("DatabaseLock", "время неизвестно"));
+        const QString who =
+            QCoreApplication::translate("DatabaseLock", "%1 (процесс %2, компьютер %3)")
+                .arg(app.isEmpty() ? QCoreApplication::translate("DatabaseLock", "программа") : app)
+                .arg(pid)
+                .arg(host.isEmpty() ? QCoreApplication::translate("DatabaseLock", "неизвестен") : host);
         const QDateTime since = QFileInfo(lockFile_.fileName()).lastModified();
-        return busy(who, since.isValid() ? QStringLiteral("с %1").arg(since.toString("dd.MM.yyyy HH:mm:ss"))
-                                         : QStringLiteral("время неизвестно"));
+        return busy(who, since.isValid() ? QCoreApplication::translate("DatabaseLock", "с %1")
+                                               .arg(since.toString("dd.MM.yyyy HH:mm:ss"))
+                                         : QCoreApplication::translate("DatabaseLock", "время неизвестно"));
     }
     case QLockFile::PermissionError:
         // A folder where no file can be made: the database file's own lock is all there is.

@@ -4,6 +4,7 @@
 #include "record/fields.h"
 #include "version.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -173,7 +174,8 @@ QString HistoryTable(const std::vector<HistoryRow> &rows) {
                              printable(row.serial),
                              row.firmware.isEmpty() ? QStringLiteral("-") : printable(row.firmware),
                              printable(row.operation),
-                             row.ok ? QStringLiteral("успешно") : QStringLiteral("ошибка"),
+                             row.ok ? QCoreApplication::translate("History", "успешно")
+                                    : QCoreApplication::translate("History", "ошибка"),
                              printable(row.status),
                              printable(row.osUser) + u'@' + printable(row.host),
                              printable(row.version)}

@@ -3,6 +3,7 @@
 #include "registry/server_store_libpq.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -189,10 +190,11 @@ QString UriPasswordWarning(const QString &uri) {
     const auto password = given.find(QStringLiteral("password"));
     if (password == given.end() || password->second.isEmpty())
         return {};
-    return QStringLiteral("Пароль базы записан в адресе %1: пока программа работает, его видят все "
-                          "пользователи этого компьютера (ps), и он остаётся в истории команд. Храните "
-                          "пароль в ~/.pgpass (права 0600) или в файле служб ~/.pg_service.conf, а в "
-                          "адресе оставьте пользователя, сервер и базу.")
+    return QCoreApplication::translate(
+               "PgConnection", "Пароль базы записан в адресе %1: пока программа работает, его видят все "
+                               "пользователи этого компьютера (ps), и он остаётся в истории команд. Храните "
+                               "пароль в ~/.pgpass (права 0600) или в файле служб ~/.pg_service.conf, а в "
+                               "адресе оставьте пользователя, сервер и базу.")
         .arg(MaskedUri(uri));
 }
 
@@ -246,7 +248,8 @@ bool PgResult::isNull(int row, int column) const {
 
 QString PgResult::error() const {
     if (!result_)
-        return failure_.isEmpty() ? QStringLiteral("нет ответа сервера") : failure_;
+        return failure_.isEmpty() ? QCoreApplication::translate("PgConnection", "нет ответа сервера")
+                                  : failure_;
     QString message = QString::fromUtf8(pq().resultErrorMessage(result_)).trimmed();
     message.replace(QLatin1Char('\n'), QLatin1String("; "));
     return message;
@@ -331,9 +334,10 @@ PgConnection::Wait PgConnection::waitSocket(bool forWrite, const QElapsedTimer &
 PgResult PgConnection::giveUp(Wait why) {
     QString reason;
     if (why == Wait::TimedOut)
-        reason = QStringLiteral("сервер не ответил за %1 с").arg((timeouts_.roundTripMs + 999) / 1000);
+        reason = QCoreApplication::translate("PgConnection", "сервер не ответил за %1 с")
+                     .arg((timeouts_.roundTripMs + 999) / 1000);
     else if (why == Wait::Stopped)
-        reason = QStringLiteral("ожидание сервера прервано остановкой");
+        reason = QCoreApplication::translate("PgConnection", "ожидание сервера прервано остановкой");
     else
         reason = lastError();
     gaveUp_ = true;
@@ -379,7 +383,7 @@ std::optional<QString> PgConnection::open(const QString &uri) {
     if (conn_)
         pq().setNoticeProcessor(conn_, onNotice, this);
     if (!conn_)
-        return QStringLiteral("нет памяти для соединения");
+        return QCoreApplication::translate("PgConnection", "нет памяти для соединения");
     QElapsedTimer since;
     since.start();
     // Connecting is a wait like any other: bounded, and ended by a stop.
@@ -395,7 +399,8 @@ std::optional<QString> PgConnection::open(const QString &uri) {
         if (wait != Wait::Ready) {
             const QString reason =
                 wait == Wait::TimedOut
-                    ? QStringLiteral("сервер не ответил за %1 с").arg((timeouts_.connectMs + 999) / 1000)
+                    ? QCoreApplication::translate("PgConnection", "сервер не ответил за %1 с")
+                          .arg((timeouts_.connectMs + 999) / 1000)
                     : giveUp(wait).error();
             gaveUp_ = true;
             close();
@@ -484,7 +489,7 @@ PgResult PgConnection::exec(const char *sql, const std::vector<PgParam> &params)
 
 QString PgConnection::lastError() const {
     if (!conn_)
-        return QStringLiteral("нет соединения");
+        return QCoreApplication::translate("PgConnection", "нет соединения");
     QString message = QString::fromUtf8(pq().errorMessage(conn_)).trimmed();
     message.replace(QLatin1Char('\n'), QLatin1String("; "));
     return WithoutUriPassword(message, uri_);

@@ -1,5 +1,6 @@
 #include "registry/server_store_libpq.h"
 
+#include <QCoreApplication>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -17,7 +18,8 @@ struct Loaded {
 template <typename Function> void find(void *library, const char *name, Function &function, QString &reason) {
     function = reinterpret_cast<Function>(dlsym(library, name));
     if (!function && reason.isEmpty())
-        reason = QStringLiteral("в %1 нет функции %2").arg(QLatin1String(kLibraryName), QLatin1String(name));
+        reason = QCoreApplication::translate("Libpq", "в %1 нет функции %2")
+                     .arg(QLatin1String(kLibraryName), QLatin1String(name));
 }
 
 Loaded load() {
@@ -26,8 +28,9 @@ Loaded load() {
     void *library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char *error = dlerror();
-        loaded.reason = QStringLiteral("не удалось загрузить библиотеку PostgreSQL %1: %2")
-                            .arg(QLatin1String(kLibraryName), QString::fromLocal8Bit(error ? error : "?"));
+        loaded.reason =
+            QCoreApplication::translate("Libpq", "не удалось загрузить библиотеку PostgreSQL %1: %2")
+                .arg(QLatin1String(kLibraryName), QString::fromLocal8Bit(error ? error : "?"));
         return loaded;
     }
     LibpqFunctions &f = loaded.functions;

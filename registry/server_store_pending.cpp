@@ -5,6 +5,7 @@
 #include "io/system_reason.h"
 #include "io/whole_file.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -179,7 +180,7 @@ std::optional<QString> PendingRegistry::add(const PendingRecord &record) {
         return QStringLiteral("%1: %2").arg(info.absolutePath(), SystemReason(EACCES));
     Locked locked(path_);
     if (!locked.held)
-        return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой").arg(path_);
     return AppendLines(path_, recordLine(record));
 }
 
@@ -222,7 +223,8 @@ std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRe
             for (const QByteArray &line : readLines(sending->path, &failure))
                 lines += line;
             if (!locked.held || !failure.isEmpty() || (!lines.isEmpty() && AppendLines(path_, lines)))
-                return QStringLiteral("%1: файл занят другой программой").arg(path_);
+                return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой")
+                    .arg(path_);
         }
         sending->fd = ::open(QFile::encodeName(sending->path).constData(),
                              O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -272,7 +274,8 @@ std::optional<QString> PendingRegistry::endSending(size_t sent) {
         Locked locked(path_);
         std::optional<QString> failure;
         if (!locked.held)
-            failure = QStringLiteral("%1: файл занят другой программой").arg(path_);
+            failure =
+                QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой").arg(path_);
         else
             failure = AppendLines(path_, lines);
         if (failure) {
@@ -313,7 +316,7 @@ std::optional<QString> PendingRegistry::remove(const QStringList &ids) {
         return std::nullopt;
     Locked locked(path_);
     if (!locked.held)
-        return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой").arg(path_);
     QString failure;
     const QList<QByteArray> lines = readLines(path_, &failure);
     if (!failure.isEmpty())
@@ -359,7 +362,8 @@ std::optional<QString> PendingRegistry::flush(const std::function<bool(const Pen
         // Locked only to read: a server that keeps this program waiting keeps no other waiting.
         Locked locked(path_, lockWaitMs);
         if (!locked.held)
-            return QStringLiteral("%1: файл занят другой программой").arg(path_);
+            return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой")
+                .arg(path_);
         QString failure;
         const QList<QByteArray> lines = readLines(path_, &failure);
         if (!failure.isEmpty())

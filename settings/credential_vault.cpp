@@ -3,6 +3,7 @@
 #include "io/system_reason.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -62,11 +63,11 @@ bool CredentialVault::loadKey(bool create) {
     if (key_)
         return true;
     if (!ready_) {
-        problem_ = QStringLiteral("библиотека шифрования не запустилась");
+        problem_ = QCoreApplication::translate("CredentialVault", "библиотека шифрования не запустилась");
         return false;
     }
     if (keyFolder_.isEmpty()) {
-        problem_ = QStringLiteral("нет папки для ключа шифрования");
+        problem_ = QCoreApplication::translate("CredentialVault", "нет папки для ключа шифрования");
         return false;
     }
     const QString name = keyFilePath();
@@ -79,18 +80,24 @@ bool CredentialVault::loadKey(bool create) {
             const bool statted = ::fstat(fd, &info) == 0;
             if (!statted || !S_ISREG(info.st_mode)) {
                 ::close(fd);
-                problem_ = QStringLiteral("ключ шифрования %1 - не обычный файл").arg(name);
+                problem_ =
+                    QCoreApplication::translate("CredentialVault", "ключ шифрования %1 - не обычный файл")
+                        .arg(name);
                 return false;
             }
             if (info.st_uid != ::geteuid()) {
                 ::close(fd);
-                problem_ = QStringLiteral("ключ шифрования %1 принадлежит другому пользователю").arg(name);
+                problem_ = QCoreApplication::translate("CredentialVault",
+                                                       "ключ шифрования %1 принадлежит другому пользователю")
+                               .arg(name);
                 return false;
             }
             if ((info.st_mode & 077) != 0) {
                 ::close(fd);
-                problem_ = QStringLiteral("ключ шифрования %1 доступен не только владельцу (права %2)")
-                               .arg(name, QString::number(info.st_mode & 0777, 8));
+                problem_ =
+                    QCoreApplication::translate("CredentialVault",
+                                                "ключ шифрования %1 доступен не только владельцу (права %2)")
+                        .arg(name, QString::number(info.st_mode & 0777, 8));
                 return false;
             }
             Key key;
@@ -98,7 +105,8 @@ bool CredentialVault::loadKey(bool create) {
             ::close(fd);
             if (!exact) {
                 sodium_memzero(key.data(), key.size());
-                problem_ = QStringLiteral("ключ шифрования %1 повреждён").arg(name);
+                problem_ =
+                    QCoreApplication::translate("CredentialVault", "ключ шифрования %1 повреждён").arg(name);
                 return false; // a damaged key file is left for the user to look at, not replaced
             }
             key_ = key;
@@ -108,21 +116,25 @@ bool CredentialVault::loadKey(bool create) {
         }
         const int error = errno;
         if (error == ELOOP) {
-            problem_ = QStringLiteral("ключ шифрования %1 - символическая ссылка").arg(name);
+            problem_ =
+                QCoreApplication::translate("CredentialVault", "ключ шифрования %1 - символическая ссылка")
+                    .arg(name);
             return false;
         }
         if (error != ENOENT) {
-            problem_ = QStringLiteral("ключ шифрования %1 не прочитан: %2").arg(name, SystemReason(error));
+            problem_ = QCoreApplication::translate("CredentialVault", "ключ шифрования %1 не прочитан: %2")
+                           .arg(name, SystemReason(error));
             return false;
         }
         if (!create) {
-            problem_ = QStringLiteral("ключа шифрования %1 нет").arg(name);
+            problem_ = QCoreApplication::translate("CredentialVault", "ключа шифрования %1 нет").arg(name);
             return false;
         }
 
         if (!QDir().exists(keyFolder_)) {
             if (!QDir().mkpath(keyFolder_)) {
-                problem_ = QStringLiteral("папка %1 не создана").arg(keyFolder_);
+                problem_ =
+                    QCoreApplication::translate("CredentialVault", "папка %1 не создана").arg(keyFolder_);
                 return false;
             }
             ::chmod(QFile::encodeName(keyFolder_).constData(), 0700);
@@ -130,7 +142,10 @@ bool CredentialVault::loadKey(bool create) {
         QByteArray temporary = path + ".XXXXXX";
         const int out = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600, created exclusively
         if (out < 0) {
-            problem_ = QStringLiteral("ключ шифрования %1 не создан: %2").arg(name, SystemReason(errno));
+            // Taken before the text is looked up: a catalogue's look-up may touch errno.
+            const int error = errno;
+            problem_ = QCoreApplication::translate("CredentialVault", "ключ шифрования %1 не создан: %2")
+                           .arg(name, SystemReason(error));
             return false;
         }
         Key key;
@@ -146,7 +161,7 @@ bool CredentialVault::loadKey(bool create) {
             sodium_memzero(key.data(), key.size());
             if (written && closed && placeError == EEXIST)
                 continue; // made by another program meanwhile: read that one
-            problem_ = QStringLiteral("ключ шифрования %1 не создан: %2")
+            problem_ = QCoreApplication::translate("CredentialVault", "ключ шифрования %1 не создан: %2")
                            .arg(name, SystemReason(written && closed ? placeError : EIO));
             return false;
         }
@@ -155,7 +170,7 @@ bool CredentialVault::loadKey(bool create) {
         problem_.clear();
         return true;
     }
-    problem_ = QStringLiteral("ключ шифрования %1 не прочитан").arg(name);
+    problem_ = QCoreApplication::translate("CredentialVault", "ключ шифрования %1 не прочитан").arg(name);
     return false;
 }
 
@@ -183,7 +198,7 @@ std::optional<QString> CredentialVault::unprotect(const QString &stored) {
                                                         QByteArray::AbortOnBase64DecodingErrors);
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (!decoded || decoded.decoded.size() < overhead) {
-        problem_ = QStringLiteral("сохранённое значение повреждено");
+        problem_ = QCoreApplication::translate("CredentialVault", "сохранённое значение повреждено");
         return std::nullopt;
     }
     if (!loadKey(false))
@@ -194,7 +209,8 @@ std::optional<QString> CredentialVault::unprotect(const QString &stored) {
             reinterpret_cast<unsigned char *>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
             static_cast<unsigned long long>(decoded.decoded.size()) - crypto_secretbox_NONCEBYTES, nonce,
             key_->data()) != 0) {
-        problem_ = QStringLiteral("значения зашифрованы другим ключом (другого пользователя или компьютера)");
+        problem_ = QCoreApplication::translate(
+            "CredentialVault", "значения зашифрованы другим ключом (другого пользователя или компьютера)");
         return std::nullopt;
     }
     const QString plain = QString::fromUtf8(message);

@@ -589,9 +589,11 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
         SaveWholeFile(iniFileName_, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
                       NewFileAccess::Default, LinkRule::ThroughOwnLink);
     if (failure) {
-        prompts.message(QStringLiteral("Lumivane"),
-                        QStringLiteral("Не удалось сохранить файл настроек %1").arg(*failure),
-                        Prompts::Icon::Error, Prompts::Buttons::Ok);
+        prompts.message(
+            QStringLiteral("Lumivane"),
+            QCoreApplication::translate("ProgramSettings", "Не удалось сохранить файл настроек %1")
+                .arg(*failure),
+            Prompts::Icon::Error, Prompts::Buttons::Ok);
     }
     return !failure;
 }
@@ -599,9 +601,12 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
 QString ProgramSettings::UnopenedSecretsMessage() const {
     if (unopened_.isEmpty())
         return QString();
-    QString problem =
-        unopenedProblem_.isEmpty() ? QStringLiteral("ключ шифрования не подходит") : unopenedProblem_;
-    return QStringLiteral("Пароль сервера и ключ сети не открыты: %1. Сохранённые значения останутся в файле "
-                          "настроек, пока не будут введены новые")
+    QString problem = unopenedProblem_.isEmpty()
+                          ? QCoreApplication::translate("ProgramSettings", "ключ шифрования не подходит")
+                          : unopenedProblem_;
+    return QCoreApplication::translate(
+               "ProgramSettings",
+               "Пароль сервера и ключ сети не открыты: %1. Сохранённые значения останутся в файле "
+               "настроек, пока не будут введены новые")
         .arg(problem);
 }

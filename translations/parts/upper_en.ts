@@ -1,0 +1,1244 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>ClearLogCommand</name>
+    <message>
+        <source>Стирание журнала нужно подтвердить: --yes</source>
+        <translation>Clearing the log must be confirmed: --yes</translation>
+    </message>
+    <message>
+        <source>Журнал не стёрт</source>
+        <translation>Log not cleared</translation>
+    </message>
+</context>
+<context>
+    <name>CliCommands</name>
+    <message>
+        <source>Команде %1 нужна база устройств: --database БАЗА</source>
+        <translation>Command %1 needs a device database: --database DATABASE</translation>
+    </message>
+    <message>
+        <source>Команде export-db нужен файл: -o ФАЙЛ.qvx</source>
+        <translation>Command export-db needs a file: -o FILE.qvx</translation>
+    </message>
+    <message>
+        <source>Команде import-db нужен файл .qvx</source>
+        <translation>Command import-db needs a .qvx file</translation>
+    </message>
+    <message>
+        <source>  list                 подключённые USB-устройства FTDI
+</source>
+        <translation>  list                 FTDI USB devices plugged in
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli list [--json]
+
+Подключённые USB-устройства FTDI: индекс, описание, серийный номер, распознано ли
+устройство, его номер и MAC-адрес.
+</source>
+        <translation>Usage: lumivane-cli list [--json]
+
+FTDI USB devices plugged in: index, description, serial number, whether the device
+is recognised as a unit, its number and MAC address.
+</translation>
+    </message>
+    <message>
+        <source>  read [-o ФАЙЛ]       считать настройки устройства в файл настроек
+</source>
+        <translation>  read [-o FILE]       read the unit&apos;s settings into a settings file
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli read [--unit N|--serial S] [-o ФАЙЛ]
+
+Считывает настройки устройства и пишет их файлом настроек программы (разделы и ключи
+файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся
+так же, как их хранит окно программы.
+</source>
+        <translation>Usage: lumivane-cli read [--unit N|--serial S] [-o FILE]
+
+Reads the unit&apos;s settings and writes them as the program&apos;s settings file (the sections
+and keys of lumivane.ini); without -o to standard output. The password and the key are
+stored in the file the same way the program&apos;s window stores them.
+</translation>
+    </message>
+    <message>
+        <source>  write ПРОФИЛЬ|-      записать ключи профиля в устройство
+</source>
+        <translation>  write PROFILE|-      write the profile&apos;s keys to the unit
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli write [--unit N|--serial S] ПРОФИЛЬ|- [--database БАЗА.qvx]
+                               [--no-verify] [--clamp]
+
+Профиль - файл настроек (&quot;-&quot; - стандартный ввод) с теми ключами, которые нужно
+изменить. Считывает устройство, применяет ключи профиля поверх его настроек (всё,
+чего нет в профиле, остаётся как в устройстве), записывает, считывает обратно и
+сравнивает с записанным. Неизвестный раздел или ключ, недопустимый символ или
+число вне диапазона - отказ (код 2) до записи; с --clamp число вне диапазона
+заменяется границей, и каждая замена печатается. С --database заносит устройство
+в базу устройств (и её файл -srv.qvx).
+</source>
+        <translation>Usage: lumivane-cli write [--unit N|--serial S] PROFILE|- [--database DATABASE.qvx]
+                               [--no-verify] [--clamp]
+
+A profile is a settings file (&quot;-&quot; for standard input) holding the keys to change.
+Reads the unit, applies the profile&apos;s keys over its settings (whatever the profile
+does not hold stays as in the unit), writes, reads back and compares with what was
+written. An unknown section or key, a character not allowed or a number out of range
+is refused (code 2) before the write; with --clamp a number out of range becomes its
+limit, and every such change is printed. With --database the unit is entered in the
+device database (and its -srv.qvx file).
+</translation>
+    </message>
+    <message>
+        <source>  diff ПРОФИЛЬ|-       чем устройство отличается от профиля
+</source>
+        <translation>  diff PROFILE|-       how the unit differs from the profile
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]
+
+Считывает устройство и печатает настройки, которые запись профиля изменила бы, по
+одной в строке: поле (страница окна: подпись), значение в устройстве, значение в
+профиле, через табуляцию. Пароль и ключ WiFi - только &quot;изменится&quot;, значения - с
+--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда
+различий нет, 1 - когда есть.
+</source>
+        <translation>Usage: lumivane-cli diff [--unit N|--serial S] PROFILE|- [--clamp] [--json]
+
+Reads the unit and prints the settings a write of the profile would change, one per
+line: field (window page: caption), value in the unit, value in the profile, separated
+by tabs. The password and the WiFi key show only &quot;(changes)&quot;, their values with
+--show-secrets. --json: an array of objects key, caption, unit, profile. Code 0 when
+nothing differs, 1 when something does.
+</translation>
+    </message>
+    <message>
+        <source>  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства
+</source>
+        <translation>  dump-log [-o FILE]   copy the unit&apos;s debug log
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli dump-log [--unit N|--serial S] [-o ФАЙЛ] [--full]
+
+Копирует отладочный журнал устройства в файл, без -o - в стандартный вывод. --full
+копирует все 3999 байт, не спрашивая размер журнала.
+</source>
+        <translation>Usage: lumivane-cli dump-log [--unit N|--serial S] [-o FILE] [--full]
+
+Copies the unit&apos;s debug log to a file, without -o to standard output. --full copies
+all 3999 bytes without asking for the log&apos;s size.
+</translation>
+    </message>
+    <message>
+        <source>  clear-log [--yes]    стереть отладочный журнал устройства
+</source>
+        <translation>  clear-log [--yes]    clear the unit&apos;s debug log
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli clear-log [--unit N|--serial S] [--yes]
+
+Стирает отладочный журнал устройства. Без --yes спрашивает подтверждение (только в
+терминале).
+</source>
+        <translation>Usage: lumivane-cli clear-log [--unit N|--serial S] [--yes]
+
+Clears the unit&apos;s debug log. Without --yes it asks for confirmation (in a terminal
+only).
+</translation>
+    </message>
+    <message>
+        <source>  station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv] [--count N]
+          [--manifest СПИСОК.csv [--unlisted=profile]]
+                       записывать каждое подключённое устройство
+</source>
+        <translation>  station PROFILE --database DATABASE [--report REPORT.csv] [--count N]
+          [--manifest LIST.csv [--unlisted=profile]]
+                       write every unit plugged in
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]
+                                 [--count N] [--manifest СПИСОК.csv [--unlisted=profile]]
+                                 [--virtual [--first-unit N]]
+
+Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает
+настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным
+чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна
+строка: номер, MAC-адрес, прошивка, результат; в конце - &quot;Записано: N, ошибок: M,
+всего: K&quot;.
+Останавливается после N устройств или по Ctrl+C (текущее устройство, если его
+запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).
+Код 1, если хоть одно устройство не записано.
+
+--manifest: список партии, таблица CSV (UTF-8, разделитель &quot;;&quot; или &quot;,&quot;): первая строка -
+заголовок, первый столбец - номер устройства, остальные - ключи РАЗДЕЛ.Ключ (SERVER.Port,
+NET.IPAddress, NET.WiFiName...) со своими значениями устройства поверх профиля; пустая
+ячейка - значение профиля. Всё проверяется до первого устройства (ошибка - код 2, с
+номером строки и столбца). Устройство не из списка не записывается (&quot;нет в списке
+партии&quot;, ему ничего не отправляется), с --unlisted=profile - получает один профиль.
+Без --count станция останавливается, когда записаны все устройства списка; не
+подключённые к концу - в отчёте &quot;не подключено&quot; (код 1).
+
+БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.
+Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при
+следующем соединении; строка устройства говорит об этом, код 1.
+
+С --virtual подключает виртуальные устройства одно за другим (номера 90042,
+90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K
+(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во
+время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;
+прошивки до 1.02).
+</source>
+        <translation>Usage: lumivane-cli station PROFILE --database DATABASE [--report REPORT.csv]
+                                 [--count N] [--manifest LIST.csv [--unlisted=profile]]
+                                 [--virtual [--first-unit N]]
+
+Writing station: waits for units to be plugged in and writes each new one, one at a
+time, with the settings of the file PROFILE (with its own number and MAC address),
+checks it by reading back and enters it in the device database (and its -srv.qvx
+file). One line per unit: number, MAC address, firmware, result; at the end the
+summary of units written, errors and the total.
+Stops after N units or on Ctrl+C (the current unit, if its write has begun, is
+written to the end). --report writes the batch to CSV (UTF-8).
+Code 1 if any unit was not written.
+
+--manifest: the batch list, a CSV table (UTF-8, separator &quot;;&quot; or &quot;,&quot;): the first row
+is the header, the first column the unit number, the others keys SECTION.Key
+(SERVER.Port, NET.IPAddress, NET.WiFiName...) with each unit&apos;s own values over the
+profile; an empty cell keeps the profile&apos;s value. Everything is checked before the
+first unit (an error is code 2, with its row and column). A unit not on the list is
+not written (it is reported as not on the batch list and nothing is sent to it); with
+--unlisted=profile it gets the profile alone. Without --count the station stops when
+every unit on the list is written; those not plugged in by the end are reported as
+not connected (code 1).
+
+DATABASE is a .qvx file or a PostgreSQL database (postgresql://...), shared by
+several stations. If the server cannot be reached, the unit&apos;s record is kept in a
+queue and sent on the next connection; the unit&apos;s line says so, code 1.
+
+With --virtual, virtual units are plugged in one after another (numbers 90042,
+90043, ...; --first-unit N starts at N); to try the failures: --fail-unit K (the
+K-th unit does not answer), --unplug-unit K (the K-th unit is unplugged during its
+write), --wrong-echo-unit K (the K-th unit garbles its echo of the WiFi key;
+firmware before 1.02).
+</translation>
+    </message>
+    <message>
+        <source>  history [--database БАЗА] [--unit N] [--since ДАТА]
+                       история операций с устройствами
+</source>
+        <translation>  history [--database DATABASE] [--unit N] [--since DATE]
+                       history of operations on units
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli history [--database БАЗА] [--unit N] [--since ДАТА] [--json]
+
+История операций с устройствами (чтение, запись, проверка, станция, стирание журнала):
+время (UTC), номер, серийный номер, прошивка, операция, результат и его текст,
+пользователь@компьютер, версия программы. ДАТА (UTC): ГГГГ-ММ-ДД или
+ГГГГ-ММ-ДДTЧЧ:ММ:СС. Без --database - база, открытая в окне программы. Пароль
+сервера и ключ WiFi в истории хранятся только как хеш с солью.
+</source>
+        <translation>Usage: lumivane-cli history [--database DATABASE] [--unit N] [--since DATE] [--json]
+
+History of operations on units (read, write, check, station, log clearing): time
+(UTC), number, serial number, firmware, operation, result and its text, user@computer,
+program version. DATE (UTC): YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS. Without --database,
+the database open in the program&apos;s window. The server password and the WiFi key are
+kept in the history only as a salted hash.
+</translation>
+    </message>
+    <message>
+        <source>  export-db --database БАЗА -o ФАЙЛ.qvx
+                       выгрузить базу устройств в файл .qvx (и -srv.qvx)
+</source>
+        <translation>  export-db --database DATABASE -o FILE.qvx
+                       export the device database to a .qvx file (and -srv.qvx)
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli export-db --database БАЗА -o ФАЙЛ.qvx
+
+Пишет все устройства базы в файл .qvx и его файл -srv.qvx, байт в байт так, как их
+пишет программа.
+</source>
+        <translation>Usage: lumivane-cli export-db --database DATABASE -o FILE.qvx
+
+Writes every unit of the database to a .qvx file and its -srv.qvx file, byte for
+byte as the program writes them.
+</translation>
+    </message>
+    <message>
+        <source>  import-db ФАЙЛ.qvx --database БАЗА
+                       загрузить файл .qvx в базу на сервере
+</source>
+        <translation>  import-db FILE.qvx --database DATABASE
+                       load a .qvx file into the database on a server
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli import-db ФАЙЛ.qvx --database postgresql://...
+
+Загружает устройства файла в базу на сервере и печатает номера тех, чьи записи в
+базе были другими или которых в ней не было.
+</source>
+        <translation>Usage: lumivane-cli import-db FILE.qvx --database postgresql://...
+
+Loads the file&apos;s units into the database on a server and prints the numbers of those
+whose records in the database were different or missing.
+</translation>
+    </message>
+    <message>
+        <source>  doctor               почему не открывается USB-переходник, и что сделать
+</source>
+        <translation>  doctor               why the USB bridge does not open, and what to do
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli doctor [--json]
+
+Проверяет USB-переходники FTDI так, как их открывает программа, и
+объясняет, почему переходник не открывается: его нет, нет доступа к
+файлу устройства (и команда установки правила udev), его заняла другая
+программа, драйвер ядра не отпускает его. Одна фраза - в стандартный
+поток ошибок, подробности - в стандартный вывод. Код 0, когда переходник
+открывается, иначе 3.
+</source>
+        <translation>Usage: lumivane-cli doctor [--json]
+
+Checks the FTDI USB bridges the way the program opens them, and
+explains why a bridge does not open: there is none, no access to the
+device file (and the command that installs the udev rule), another
+program holds it, the kernel driver does not let it go. One sentence
+goes to standard error, the details to standard output. Code 0 when
+the bridge opens, otherwise 3.
+</translation>
+    </message>
+    <message>
+        <source>  help [КОМАНДА]       эта справка или справка по команде
+</source>
+        <translation>  help [COMMAND]       this help or the help of a command
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli help [КОМАНДА]
+</source>
+        <translation>Usage: lumivane-cli help [COMMAND]
+</translation>
+    </message>
+    <message>
+        <source>
+Общие параметры:
+  --unit N        устройство с номером N (см. list)
+  --serial S      устройство с USB-серийным номером S
+  --virtual       встроенное виртуальное устройство вместо USB
+  --firmware V    прошивка виртуального устройства: 0.99, 1.01 или 1.02
+  --json          результат в формате JSON
+  --show-secrets  показывать пароль сервера и ключ WiFi
+</source>
+        <translation>
+Common options:
+  --unit N        the unit with number N (see list)
+  --serial S      the unit with USB serial number S
+  --virtual       the built-in virtual unit instead of USB
+  --firmware V    firmware of the virtual unit: 0.99, 1.01 or 1.02
+  --json          result as JSON
+  --show-secrets  show the server password and the WiFi key
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli КОМАНДА [ПАРАМЕТРЫ]
+
+Команды:
+</source>
+        <translation>Usage: lumivane-cli COMMAND [OPTIONS]
+
+Commands:
+</translation>
+    </message>
+    <message>
+        <source>
+БАЗА - файл .qvx или база PostgreSQL: postgresql://пользователь@сервер:порт/база
+(пароль - из ~/.pgpass, файла служб или PGPASSWORD; программа его не хранит).
+</source>
+        <translation>
+DATABASE is a .qvx file or a PostgreSQL database: postgresql://user@server:port/dbname
+(password from ~/.pgpass, a service file or PGPASSWORD; the program does not keep it).
+</translation>
+    </message>
+    <message>
+        <source>  --version       версия программы
+
+Коды завершения: 0 выполнено, 1 устройство отказало или ошибка, 2 неверные
+параметры или файл настроек, 3 нет устройства, порт не открылся или база
+устройств на сервере недоступна.
+</source>
+        <translation>  --version       program version
+
+Exit codes: 0 done, 1 the unit refused or an error, 2 bad options or settings
+file, 3 no unit, the port did not open or the device database on the server
+cannot be reached.
+</translation>
+    </message>
+    <message>
+        <source>Неизвестная команда %1</source>
+        <translation>Unknown command %1</translation>
+    </message>
+</context>
+<context>
+    <name>CliMain</name>
+    <message>
+        <source>Справка: lumivane-cli help</source>
+        <translation>Help: lumivane-cli help</translation>
+    </message>
+    <message>
+        <source>Эта сборка lumivane-cli - без встроенного виртуального устройства: --virtual недоступен</source>
+        <translation>This build of lumivane-cli has no built-in virtual unit: --virtual is not available</translation>
+    </message>
+</context>
+<context>
+    <name>CliOptions</name>
+    <message>
+        <source>Параметру %1 нужно значение</source>
+        <translation>Option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>Номер устройства должен быть от 1 до 99999: %1</source>
+        <translation>The unit number must be from 1 to 99999: %1</translation>
+    </message>
+    <message>
+        <source>Прошивка виртуального устройства: 0.99, 1.01 или 1.02</source>
+        <translation>Firmware of the virtual unit: 0.99, 1.01 or 1.02</translation>
+    </message>
+    <message>
+        <source>--unlisted: единственное значение - profile: %1</source>
+        <translation>--unlisted: the only value is profile: %1</translation>
+    </message>
+    <message>
+        <source>Номер первого устройства должен быть от 1 до 99999: %1</source>
+        <translation>The first unit number must be from 1 to 99999: %1</translation>
+    </message>
+    <message>
+        <source>Дата должна быть ГГГГ-ММ-ДД или ГГГГ-ММ-ДДTЧЧ:ММ:СС: %1</source>
+        <translation>The date must be YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS: %1</translation>
+    </message>
+    <message>
+        <source>Параметру %1 нужно целое число больше нуля: %2</source>
+        <translation>Option %1 needs a whole number greater than zero: %2</translation>
+    </message>
+    <message>
+        <source>Неизвестный параметр %1</source>
+        <translation>Unknown option %1</translation>
+    </message>
+    <message>
+        <source>Неизвестная команда %1</source>
+        <translation>Unknown command %1</translation>
+    </message>
+    <message>
+        <source>Команда %1 не принимает параметр %2</source>
+        <translation>Command %1 does not take option %2</translation>
+    </message>
+    <message>
+        <source>Укажите либо --unit, либо --serial</source>
+        <translation>Give either --unit or --serial</translation>
+    </message>
+    <message>
+        <source>Команде %1 нужен профиль (или &quot;-&quot; для стандартного ввода)</source>
+        <translation>Command %1 needs a profile (or &quot;-&quot; for standard input)</translation>
+    </message>
+    <message>
+        <source>Лишний аргумент %1</source>
+        <translation>Extra argument %1</translation>
+    </message>
+</context>
+<context>
+    <name>CredentialVault</name>
+    <message>
+        <source>библиотека шифрования не запустилась</source>
+        <translation>the encryption library did not start</translation>
+    </message>
+    <message>
+        <source>нет папки для ключа шифрования</source>
+        <translation>no folder for the encryption key</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 - не обычный файл</source>
+        <translation>encryption key %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 принадлежит другому пользователю</source>
+        <translation>encryption key %1 belongs to another user</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 доступен не только владельцу (права %2)</source>
+        <translation>encryption key %1 is open to others than its owner (mode %2)</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 повреждён</source>
+        <translation>encryption key %1 is damaged</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 - символическая ссылка</source>
+        <translation>encryption key %1 is a symbolic link</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 не прочитан: %2</source>
+        <translation>encryption key %1 not read: %2</translation>
+    </message>
+    <message>
+        <source>ключа шифрования %1 нет</source>
+        <translation>encryption key %1 does not exist</translation>
+    </message>
+    <message>
+        <source>папка %1 не создана</source>
+        <translation>folder %1 not created</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 не создан: %2</source>
+        <translation>encryption key %1 not created: %2</translation>
+    </message>
+    <message>
+        <source>ключ шифрования %1 не прочитан</source>
+        <translation>encryption key %1 not read</translation>
+    </message>
+    <message>
+        <source>сохранённое значение повреждено</source>
+        <translation>the stored value is damaged</translation>
+    </message>
+    <message>
+        <source>значения зашифрованы другим ключом (другого пользователя или компьютера)</source>
+        <translation>the values are encrypted with another key (of another user or computer)</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseFileStore</name>
+    <message>
+        <source>Файл srv не сохранён</source>
+        <translation>The srv file was not saved</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения файла</source>
+        <translation>Error saving the file</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения файла %1</source>
+        <translation>Error saving file %1</translation>
+    </message>
+    <message>
+        <source>Файл %1 не сохранён: Ошибка открытия файла (%2)</source>
+        <translation>File %1 not saved: Error opening the file (%2)</translation>
+    </message>
+    <message>
+        <source>Файл %1 не сохранён: %2</source>
+        <translation>File %1 not saved: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения заголовка</source>
+        <translation>Error reading the header</translation>
+    </message>
+    <message>
+        <source>Ошибка считывания числа записей</source>
+        <translation>Error reading the number of records</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения файла srv %1</source>
+        <translation>Error saving srv file %1</translation>
+    </message>
+    <message>
+        <source>Файл %1 успешно сохранён</source>
+        <translation>File %1 saved</translation>
+    </message>
+    <message>
+        <source>История не записана: %1</source>
+        <translation>History not written: %1</translation>
+    </message>
+    <message>
+        <source>В базе оставлены более новые записи другой программы: %1</source>
+        <translation>Newer records of another program were kept in the database: %1</translation>
+    </message>
+    <message>
+        <source>История не записана: база устройств не выбрана</source>
+        <translation>History not written: no device database chosen</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseLock</name>
+    <message>
+        <source>База устройств занята: %1, %2</source>
+        <translation>Device database in use: %1, %2</translation>
+    </message>
+    <message>
+        <source>другая программа (блокировка файла)</source>
+        <translation>another program (file lock)</translation>
+    </message>
+    <message>
+        <source>время неизвестно</source>
+        <translation>time unknown</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения файла %1: %2</source>
+        <translation>Error saving file %1: %2</translation>
+    </message>
+    <message>
+        <source>неизвестно кто</source>
+        <translation>someone unknown</translation>
+    </message>
+    <message>
+        <source>%1 (процесс %2, компьютер %3)</source>
+        <translation>%1 (process %2, computer %3)</translation>
+    </message>
+    <message>
+        <source>программа</source>
+        <translation>a program</translation>
+    </message>
+    <message>
+        <source>неизвестен</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>с %1</source>
+        <translation>since %1</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceDatabase</name>
+    <message>
+        <source>%1 - файл -srv базы устройств %2, а не база устройств: откройте %2</source>
+        <translation>%1 is the -srv file of device database %2, not a device database: open %2</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Сохранить как</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>%1 - это папка, а не файл базы устройств</source>
+        <translation>%1 is a folder, not a device database file</translation>
+    </message>
+    <message>
+        <source>Папка %1 не найдена: база устройств не создана</source>
+        <translation>Folder %1 not found: device database not created</translation>
+    </message>
+    <message>
+        <source>Создан новый файл</source>
+        <translation>New file created</translation>
+    </message>
+    <message>
+        <source>Файл %1 открыт</source>
+        <translation>File %1 opened</translation>
+    </message>
+    <message>
+        <source>Файл %1 не открыт: %2</source>
+        <translation>File %1 not opened: %2</translation>
+    </message>
+    <message>
+        <source>База %1 открыта</source>
+        <translation>Database %1 opened</translation>
+    </message>
+    <message>
+        <source>Отправлено в базу из очереди: %1</source>
+        <translation>Sent to the database from the queue: %1</translation>
+    </message>
+    <message>
+        <source>База устройств не выбрана</source>
+        <translation>No device database chosen</translation>
+    </message>
+    <message>
+        <source>История операций не записана в базу %1 и не сохранена в очереди: %2</source>
+        <translation>Operation history not written to database %1 and not kept in the queue: %2</translation>
+    </message>
+    <message>
+        <source>Устройства %1 не внесены в базу %2 и не сохранены в очереди: %3</source>
+        <translation>Units %1 not entered in database %2 and not kept in the queue: %3</translation>
+    </message>
+    <message>
+        <source>История операций не записана в базу %1: записи ждут в очереди %2 и будут внесены при следующем сохранении этой базы</source>
+        <translation>Operation history not written to database %1: the records wait in queue %2 and will be entered when this database is next saved</translation>
+    </message>
+    <message>
+        <source>Устройства %1 не внесены в базу %2: они ждут в очереди %3 и будут внесены при следующем сохранении этой базы</source>
+        <translation>Units %1 not entered in database %2: they wait in queue %3 and will be entered when this database is next saved</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRegister</name>
+    <message>
+        <source>Файл не открыт</source>
+        <translation>File not opened</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла</source>
+        <translation>Error opening the file</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения заголовка</source>
+        <translation>Error reading the header</translation>
+    </message>
+    <message>
+        <source>Ошибка считывания числа записей</source>
+        <translation>Error reading the number of records</translation>
+    </message>
+</context>
+<context>
+    <name>DiffCommand</name>
+    <message>
+        <source>(скрыт)</source>
+        <translation>(hidden)</translation>
+    </message>
+    <message>
+        <source>(изменится)</source>
+        <translation>(changes)</translation>
+    </message>
+</context>
+<context>
+    <name>DumpLogCommand</name>
+    <message>
+        <source>Не удалось сохранить файл %1</source>
+        <translation>Could not save file %1</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDbCommand</name>
+    <message>
+        <source>База не выгружена: %1</source>
+        <translation>Database not exported: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения файла %1</source>
+        <translation>Error saving file %1</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения файла srv %1</source>
+        <translation>Error saving srv file %1</translation>
+    </message>
+    <message>
+        <source>Выгружено устройств: %1 в %2</source>
+        <translation>Units exported: %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>History</name>
+    <message>
+        <source>успешно</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>error</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryCommand</name>
+    <message>
+        <source>База устройств не выбрана: --database БАЗА</source>
+        <translation>No device database chosen: --database DATABASE</translation>
+    </message>
+    <message>
+        <source>История не прочитана: %1</source>
+        <translation>History not read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDbCommand</name>
+    <message>
+        <source>import-db загружает файл в базу на сервере: --database postgresql://...</source>
+        <translation>import-db loads a file into a database on a server: --database postgresql://...</translation>
+    </message>
+    <message>
+        <source>Файл не загружен: %1</source>
+        <translation>File not loaded: %1</translation>
+    </message>
+    <message>
+        <source>Загружено устройств: %1, записи отличались или были новыми: %2</source>
+        <translation>Units loaded: %1, records that differed or were new: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Libpq</name>
+    <message>
+        <source>в %1 нет функции %2</source>
+        <translation>%1 has no function %2</translation>
+    </message>
+    <message>
+        <source>не удалось загрузить библиотеку PostgreSQL %1: %2</source>
+        <translation>could not load the PostgreSQL library %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ListCommand</name>
+    <message>
+        <source>Не удалось получить список USB-устройств</source>
+        <translation>Could not get the list of USB devices</translation>
+    </message>
+    <message>
+        <source>Устройства FTDI не найдены</source>
+        <translation>No FTDI devices found</translation>
+    </message>
+    <message>
+        <source>прибор</source>
+        <translation>unit</translation>
+    </message>
+</context>
+<context>
+    <name>Manifest</name>
+    <message>
+        <source>%1: строка %2: %3</source>
+        <translation>%1: row %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: строка %2, столбец %3 (%4): %5</source>
+        <translation>%1: row %2, column %3 (%4): %5</translation>
+    </message>
+    <message>
+        <source>список устройств пуст</source>
+        <translation>the unit list is empty</translation>
+    </message>
+    <message>
+        <source>не является таблицей CSV</source>
+        <translation>is not a CSV table</translation>
+    </message>
+    <message>
+        <source>текст не в кодировке UTF-8</source>
+        <translation>text not in UTF-8</translation>
+    </message>
+    <message>
+        <source>кавычка не закрыта</source>
+        <translation>quote not closed</translation>
+    </message>
+    <message>
+        <source>нужен ключ вида РАЗДЕЛ.Ключ, например SERVER.Port</source>
+        <translation>a key of the form SECTION.Key is needed, e.g. SERVER.Port</translation>
+    </message>
+    <message>
+        <source>ключ не относится к устройству</source>
+        <translation>the key is not one of the unit&apos;s</translation>
+    </message>
+    <message>
+        <source>ключ уже задан в столбце %1</source>
+        <translation>the key is already given in column %1</translation>
+    </message>
+    <message>
+        <source>нет ни одного столбца с ключом</source>
+        <translation>no column with a key</translation>
+    </message>
+    <message>
+        <source>номер устройства должен быть от 1 до %1: «%2»</source>
+        <translation>the unit number must be from 1 to %1: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>без заголовка</source>
+        <translation>no header</translation>
+    </message>
+    <message>
+        <source>ячейка вне таблицы</source>
+        <translation>cell outside the table</translation>
+    </message>
+    <message>
+        <source>зашифрован для другого пользователя или компьютера</source>
+        <translation>encrypted for another user or computer</translation>
+    </message>
+    <message>
+        <source>%1: строка %2, столбец %3: %4</source>
+        <translation>%1: row %2, column %3: %4</translation>
+    </message>
+    <message>
+        <source>устройство %1 уже есть в строке %2</source>
+        <translation>unit %1 is already in row %2</translation>
+    </message>
+    <message>
+        <source>в списке нет ни одного устройства</source>
+        <translation>the list holds no unit</translation>
+    </message>
+</context>
+<context>
+    <name>PendingRegistry</name>
+    <message>
+        <source>%1: файл занят другой программой</source>
+        <translation>%1: the file is in use by another program</translation>
+    </message>
+</context>
+<context>
+    <name>PgConnection</name>
+    <message>
+        <source>Пароль базы записан в адресе %1: пока программа работает, его видят все пользователи этого компьютера (ps), и он остаётся в истории команд. Храните пароль в ~/.pgpass (права 0600) или в файле служб ~/.pg_service.conf, а в адресе оставьте пользователя, сервер и базу.</source>
+        <translation>The database password is written in the address %1: while the program runs, every user of this computer can see it (ps), and it stays in the command history. Keep the password in ~/.pgpass (mode 0600) or in the service file ~/.pg_service.conf, and leave the user, the server and the database in the address.</translation>
+    </message>
+    <message>
+        <source>нет ответа сервера</source>
+        <translation>no answer from the server</translation>
+    </message>
+    <message>
+        <source>сервер не ответил за %1 с</source>
+        <translation>the server did not answer within %1 s</translation>
+    </message>
+    <message>
+        <source>ожидание сервера прервано остановкой</source>
+        <translation>waiting for the server cut short by a stop</translation>
+    </message>
+    <message>
+        <source>нет памяти для соединения</source>
+        <translation>no memory for the connection</translation>
+    </message>
+    <message>
+        <source>нет соединения</source>
+        <translation>no connection</translation>
+    </message>
+</context>
+<context>
+    <name>Profile</name>
+    <message>
+        <source>допустимы только цифры</source>
+        <translation>only digits are allowed</translation>
+    </message>
+    <message>
+        <source>допустимы только цифры и точка</source>
+        <translation>only digits and the dot are allowed</translation>
+    </message>
+    <message>
+        <source>допустимы символы от «0» до «z», «-» и «_»</source>
+        <translation>characters from &quot;0&quot; to &quot;z&quot;, &quot;-&quot; and &quot;_&quot; are allowed</translation>
+    </message>
+    <message>
+        <source>символ «;» недопустим</source>
+        <translation>the character &quot;;&quot; is not allowed</translation>
+    </message>
+    <message>
+        <source>не менее %1</source>
+        <translation>at least %1</translation>
+    </message>
+    <message>
+        <source>0 или %1</source>
+        <translation>0 or %1</translation>
+    </message>
+    <message>
+        <source>в позиции %1</source>
+        <translation>at position %1</translation>
+    </message>
+    <message>
+        <source>байт без символа в кодировке 1251 %1</source>
+        <translation>a byte with no character in code page 1251 %1</translation>
+    </message>
+    <message>
+        <source>управляющий символ (код %1) %2</source>
+        <translation>control character (code %1) %2</translation>
+    </message>
+    <message>
+        <source>недопустимый символ %1</source>
+        <translation>character not allowed %1</translation>
+    </message>
+    <message>
+        <source>недопустимый символ «%1» %2</source>
+        <translation>character &quot;%1&quot; not allowed %2</translation>
+    </message>
+    <message>
+        <source>пусто; нужно %1</source>
+        <translation>empty; needs %1</translation>
+    </message>
+    <message>
+        <source>не целое число; нужно %1</source>
+        <translation>not a whole number; needs %1</translation>
+    </message>
+    <message>
+        <source>%1 вне диапазона %2</source>
+        <translation>%1 out of range %2</translation>
+    </message>
+    <message>
+        <source>: %1 заменено на %2 (диапазон %3)</source>
+        <translation>: %1 replaced by %2 (range %3)</translation>
+    </message>
+    <message>
+        <source>время суток: часы × 256 + минуты (00:00..23:59 - 0..5947)</source>
+        <translation>time of day: hours × 256 + minutes (00:00..23:59 is 0..5947)</translation>
+    </message>
+    <message>
+        <source>%1 - не %2</source>
+        <translation>%1 is not a %2</translation>
+    </message>
+    <message>
+        <source>: %1 заменено на %2 (%3)</source>
+        <translation>: %1 replaced by %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 символов, допустимо не более %2</source>
+        <translation>%1 characters, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>пусто; нужно число %1</source>
+        <translation>empty; needs a number %1</translation>
+    </message>
+    <message>
+        <source>%1: нет такого ключа; может быть, %2?</source>
+        <translation>%1: no such key; did you mean %2?</translation>
+    </message>
+    <message>
+        <source>%1: нет такого ключа в разделе %2; он в разделе %3</source>
+        <translation>%1: no such key in section %2; it is in section %3</translation>
+    </message>
+    <message>
+        <source>%1: нет такого ключа в разделе %2</source>
+        <translation>%1: no such key in section %2</translation>
+    </message>
+    <message>
+        <source>%1: нет такого раздела; может быть, %2?</source>
+        <translation>%1: no such section; did you mean %2?</translation>
+    </message>
+    <message>
+        <source>%1: нет такого раздела</source>
+        <translation>%1: no such section</translation>
+    </message>
+    <message>
+        <source>номер пункта 0..%1</source>
+        <translation>item number 0..%1</translation>
+    </message>
+    <message>
+        <source>1 (да) или 0 (нет)</source>
+        <translation>1 (yes) or 0 (no)</translation>
+    </message>
+    <message>
+        <source>: в нём нет ни одного раздела</source>
+        <translation>: it holds no section</translation>
+    </message>
+    <message>
+        <source>строка не является ни разделом, ни ключом</source>
+        <translation>the line is neither a section nor a key</translation>
+    </message>
+    <message>
+        <source>%1: ключ стоит до первого раздела</source>
+        <translation>%1: the key stands before the first section</translation>
+    </message>
+    <message>
+        <source>%1: ключ уже задан в строке %2</source>
+        <translation>%1: the key is already given in line %2</translation>
+    </message>
+    <message>
+        <source>: зашифрован для другого пользователя или компьютера</source>
+        <translation>: encrypted for another user or computer</translation>
+    </message>
+    <message>
+        <source>: в нём нет ни одного ключа</source>
+        <translation>: it holds no key</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileTexts</name>
+    <message>
+        <source>Файл профиля пуст</source>
+        <translation>The profile file is empty</translation>
+    </message>
+    <message>
+        <source>не является файлом настроек</source>
+        <translation>is not a settings file</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramSettings</name>
+    <message>
+        <source>Не удалось сохранить файл настроек %1</source>
+        <translation>Could not save the settings file %1</translation>
+    </message>
+    <message>
+        <source>ключ шифрования не подходит</source>
+        <translation>the encryption key does not fit</translation>
+    </message>
+    <message>
+        <source>Пароль сервера и ключ сети не открыты: %1. Сохранённые значения останутся в файле настроек, пока не будут введены новые</source>
+        <translation>The server password and the network key were not opened: %1. The stored values stay in the settings file until new ones are entered</translation>
+    </message>
+</context>
+<context>
+    <name>ReadCommand</name>
+    <message>
+        <source>Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны</source>
+        <translation>The encryption key is not available: the password and the WiFi key were not written to the file</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл %1</source>
+        <translation>Could not save file %1</translation>
+    </message>
+</context>
+<context>
+    <name>RegistryCommands</name>
+    <message>
+        <source>Отправлено в базу из очереди: %1</source>
+        <translation>Sent to the database from the queue: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RegistryTexts</name>
+    <message>
+        <source>не внесено в базу: сервер недоступен, запись сохранена и будет отправлена</source>
+        <translation>not entered in the database: the server cannot be reached, the record is kept and will be sent</translation>
+    </message>
+    <message>
+        <source>не внесено в базу: %1; запись сохранена и будет отправлена</source>
+        <translation>not entered in the database: %1; the record is kept and will be sent</translation>
+    </message>
+    <message>
+        <source>База устройств %1 недоступна: %2</source>
+        <translation>Device database %1 cannot be reached: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ServerRegisterStore</name>
+    <message>
+        <source>В очереди ждут записи для другой базы: %1</source>
+        <translation>Records for another database wait in the queue: %1</translation>
+    </message>
+    <message>
+        <source>База %1 обновлена</source>
+        <translation>Database %1 updated</translation>
+    </message>
+    <message>
+        <source>не внесено в базу: %1; очередь не записана: %2</source>
+        <translation>not entered in the database: %1; the queue was not written: %2</translation>
+    </message>
+    <message>
+        <source>сервер недоступен</source>
+        <translation>the server cannot be reached</translation>
+    </message>
+    <message>
+        <source>история не записана: %1</source>
+        <translation>history not written: %1</translation>
+    </message>
+    <message>
+        <source>история не внесена в базу: сервер недоступен, запись сохранена и будет отправлена</source>
+        <translation>history not entered in the database: the server cannot be reached, the record is kept and will be sent</translation>
+    </message>
+    <message>
+        <source>%1; загружено до ошибки: %2 из %3</source>
+        <translation>%1; loaded before the error: %2 of %3</translation>
+    </message>
+</context>
+<context>
+    <name>StationCommand</name>
+    <message>
+        <source>
+Список партии: </source>
+        <translation>
+Batch list: </translation>
+    </message>
+    <message>
+        <source>Станция остановлена</source>
+        <translation>Station stopped</translation>
+    </message>
+    <message>
+        <source>Не подключены устройства из списка: %1</source>
+        <translation>Units on the list not plugged in: %1</translation>
+    </message>
+    <message>
+        <source>Команда station не принимает параметр %1</source>
+        <translation>Command station does not take option %1</translation>
+    </message>
+    <message>
+        <source>Команде station нужен файл настроек (профиль)</source>
+        <translation>Command station needs a settings file (profile)</translation>
+    </message>
+    <message>
+        <source>Команде station нужна база устройств: --database БАЗА.qvx</source>
+        <translation>Command station needs a device database: --database DATABASE.qvx</translation>
+    </message>
+    <message>
+        <source>--unlisted - только с --manifest</source>
+        <translation>--unlisted only with --manifest</translation>
+    </message>
+    <message>
+        <source>--fail-unit, --unplug-unit, --wrong-echo-unit и --first-unit - только с --virtual</source>
+        <translation>--fail-unit, --unplug-unit, --wrong-echo-unit and --first-unit only with --virtual</translation>
+    </message>
+</context>
+<context>
+    <name>UnitCommand</name>
+    <message>
+        <source>Не удалось получить список USB-устройств</source>
+        <translation>Could not get the list of USB devices</translation>
+    </message>
+    <message>
+        <source>Устройство %1 не распознано как прибор</source>
+        <translation>Device %1 is not recognised as a unit</translation>
+    </message>
+    <message>
+        <source> (номер %1 не найден)</source>
+        <translation> (number %1 not found)</translation>
+    </message>
+    <message>
+        <source> (серийный номер %1 не найден)</source>
+        <translation> (serial number %1 not found)</translation>
+    </message>
+    <message>
+        <source>Подключено несколько устройств (%1): укажите --unit или --serial</source>
+        <translation>Several units are plugged in (%1): give --unit or --serial</translation>
+    </message>
+    <message>
+        <source>Настройки устройства считаны не полностью: профиль не с чем объединить, ничего не записано</source>
+        <translation>The unit&apos;s settings were not read in full: nothing to merge the profile with, nothing written</translation>
+    </message>
+    <message>
+        <source>стандартный ввод</source>
+        <translation>standard input</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать стандартный ввод</source>
+        <translation>Could not read standard input</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл профиля %1</source>
+        <translation>Could not open the profile file %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть список устройств %1</source>
+        <translation>Could not open the unit list %1</translation>
+    </message>
+    <message>
+        <source>файл настроек</source>
+        <translation>settings file</translation>
+    </message>
+    <message>
+        <source>база устройств</source>
+        <translation>device database</translation>
+    </message>
+    <message>
+        <source>Базу устройств</source>
+        <translation>The device database</translation>
+    </message>
+    <message>
+        <source>файл -srv базы устройств</source>
+        <translation>-srv file of the device database</translation>
+    </message>
+    <message>
+        <source>Файл -srv базы устройств</source>
+        <translation>The -srv file of the device database</translation>
+    </message>
+    <message>
+        <source>отчёт</source>
+        <translation>report</translation>
+    </message>
+    <message>
+        <source>Отчёт</source>
+        <translation>The report</translation>
+    </message>
+    <message>
+        <source>Один и тот же файл - %1 и %2: %3</source>
+        <translation>The same file is %1 and %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 не записать: %2</source>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>История не записана: %1</source>
+        <translation>History not written: %1</translation>
+    </message>
+</context>
+</TS>
