@@ -214,14 +214,16 @@ const std::vector<Command> &commands() {
     return table;
 }
 
-const char *const kCommon = "\n"
-                            "Общие параметры:\n"
-                            "  --unit N        устройство с номером N (см. list)\n"
-                            "  --serial S      устройство с USB-серийным номером S\n"
-                            "  --virtual       встроенное виртуальное устройство вместо USB\n"
-                            "  --firmware V    прошивка виртуального устройства: 0.99, 1.01 или 1.02\n"
-                            "  --json          результат в формате JSON\n"
-                            "  --show-secrets  показывать пароль сервера и ключ WiFi\n";
+const char *const kCommon =
+    "\n"
+    "Общие параметры:\n"
+    "  --unit N        устройство с номером N (см. list)\n"
+    "  --serial S      устройство с USB-серийным номером S\n"
+    "  --virtual       встроенное виртуальное устройство вместо USB\n"
+    "  --firmware V    прошивка виртуального устройства: 0.99, 1.01 или 1.02\n"
+    "  --json          результат в формате JSON\n"
+    "  --show-secrets  показывать пароль сервера и ключ WiFi\n"
+    "  --lang ru|en    язык текстов (иначе LUMIVANE_LANG, затем файл настроек окна)\n";
 
 } // namespace
 

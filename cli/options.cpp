@@ -2,6 +2,9 @@
 
 #include "cli/command_table.h"
 
+#include "settings/language.h"
+
+#include <QCoreApplication>
 #include <QDate>
 
 namespace {
@@ -68,6 +71,10 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.json = true;
         } else if (arg == "--show-secrets") {
             o.showSecrets = true;
+        } else if (arg == "--lang") {
+            o.language = value();
+            if (!ParseLanguage(o.language))
+                fail(QCoreApplication::translate("CliOptions", "Язык: ru или en: %1").arg(o.language));
         } else if (arg == "-o" || arg == "--output") {
             o.output = value();
         } else if (arg == "--database") {
@@ -134,7 +141,7 @@ Parsed ParseArguments(const QStringList &arguments) {
     }
     if (command && !command->commonOptions) {
         for (const QString &option : used)
-            if (option != "--json" && !command->options.contains(option))
+            if (option != "--json" && option != "--lang" && !command->options.contains(option))
                 fail(QStringLiteral("Команда %1 не принимает параметр %2").arg(o.command, option));
     }
     if (command && command->check)
@@ -148,4 +155,12 @@ Parsed ParseArguments(const QStringList &arguments) {
     if (o.positional.size() > allowed)
         fail(QStringLiteral("Лишний аргумент %1").arg(o.positional.value(allowed)));
     return parsed;
+}
+
+QString LanguageArgument(const QStringList &arguments) {
+    QString language;
+    for (qsizetype i = arguments.indexOf(QStringLiteral("--lang")); i >= 0 && i + 1 < arguments.size();
+         i = arguments.indexOf(QStringLiteral("--lang"), i + 1))
+        language = arguments[i + 1];
+    return language;
 }

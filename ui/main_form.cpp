@@ -105,7 +105,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     // The doctor's sentence carries the way to its details.
     statusLine_->setTrailer([this] {
         return !commandInfo_.note().isEmpty() && commandInfo_.note() == diagnosisNote_
-                   ? QStringLiteral(" <a href=\"#diagnosis\">Подробнее...</a>")
+                   ? tr(" <a href=\"#diagnosis\">Подробнее...</a>")
                    : QString();
     });
     connect(&commandInfo_, &CommandInfo::changed, this, &TMainForm::showCommandInfo);
