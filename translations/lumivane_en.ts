@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>CliOptions</name>
+    <message>
+        <source>Язык: ru или en: %1</source>
+        <translation>Language: ru or en: %1</translation>
+    </message>
+</context>
+<context>
     <name>DemoPanel</name>
     <message>
         <source>Виртуальное устройство</source>
@@ -46,6 +53,13 @@
     <message>
         <source>Подключить</source>
         <translation>Plug in</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChoice</name>
+    <message>
+        <source>Язык сменится при следующем запуске программы</source>
+        <translation>The language changes at the next start of the program</translation>
     </message>
 </context>
 <context>
@@ -125,7 +139,7 @@
     </message>
     <message>
         <source>Шлюз</source>
-        <translation>Gateway</translation>
+        <translation>Gate</translation>
     </message>
     <message>
         <source>Дополнительные настройки сети</source>
@@ -165,7 +179,7 @@
     </message>
     <message>
         <source>Имя сети (SSID)</source>
-        <translation>Network name (SSID)</translation>
+        <translation>Name (SSID)</translation>
     </message>
     <message>
         <source>Проверка подлинности</source>
@@ -185,7 +199,7 @@
     </message>
     <message>
         <source>Пароль:</source>
-        <translation>Password:</translation>
+        <translation>Passw.:</translation>
     </message>
     <message>
         <source>Необходимо ввести IP-адрес и порт того сервера, на который будут передаваться данные о маршруте транспортного средства.</source>

@@ -1,6 +1,7 @@
 // The window's composition as the form description builds it: places, fonts, hidden controls, a
 // control for every record field, the wrapping tab rows, and room for every caption.
 #include "record/fields.h"
+#include "settings/language.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/main_form.h"
 #include "ui/main_form_layout.h"
@@ -435,6 +436,58 @@ TEST_F(FormLayout, NoLabelTextRunsIntoItsNeighbours) {
         EXPECT_TRUE(hits.isEmpty()) << where.toStdString() << ":\n" << hits.join('\n').toStdString();
     });
 }
+
+// Every caption has its room in either language: the English catalogue's texts sit where the
+// Russian ones sit, on every page of both views.
+class FormInLanguage : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(InstallLanguage(*qApp, GetParam(), {QStringLiteral(LUMIVANE_TRANSLATIONS_DIR)}).language,
+                  GetParam());
+        form = createMainFormLayout();
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form.reset();
+        InstallLanguage(*qApp, Language::Russian);
+    }
+    std::unique_ptr<QWidget> form;
+};
+
+TEST_P(FormInLanguage, EveryCaptionHasRoomAndNothingRunsIntoItsNeighbours) {
+    forEveryPage(form.get(), [&](const QString &where) {
+        QStringList problems;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (!w->isVisible() || std::find_if(std::begin(captionHiddenByWidth),
+                                                std::end(captionHiddenByWidth), [&](const char *n) {
+                                                    return w->objectName() == QLatin1String(n);
+                                                }) != std::end(captionHiddenByWidth))
+                continue;
+            if (const QString problem = captionProblem(w); !problem.isEmpty())
+                problems << problem;
+        }
+        problems << labelsRunningIntoNeighbours(form.get()) << outsideTheirParent(form.get());
+        for (auto *tabs : form->findChildren<TabRows *>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (!tabs->rect().contains(tabs->tabButton(i)->geometry()) ||
+                    tabs->tabButton(i)->width() <
+                        tabs->tabButton(i)->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+                    problems << QStringLiteral("tab %1 of %2").arg(tabs->tabText(i), tabs->objectName());
+        EXPECT_TRUE(problems.isEmpty()) << where.toStdString() << ":\n" << problems.join('\n').toStdString();
+    });
+}
+
+TEST_P(FormInLanguage, CaptionsSpeakTheLanguage) {
+    const QString write = form->findChild<QPushButton *>("Button5")->text();
+    EXPECT_EQ(write,
+              GetParam() == Language::English ? QStringLiteral("Write") : QStringLiteral("Установить"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FormInLanguage, ::testing::Values(Language::Russian, Language::English),
+                         [](const auto &info) {
+                             return info.param == Language::English ? "English" : "Russian";
+                         });
 
 // The tab rows on their own.
 class TabRowsWidget : public ::testing::Test {
