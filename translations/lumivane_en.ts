@@ -61,6 +61,10 @@
         <source>Язык сменится при следующем запуске программы</source>
         <translation>The language changes at the next start of the program</translation>
     </message>
+    <message>
+        <source>Язык остаётся прежним</source>
+        <translation>The language stays as it is</translation>
+    </message>
 </context>
 <context>
     <name>LumivaneApplication</name>

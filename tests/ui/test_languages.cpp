@@ -3,9 +3,10 @@
 #include "settings/language.h"
 #include "settings/program_settings.h"
 #include "sim/sample_unit.h"
+#include "tests/ui/caption_room.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/tab_rows.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +82,25 @@ TEST_P(WindowInLanguage, ReadAndWriteSpeakItAndSendTheSameBytes) {
     EXPECT_EQ(chosen.settingsFile, russian.settingsFile);
 }
 
+// The controls the window adds to its form (the profile buttons, the language box, the operation's
+// cancel button) have room for their captions too, on every page of the extended view.
+TEST_P(WindowInLanguage, TheWindowsOwnControlsHaveRoomForTheirCaptions) {
+    ASSERT_TRUE(install(GetParam()));
+    start();
+    auto *pages = w<TabRows>("PageControl1");
+    QStringList cut;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QWidget *control : form->findChildren<QWidget *>())
+            if (control->isVisible() && !control->objectName().startsWith(QLatin1String("GPRS")))
+                if (const QString problem = captionProblem(control); !problem.isEmpty())
+                    cut << problem;
+    }
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
 // Qt's own dialogs follow the choice: a question box's buttons.
 TEST_P(WindowInLanguage, QtsStandardButtonsFollowTheChoice) {
     ASSERT_TRUE(install(GetParam()));
@@ -98,21 +118,37 @@ INSTANTIATE_TEST_SUITE_P(Languages, WindowInLanguage, ::testing::Values(Language
                              return info.param == Language::English ? "English" : "Russian";
                          });
 
-// The drop-down shows the language spoken; a pick is kept for the next start and said so, and a
+// The button names the language spoken; a pick is kept for the next start and said so, and a
 // window closed without a pick leaves the file without the key.
 TEST_F(WindowTest, LanguagePickIsWrittenForTheNextStartOnly) {
     start();
-    auto *box = w<QComboBox>("LanguageBox");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->currentText(), QStringLiteral("RU"));
+    EXPECT_EQ(w<QPushButton>("LanguageButton")->text(), QStringLiteral("RU"));
     form.reset();
     EXPECT_FALSE(fileBytes(iniPath()).contains("Language"));
     EXPECT_EQ(SettingsFileLanguage(iniPath()), QString());
 
+    struct Case {
+        int clicks;
+        const char *shown, *stored, *status;
+    };
+    const Case cases[] = {
+        {1, "EN", "en", "Язык сменится при следующем запуске программы"},
+        {2, "RU", "ru", "Язык остаётся прежним"},
+        {3, "EN", "en", "Язык сменится при следующем запуске программы"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clicks);
+        start();
+        for (int i = 0; i < c.clicks; ++i)
+            click("LanguageButton");
+        EXPECT_EQ(w<QPushButton>("LanguageButton")->text(), QLatin1String(c.shown));
+        EXPECT_EQ(form->commandInfo().text(), QString::fromUtf8(c.status));
+        EXPECT_EQ(CurrentLanguage(), Language::Russian); // nothing changes before the next start
+        form.reset();
+        EXPECT_EQ(SettingsFileLanguage(iniPath()), QLatin1String(c.stored));
+    }
+    // The key stays in the file, among the others, once picked.
     start();
-    choose("LanguageBox", 1);
-    EXPECT_EQ(form->commandInfo().text(), QStringLiteral("Язык сменится при следующем запуске программы"));
-    EXPECT_EQ(CurrentLanguage(), Language::Russian); // nothing changes before the next start
     form.reset();
     EXPECT_EQ(SettingsFileLanguage(iniPath()), QStringLiteral("en"));
 }
