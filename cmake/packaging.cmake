@@ -14,14 +14,6 @@ foreach(program lumivane lumivane-demo lumivane-cli)
     endif()
 endforeach()
 
-# The English catalogue: beside the executables on Windows, in the program's data folder elsewhere;
-# the programs look in both (settings/language.cpp).
-if(WIN32)
-    install(FILES ${LUMIVANE_CATALOGUE_EN} DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
-else()
-    install(FILES ${LUMIVANE_CATALOGUE_EN} DESTINATION ${CMAKE_INSTALL_DATADIR}/lumivane/translations)
-endif()
-
 # udev reads packaged rules from /usr/lib/udev/rules.d whatever the prefix of the build.
 install(FILES ${LUMIVANE_PACKAGING_DIR}/udev/60-lumivane-ftdi.rules DESTINATION lib/udev/rules.d)
 install(FILES ${LUMIVANE_PACKAGING_DIR}/desktop/lumivane.desktop
