@@ -9,6 +9,10 @@
 // comes from the program's catalogue, lumivane_en.qm.
 enum class Language { Russian, English };
 
+// The settings file's key for the language, in section MISC: the window's own option, which a
+// profile may carry (a settings file is a profile) and never applies to a unit.
+inline constexpr char kLanguageKey[] = "Language";
+
 // "ru" or "en", as the settings file, the environment and --lang give it; nothing for anything else.
 std::optional<Language> ParseLanguage(const QString &code);
 QString LanguageCode(Language language);

@@ -8,6 +8,7 @@
 #include "record/conversion_error.h"
 #include "record/prompts.h"
 #include "registry/device_database.h"
+#include "settings/language.h"
 #include "settings/profile.h"
 
 #include <QCoreApplication>
@@ -388,7 +389,7 @@ namespace {
 const QString kFile = QStringLiteral("FILE");
 const QString kLastDatabase = QStringLiteral("LastBegeDB");
 const QString kMisc = QStringLiteral("MISC");
-const QString kLanguage = QStringLiteral("Language");
+const QString kLanguage = QString::fromLatin1(kLanguageKey);
 
 // The database path is a file system path, and a Linux path may hold characters that 1251 has no
 // code for: written in 1251 they would come back as substitutes, and the next write would start a
