@@ -250,7 +250,8 @@ const char *const kCommon = QT_TRANSLATE_NOOP(
                    "  --virtual       встроенное виртуальное устройство вместо USB\n"
                    "  --firmware V    прошивка виртуального устройства: 0.99, 1.01 или 1.02\n"
                    "  --json          результат в формате JSON\n"
-                   "  --show-secrets  показывать пароль сервера и ключ WiFi\n");
+                   "  --show-secrets  показывать пароль сервера и ключ WiFi\n"
+                   "  --lang ru|en    язык текстов (иначе LUMIVANE_LANG, затем файл настроек окна)\n");
 
 } // namespace
 

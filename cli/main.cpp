@@ -5,15 +5,28 @@
 #include "cli/options.h"
 #include "cli/station_feed.h"
 #include "cli/unit_bench.h"
+#include "io/path_names.h"
+#include "settings/language.h"
+#include "settings/program_settings.h"
 #include "version.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <optional>
 
 int main(int argc, char **argv) {
     SuppressCoreDumps();
     QCoreApplication app(argc, argv);
-    const Parsed parsed = ParseArguments(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    // --lang, else LUMIVANE_LANG, else the language the window's settings file names.
+    const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumivane"));
+    const InstalledLanguage language = InstallLanguage(
+        app, ChooseLanguage(LanguageArgument(arguments), qEnvironmentVariable("LUMIVANE_LANG"),
+                            SettingsFileLanguage(IniFileName(window, UserConfigFolder()))));
+    if (!language.missing.isEmpty())
+        Console::err(QStringLiteral("lumivane-cli: %1 not found in %2; the texts stay Russian.")
+                         .arg(language.missing, TranslationFolders().join(QStringLiteral(", "))));
+    const Parsed parsed = ParseArguments(arguments);
     const Options &options = parsed.options;
 
     if (options.version) {

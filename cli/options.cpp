@@ -2,6 +2,8 @@
 
 #include "cli/command_table.h"
 
+#include "settings/language.h"
+
 #include <QCoreApplication>
 #include <QDate>
 
@@ -72,6 +74,10 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.json = true;
         } else if (arg == "--show-secrets") {
             o.showSecrets = true;
+        } else if (arg == "--lang") {
+            o.language = value();
+            if (!ParseLanguage(o.language))
+                fail(QCoreApplication::translate("CliOptions", "Язык: ru или en: %1").arg(o.language));
         } else if (arg == "-o" || arg == "--output") {
             o.output = value();
         } else if (arg == "--database") {
@@ -147,7 +153,7 @@ Parsed ParseArguments(const QStringList &arguments) {
     }
     if (command && !command->commonOptions) {
         for (const QString &option : used)
-            if (option != "--json" && !command->options.contains(option))
+            if (option != "--json" && option != "--lang" && !command->options.contains(option))
                 fail(QCoreApplication::translate("CliOptions", "Команда %1 не принимает параметр %2")
                          .arg(o.command, option));
     }
@@ -165,4 +171,12 @@ Parsed ParseArguments(const QStringList &arguments) {
         fail(
             QCoreApplication::translate("CliOptions", "Лишний аргумент %1").arg(o.positional.value(allowed)));
     return parsed;
+}
+
+QString LanguageArgument(const QStringList &arguments) {
+    QString language;
+    for (qsizetype i = arguments.indexOf(QStringLiteral("--lang")); i >= 0 && i + 1 < arguments.size();
+         i = arguments.indexOf(QStringLiteral("--lang"), i + 1))
+        language = arguments[i + 1];
+    return language;
 }

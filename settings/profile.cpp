@@ -8,6 +8,7 @@
 #include "record/field_captions.h"
 #include "record/key_filter.h"
 #include "settings/credential_vault.h"
+#include "settings/language.h"
 #include "settings/program_settings.h"
 
 #include <QCoreApplication>
@@ -276,7 +277,8 @@ bool IsProgramOnlyKey(QStringView section, QStringView key) {
     if (*known == QLatin1String("FILE"))
         return key.compare(kFileKey, Qt::CaseInsensitive) == 0;
     if (*known == QLatin1String("MISC"))
-        return ProfileField(section, key).has_value();
+        return ProfileField(section, key).has_value() ||
+               key.compare(QLatin1String(kLanguageKey), Qt::CaseInsensitive) == 0;
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "record/conversion_error.h"
 #include "record/prompts.h"
 #include "registry/device_database.h"
+#include "settings/language.h"
 #include "settings/profile.h"
 
 #include <QCoreApplication>
@@ -387,6 +388,8 @@ namespace {
 
 const QString kFile = QStringLiteral("FILE");
 const QString kLastDatabase = QStringLiteral("LastBegeDB");
+const QString kMisc = QStringLiteral("MISC");
+const QString kLanguage = QString::fromLatin1(kLanguageKey);
 
 // The database path is a file system path, and a Linux path may hold characters that 1251 has no
 // code for: written in 1251 they would come back as substitutes, and the next write would start a
@@ -417,6 +420,12 @@ QString loadedPath(const QByteArray &stored) {
 const std::vector<Field> &SettingsLoadOrder() {
     static const std::vector<Field> order = loadOrder();
     return order;
+}
+
+QString SettingsFileLanguage(const QString &iniFileName) {
+    IniFile ini;
+    ini.load(iniFileName);
+    return ini.text(kMisc, kLanguage, QString());
 }
 
 QString IniFileName(const QString &executablePath, const QString &userConfigFolder) {
@@ -577,6 +586,8 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
     IniFile ini;
     ini.loadData(stored);
     storeSettings(ini, record, vault_, database.rememberedDatabase(), unopened_);
+    if (language_)
+        ini.set(kMisc, kLanguage, *language_);
 
     const std::string bytes = ini.save();
     // Nothing changed: the file stays as it is, untouched.
