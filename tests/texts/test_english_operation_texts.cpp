@@ -26,9 +26,12 @@
 #include <QSet>
 #include <QTableWidget>
 #include <QTranslator>
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -220,6 +223,69 @@ TEST_F(EnglishTexts, OperationsOnTheVirtualUnitSpeakEnglish) {
         EXPECT_EQ(MaskSecrets("Ошибка настройки шифрованияXKEY=1:Kez!Z;", SentSecretTexts(rig.record)),
                   "Ошибка настройки шифрования: ***");
     }
+}
+
+bool hasCyrillic(const QString &text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x400 && c.unicode() < 0x500; });
+}
+
+// Everything a read or a proven write shows, the status line and every box, with one fault on one
+// step at a time: no Russian word is left anywhere, so no text of the steps' tables was missed.
+// (A reply of 0xFF bytes is left out: the unit's own bytes read in code page 1251 are letters "я".)
+TEST_F(EnglishTexts, NoStepFailureOfAReadOrAWriteShowsRussian) {
+    enum class Op { Read, Write };
+    const auto run = [](Op op, const QByteArray &firmware, const std::function<void(VirtualUnit &)> &fault) {
+        UnitRig rig;
+        rig.useFirmware(firmware);
+        UnitRig::makeWritable(rig.record);
+        rig.unit.debugPointer = 0x40001000u; // a log to clear first
+        fault(rig.unit);
+        if (op == Op::Read)
+            ReadSettings(rig.session);
+        else
+            VerifiedWrite(rig.session, nullptr);
+        QStringList shown{rig.status.wholeText()};
+        for (const auto &message : rig.prompts.messages)
+            shown << message.caption << message.text;
+        return std::make_pair(shown.join(u'\n'), rig.unit.requests());
+    };
+    const Fault textFaults[] = {Fault::NoReply, Fault::ShortReply, Fault::WrongEcho, Fault::Empty};
+    int runs = 0;
+    for (const Op op : {Op::Read, Op::Write}) {
+        for (const QByteArray firmware : {"0.99", "1.01", "1.02"}) {
+            const QList<QByteArray> requests = run(op, firmware, [](VirtualUnit &) {}).second;
+            for (const QByteArray &request : requests) {
+                if (request.startsWith("HDRV"))
+                    continue;
+                for (const Fault fault : textFaults) {
+                    const QString shown =
+                        run(op, firmware, [&](VirtualUnit &u) { u.setFault(request, fault); }).first;
+                    ++runs;
+                    EXPECT_FALSE(hasCyrillic(shown)) << firmware.constData() << " " << request.constData()
+                                                     << " " << int(fault) << ": " << shown.toStdString();
+                }
+            }
+        }
+        // The framed records, read (codes 0..3) and written (128..131), each refused in every way.
+        for (const int code : {0, 1, 2, 3, 128, 129, 130, 131}) {
+            for (std::uint32_t index = 0; index <= 6; ++index) {
+                const QString shown = run(op, "1.02", [&](VirtualUnit &u) {
+                                          u.setFrameFault(code, Fault::ErrorReply, -1, index);
+                                      }).first;
+                ++runs;
+                EXPECT_FALSE(hasCyrillic(shown)) << code << " error " << index << ": " << shown.toStdString();
+            }
+            for (const Fault fault :
+                 {Fault::NoReply, Fault::BadChecksum, Fault::WrongCode, Fault::Truncated}) {
+                const QString shown =
+                    run(op, "1.02", [&](VirtualUnit &u) { u.setFrameFault(code, fault); }).first;
+                ++runs;
+                EXPECT_FALSE(hasCyrillic(shown)) << code << " " << int(fault) << ": " << shown.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(runs, 300) << "the sweep found the steps it sweeps";
 }
 
 TEST_F(EnglishTexts, TheReportsCaptionsFollowTheLanguageItsValuesDoNot) {
