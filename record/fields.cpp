@@ -15,7 +15,7 @@ QStringList itemList(std::initializer_list<const char *> items) {
 
 // A caption of the table: its text and, in a numbered group, the number its %1 stands for.
 struct Caption {
-    Caption(const char *text) : text(text) {} // NOLINT: the table's plain captions are texts
+    Caption(const char *text) : text(text) {} // implicit: a plain caption stands in the table as its text
     Caption(const char *text, int number) : text(text), number(number) {}
     const char *text;
     int number = 0;
@@ -61,9 +61,8 @@ constexpr TextRead WepKey = TextRead::WepKey;
 } // namespace row
 
 FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *def, int maxLength,
-                   QStringList items, const char *section, const char *key, const char *page,
-                   Caption caption, std::optional<FieldRange> range, std::optional<KeyFilter> filter,
-                   TextRead textRead) {
+                   QStringList items, const char *section, const char *key, const char *page, Caption caption,
+                   std::optional<FieldRange> range, std::optional<KeyFilter> filter, TextRead textRead) {
     FieldInfo info;
     info.field = field;
     info.name = QString::fromUtf8(name);

@@ -79,7 +79,7 @@ TEST_F(EnglishTexts, OneOfEachKind) {
         ROW(WriteTexts::partialRead("A\nB"),
             "The unit's settings were not read in full: A; B. Write anyway?"),
         ROW(VerifyTexts::differs({fieldPageCaption(Field::port), fieldPageCaption(Field::CounterTime)}),
-            "The unit holds other than what was written: Server settings: Server port; Digital inputs: "
+            "The unit does not hold what was written: Server settings: Server port; Digital inputs: "
             "Counters 1,2 record period (s)"),
         ROW(VerifyTexts::notVerified(ReadTexts::versionFailed()),
             "Data written but not verified: Error reading the unit version"),

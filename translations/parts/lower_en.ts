@@ -957,7 +957,7 @@ The serial ports of other FTDI bridges disappear until they are reconnected.</tr
     </message>
     <message>
         <source>Устройство хранит не то, что записано: %1</source>
-        <translation>The unit holds other than what was written: %1</translation>
+        <translation>The unit does not hold what was written: %1</translation>
     </message>
     <message>
         <source>Данные записаны, но не проверены: %1</source>
