@@ -3,6 +3,7 @@
 #include "io/whole_file.h"
 #include "protocol/text_exchange.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cstring>
 #include <unistd.h>
@@ -13,31 +14,31 @@ QString caption() {
     return QStringLiteral("Lumivane");
 }
 QString connectUnit() {
-    return QStringLiteral("Подключите устройство \"Кворватекс WiFi\"");
+    return QCoreApplication::translate("ServiceTexts", "Подключите устройство \"Кворватекс WiFi\"");
 }
 QString confirmClear() {
-    return QStringLiteral("Вы действительно хотите стереть отладочный журнал?");
+    return QCoreApplication::translate("ServiceTexts", "Вы действительно хотите стереть отладочный журнал?");
 }
 QString cleared() {
-    return QStringLiteral("Отладочный журнал стерт");
+    return QCoreApplication::translate("ServiceTexts", "Отладочный журнал стерт");
 }
 QString clearFailed() {
-    return QStringLiteral("Ошибка при стирании отладочного журнала");
+    return QCoreApplication::translate("ServiceTexts", "Ошибка при стирании отладочного журнала");
 }
 QString readFailed() {
-    return QStringLiteral("Ошибка при чтении отладочного журнала");
+    return QCoreApplication::translate("ServiceTexts", "Ошибка при чтении отладочного журнала");
 }
 QString logEmpty() {
-    return QStringLiteral("Отладочный журнал не содержит записей");
+    return QCoreApplication::translate("ServiceTexts", "Отладочный журнал не содержит записей");
 }
 QString createFailed() {
-    return QStringLiteral("Не удалось создать файл");
+    return QCoreApplication::translate("ServiceTexts", "Не удалось создать файл");
 }
 QString writeFailed(const QString &path, const QString &reason) {
-    return QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason);
+    return QCoreApplication::translate("ServiceTexts", "Не удалось записать файл %1: %2").arg(path, reason);
 }
 QString readDone() {
-    return QStringLiteral("Отладочный журнал успешно считан.");
+    return QCoreApplication::translate("ServiceTexts", "Отладочный журнал успешно считан.");
 }
 } // namespace ServiceTexts
 

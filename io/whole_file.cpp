@@ -3,6 +3,7 @@
 #include "io/appended_file.h"
 #include "io/system_reason.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -327,19 +328,24 @@ struct StagedFile::State {
 
 namespace WholeFileTexts {
 QString symbolicLink() {
-    return QStringLiteral("на месте файла символическая ссылка, через ссылку файл не записывается");
+    return QCoreApplication::translate(
+        "WholeFileTexts", "на месте файла символическая ссылка, через ссылку файл не записывается");
 }
 QString notRegular() {
-    return QStringLiteral("это не обычный файл (устройство, канал или сокет)");
+    return QCoreApplication::translate("WholeFileTexts", "это не обычный файл (устройство, канал или сокет)");
 }
 QString anotherUsersFile(const QString &owner, const QString &mode) {
-    return QStringLiteral("файл другого пользователя (владелец %1, права %2), в чужой файл программа не "
-                          "записывает")
+    return QCoreApplication::translate(
+               "WholeFileTexts",
+               "файл другого пользователя (владелец %1, права %2), в чужой файл программа не "
+               "записывает")
         .arg(owner, mode);
 }
 QString readableByOthers(const QString &owner, const QString &mode) {
-    return QStringLiteral("файл могут читать другие пользователи (владелец %1, права %2), в такой файл "
-                          "программа не записывает")
+    return QCoreApplication::translate(
+               "WholeFileTexts",
+               "файл могут читать другие пользователи (владелец %1, права %2), в такой файл "
+               "программа не записывает")
         .arg(owner, mode);
 }
 } // namespace WholeFileTexts
