@@ -38,6 +38,35 @@ struct Entry {
     QString translation;
 };
 
+// An element's text as the catalogue means it: a control character the text holds (the "\r" of a
+// two-line caption) stands there as <byte value="xd"/>.
+QString textOf(QXmlStreamReader &xml) {
+    QString text;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            text += xml.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (xml.name() == QLatin1String("byte")) {
+                const QString value = xml.attributes().value(QLatin1String("value")).toString();
+                bool ok = false;
+                const uint code = value.startsWith(u'x') ? value.mid(1).toUInt(&ok, 16) : value.toUInt(&ok);
+                if (ok)
+                    text += QChar(static_cast<char16_t>(code));
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 std::vector<Entry> catalogueEntries(const QString &path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -50,9 +79,9 @@ std::vector<Entry> catalogueEntries(const QString &path) {
         if (xml.name() == QLatin1String("name"))
             context = xml.readElementText();
         else if (xml.name() == QLatin1String("source"))
-            entries.push_back({context, xml.readElementText(), {}});
+            entries.push_back({context, textOf(xml), {}});
         else if (xml.name() == QLatin1String("translation") && !entries.empty())
-            entries.back().translation = xml.readElementText();
+            entries.back().translation = textOf(xml);
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return entries;

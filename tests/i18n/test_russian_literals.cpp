@@ -28,6 +28,11 @@ const Kept kept[] = {
     {"registry/device_database.cpp", "Настройки записаны в устройство",
      "a history row's result, stored as written: the database is the same bytes in either language"},
     {"settings/manifest.cpp", "строка", "a list row's name, a value in the report and the history"},
+    {"device/detection.h", "Номер",
+     "the number a unit without one holds: a value of the record, sent back to the unit"},
+    {"device/detection.h", "Прошивка", "the firmware a unit that gave none holds: a value of the record"},
+    {"record/fields.h", "Номер", "the default number: a value of the record, sent to the unit"},
+    {"record/fields.h", "Прошивка", "the default firmware: a value of the record"},
 };
 
 bool isKept(const QString &file, const QString &literal) {

@@ -43,7 +43,7 @@ protected:
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     void SetUp() override {
-        ASSERT_TRUE(english.load(QStringLiteral(LUMIVANE_LOWER_EN_QM))) << LUMIVANE_LOWER_EN_QM;
+        ASSERT_TRUE(english.load(QStringLiteral(LUMIVANE_ENGLISH_QM))) << LUMIVANE_ENGLISH_QM;
         ASSERT_TRUE(QCoreApplication::installTranslator(&english));
     }
     void TearDown() override { QCoreApplication::removeTranslator(&english); }
