@@ -7,8 +7,10 @@ QString SystemReason(int error) {
     switch (error) {
     case ENOSPC:
         return QStringLiteral("нет места на диске");
+#ifdef EDQUOT
     case EDQUOT:
         return QStringLiteral("превышена дисковая квота");
+#endif
     case EFBIG:
         return QStringLiteral("файл больше, чем разрешено");
     case EACCES:
@@ -34,8 +36,10 @@ QString SystemReason(int error) {
     case EMFILE:
     case ENFILE:
         return QStringLiteral("открыто слишком много файлов");
+#ifdef ESTALE
     case ESTALE:
         return QStringLiteral("файл на сетевом диске больше недоступен");
+#endif
     case 0:
         return QStringLiteral("неизвестная ошибка");
     default:

@@ -1,0 +1,238 @@
+// What Windows puts at a file's name instead of a link, a pipe or a full disk: reparse points,
+// device names, a file another program holds open, writes that stop part-way.
+#include "io/append_lines.h"
+#include "io/path_names.h"
+#include "io/system_reason.h"
+#include "io/whole_file.h"
+#include "io/write_faults_windows.h"
+#include "tests/support/file_bytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+namespace {
+
+const QString kLink =
+    QStringLiteral("на месте файла символическая ссылка, через ссылку файл не записывается");
+const QString kNotRegular = QStringLiteral("это не обычный файл (устройство, канал или сокет)");
+
+std::wstring wide(const QString &path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+QStringList namesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// A write budget for one scope of a test.
+struct DiskFillsAfter {
+    explicit DiskFillsAfter(qint64 bytes) { WriteFaults::failWritesAfter(bytes); }
+    ~DiskFillsAfter() { WriteFaults::failWritesAfter(-1); }
+};
+
+TEST(WindowsFiles, ReasonsInTheProgramsWordsAndTheRestInTheSystems) {
+    const struct {
+        unsigned long code;
+        const char *reason;
+    } cases[] = {
+        {ERROR_DISK_FULL, "нет места на диске"},
+        {ERROR_HANDLE_DISK_FULL, "нет места на диске"},
+        {ERROR_ACCESS_DENIED, "нет прав доступа"},
+        {ERROR_FILE_NOT_FOUND, "нет такого файла или папки"},
+        {ERROR_PATH_NOT_FOUND, "нет такого файла или папки"},
+        {ERROR_SHARING_VIOLATION, "файл занят"},
+        {ERROR_LOCK_VIOLATION, "файл занят"},
+        {ERROR_WRITE_PROTECT, "диск только для чтения"},
+        {ERROR_FILENAME_EXCED_RANGE, "слишком длинное имя"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WindowsErrorReason(c.code), QString::fromUtf8(c.reason)) << c.code;
+    // Any other code is named with its number and, where the system has words for it, those.
+    const QString other = WindowsErrorReason(ERROR_INVALID_FUNCTION);
+    EXPECT_TRUE(other == "ошибка 1" || (other.startsWith("ошибка 1 (") && other.endsWith(')') &&
+                                        !other.contains('\n') && other.size() > 12))
+        << other.toStdString();
+}
+
+// Every byte count a disk could fill up at: the save fails naming the file and the full disk, and
+// the file keeps its old content whole (or stays absent); nothing is left beside it.
+TEST(WindowsFiles, AWriteThatStopsAtAnyByteLeavesTheOldFileWhole) {
+    const QByteArray after = "[MISC]\r\nA=1\r\nB=two\r\n[NET]\r\nC=3\r\n";
+    for (const bool existed : {true, false}) {
+        for (qint64 budget = 0; budget < after.size(); ++budget) {
+            SCOPED_TRACE(testing::Message()
+                         << (existed ? "over a file" : "a new file") << ", " << budget << " bytes written");
+            QTemporaryDir dir;
+            const QString at = dir.filePath("lumivane.ini");
+            if (existed)
+                writeBytes(at, "[MISC]\r\nA=0\r\n");
+            std::optional<QString> failure;
+            {
+                DiskFillsAfter full(budget);
+                failure =
+                    SaveWholeFile(at, after, budget % 2 ? NewFileAccess::OwnerOnly : NewFileAccess::Default);
+            }
+            EXPECT_EQ(failure, at + ": нет места на диске");
+            EXPECT_EQ(namesIn(dir.path()), existed ? QStringList{"lumivane.ini"} : QStringList{});
+            if (existed) {
+                EXPECT_EQ(readBytes(at), "[MISC]\r\nA=0\r\n");
+            }
+        }
+    }
+}
+
+TEST(WindowsFiles, AnAppendThatStopsAtAnyByteIsCutBack) {
+    const QByteArray before = "{\"a\":1}\n{\"b\":"; // its last line cut short by an earlier crash
+    const QByteArray lines = "{\"c\":3}\n{\"d\":4}\n";
+    for (qint64 budget = 0; budget <= lines.size(); ++budget) {
+        SCOPED_TRACE(testing::Message() << budget << " bytes written");
+        QTemporaryDir dir;
+        const QString at = dir.filePath("registry-pending.jsonl");
+        writeBytes(at, before);
+        std::optional<QString> failure;
+        {
+            DiskFillsAfter full(budget);
+            failure = AppendLines(at, lines);
+        }
+        EXPECT_EQ(failure, at + ": нет места на диске");
+        EXPECT_EQ(readBytes(at), before);
+    }
+    // The same append on a disk with room: the cut line gets its end first.
+    QTemporaryDir dir;
+    const QString at = dir.filePath("registry-pending.jsonl");
+    writeBytes(at, before);
+    EXPECT_EQ(AppendLines(at, lines), std::nullopt);
+    EXPECT_EQ(readBytes(at), before + "\n" + lines);
+}
+
+TEST(WindowsFiles, AReparsePointIsRefusedWhereALinkIs) {
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own.ini");
+    const QString at = dir.filePath("lumivane.ini");
+    writeBytes(own, "own\n");
+    if (!CreateSymbolicLinkW(wide(at).c_str(), wide(own).c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "no symbolic link can be made here: " << GetLastError();
+    ASSERT_TRUE(GetFileAttributesW(wide(at).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+
+    EXPECT_EQ(SaveWholeFile(at, "planted\n"), at + ": " + kLink);
+    EXPECT_EQ(RefusedTarget(at), at + ": " + kLink);
+    EXPECT_EQ(ProbeWritable(at), at + ": " + kLink);
+    EXPECT_EQ(ReadRegularFile(at).failure, at + ": " + kLink);
+    EXPECT_EQ(AppendLines(at, "planted\n"), at + ": " + kLink);
+    QFile file;
+    EXPECT_EQ(OpenRegularForWriting(at, file), at + ": " + kLink);
+    EXPECT_EQ(readBytes(own), "own\n");
+
+    // The user's own link to his own settings file is read and written through, and stays a link.
+    const RegularFileRead read = ReadRegularFile(at, LinkRule::ThroughOwnLink);
+    ASSERT_TRUE(read.bytes) << read.failure.toStdString();
+    EXPECT_EQ(*read.bytes, "own\n");
+    EXPECT_EQ(SaveWholeFile(at, "saved\n", NewFileAccess::Default, LinkRule::ThroughOwnLink), std::nullopt);
+    EXPECT_EQ(readBytes(own), "saved\n");
+    EXPECT_TRUE(GetFileAttributesW(wide(at).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{"lumivane.ini", "own.ini"}));
+}
+
+TEST(WindowsFiles, ADeviceNameIsNoFile) {
+    QTemporaryDir dir;
+    for (const char *device : {"NUL", "nul"}) {
+        SCOPED_TRACE(device);
+        const QString at = dir.filePath(device);
+        EXPECT_EQ(SaveWholeFile(at, "x"), at + ": " + kNotRegular);
+        EXPECT_EQ(ReadRegularFile(at).failure, at + ": " + kNotRegular);
+        EXPECT_EQ(AppendLines(at, "x\n"), at + ": " + kNotRegular);
+    }
+    EXPECT_TRUE(namesIn(dir.path()).isEmpty());
+}
+
+// Another program (a viewer, a copy running elsewhere) holding the file open without letting it
+// go: the save says it failed and the file keeps what it held.
+TEST(WindowsFiles, AFileHeldOpenKeepsItsContent) {
+    QTemporaryDir dir;
+    const QString at = dir.filePath("fleet.qvx");
+    writeBytes(at, "old\n");
+    const HANDLE held =
+        CreateFileW(wide(at).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::optional<QString> failure = SaveWholeFile(at, "new\n");
+    CloseHandle(held);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(at + ": ")) << failure->toStdString();
+    EXPECT_EQ(readBytes(at), "old\n");
+    EXPECT_EQ(namesIn(dir.path()), QStringList{"fleet.qvx"});
+    EXPECT_EQ(SaveWholeFile(at, "new\n"), std::nullopt);
+    EXPECT_EQ(readBytes(at), "new\n");
+}
+
+// A file kept for the owner alone does not take the folder's access list.
+TEST(WindowsFiles, AnOwnerOnlyFileHasAnAccessListOfItsOwn) {
+    QTemporaryDir dir;
+    const QString at = dir.filePath("fleet.qvx");
+    ASSERT_EQ(SaveWholeFile(at, "passwords\n", NewFileAccess::OwnerOnly), std::nullopt);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring name = wide(at);
+    if (GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        GTEST_SKIP() << "the system keeps no access lists here";
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    ASSERT_NE(dacl, nullptr);
+    EXPECT_EQ(dacl->AceCount, 1);
+    LocalFree(descriptor);
+}
+
+TEST(WindowsFiles, TheProgramsOwnFilesStayInItsFolderWhereThatTakesThem) {
+    QTemporaryDir dir;
+    const QString roaming = dir.filePath("AppData/Roaming");
+    const QString program = dir.filePath("Tools");
+    ASSERT_TRUE(QDir().mkpath(program));
+    EXPECT_EQ(OwnFilesFolder(program, roaming), program);
+    EXPECT_TRUE(namesIn(program).isEmpty()); // the probe is gone
+    // A folder that takes no new file: one that is not there, a file in a folder's place, and a
+    // folder whose access list refuses the user new files.
+    writeBytes(dir.filePath("Program Files"), "");
+    EXPECT_EQ(OwnFilesFolder(dir.filePath("missing"), roaming), roaming + "/Lumivane");
+    EXPECT_EQ(OwnFilesFolder(dir.filePath("Program Files"), roaming), roaming + "/Lumivane");
+    EXPECT_EQ(OwnFilesFolder(QString(), roaming), roaming + "/Lumivane");
+
+    const QString locked = dir.filePath("Locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    std::wstring name = wide(locked);
+    EXPLICIT_ACCESS_W deny{};
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof sid;
+    ASSERT_TRUE(CreateWellKnownSid(WinWorldSid, nullptr, sid, &sidSize));
+    deny.grfAccessPermissions = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+    deny.grfAccessMode = DENY_ACCESS;
+    deny.grfInheritance = NO_INHERITANCE;
+    deny.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    deny.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    deny.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid);
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &deny, nullptr, &acl), DWORD(ERROR_SUCCESS));
+    const DWORD set = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, acl, nullptr);
+    LocalFree(acl);
+    ASSERT_EQ(set, DWORD(ERROR_SUCCESS));
+    const HANDLE probe = CreateFileW(wide(locked + "/x").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system does not hold to a folder's access list (Wine keeps them, but does not "
+                        "check them)";
+    }
+    EXPECT_EQ(OwnFilesFolder(locked, roaming), roaming + "/Lumivane");
+}
+
+} // namespace
