@@ -16,6 +16,11 @@
 
 #include <aclapi.h>
 
+// Readable failure messages for texts (found by the name's own namespace, so not in the one below).
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 const QString kLink =
@@ -117,10 +122,13 @@ TEST(WindowsFiles, AReparsePointIsRefusedWhereALinkIs) {
     const QString own = dir.filePath("own.ini");
     const QString at = dir.filePath("lumivane.ini");
     writeBytes(own, "own\n");
-    if (!CreateSymbolicLinkW(wide(at).c_str(), wide(own).c_str(),
-                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        GTEST_SKIP() << "no symbolic link can be made here: " << GetLastError();
-    ASSERT_TRUE(GetFileAttributesW(wide(at).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    // Wine says it made the link and makes none; a Unix link is a plain file to it.
+    const DWORD made =
+        CreateSymbolicLinkW(wide(at).c_str(), wide(own).c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
+            ? GetFileAttributesW(wide(at).c_str())
+            : INVALID_FILE_ATTRIBUTES;
+    if (made == INVALID_FILE_ATTRIBUTES || !(made & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "no symbolic link can be made here";
 
     EXPECT_EQ(SaveWholeFile(at, "planted\n"), at + ": " + kLink);
     EXPECT_EQ(RefusedTarget(at), at + ": " + kLink);
@@ -167,29 +175,50 @@ TEST(WindowsFiles, AFileHeldOpenKeepsItsContent) {
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->startsWith(at + ": ")) << failure->toStdString();
     EXPECT_EQ(readBytes(at), "old\n");
-    EXPECT_EQ(namesIn(dir.path()), QStringList{"fleet.qvx"});
+    // Nothing of the save's own is left beside it (Wine's ReplaceFileW leaves an empty "rf*.tmp" of
+    // its own where it fails; Windows' does not).
+    EXPECT_TRUE(namesIn(dir.path()).filter(".lumivane-").isEmpty())
+        << namesIn(dir.path()).join(' ').toStdString();
     EXPECT_EQ(SaveWholeFile(at, "new\n"), std::nullopt);
     EXPECT_EQ(readBytes(at), "new\n");
 }
 
-// A file kept for the owner alone does not take the folder's access list.
-TEST(WindowsFiles, AnOwnerOnlyFileHasAnAccessListOfItsOwn) {
+// A file kept for the owner alone does not take the folder's access list: nobody but the user (and
+// the system itself) is let in.
+TEST(WindowsFiles, AnOwnerOnlyFileLetsNobodyElseIn) {
     QTemporaryDir dir;
     const QString at = dir.filePath("fleet.qvx");
-    ASSERT_EQ(SaveWholeFile(at, "passwords\n", NewFileAccess::OwnerOnly), std::nullopt);
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring name = wide(at);
-    if (GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
-        GTEST_SKIP() << "the system keeps no access lists here";
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-    EXPECT_TRUE(control & SE_DACL_PROTECTED);
-    ASSERT_NE(dacl, nullptr);
-    EXPECT_EQ(dacl->AceCount, 1);
-    LocalFree(descriptor);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "replacing a file" : "a new file");
+        ASSERT_EQ(SaveWholeFile(at, "passwords\n", NewFileAccess::OwnerOnly), std::nullopt);
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        std::wstring name = wide(at);
+        ASSERT_EQ(GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                        nullptr, &dacl, nullptr, &descriptor),
+                  DWORD(ERROR_SUCCESS));
+        ASSERT_NE(dacl, nullptr);
+        HANDLE token = nullptr;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+        BYTE user[512];
+        DWORD size = sizeof user;
+        ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, size, &size));
+        CloseHandle(token);
+        const PSID me = reinterpret_cast<TOKEN_USER *>(user)->User.Sid;
+        BYTE system[SECURITY_MAX_SID_SIZE];
+        DWORD systemSize = sizeof system;
+        ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &systemSize));
+        for (DWORD i = 0; i < dacl->AceCount; ++i) {
+            ACE_HEADER *ace = nullptr;
+            ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void **>(&ace)));
+            if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE)
+                continue;
+            const PSID who = &reinterpret_cast<ACCESS_ALLOWED_ACE *>(ace)->SidStart;
+            EXPECT_TRUE(EqualSid(who, me) || EqualSid(who, system))
+                << "entry " << i << " lets someone else in";
+        }
+        LocalFree(descriptor);
+    }
 }
 
 TEST(WindowsFiles, TheProgramsOwnFilesStayInItsFolderWhereThatTakesThem) {
@@ -199,13 +228,25 @@ TEST(WindowsFiles, TheProgramsOwnFilesStayInItsFolderWhereThatTakesThem) {
     ASSERT_TRUE(QDir().mkpath(program));
     EXPECT_EQ(OwnFilesFolder(program, roaming), program);
     EXPECT_TRUE(namesIn(program).isEmpty()); // the probe is gone
-    // A folder that takes no new file: one that is not there, a file in a folder's place, and a
-    // folder whose access list refuses the user new files.
+    // Where there is no folder to take them: one that is not there, a file in a folder's place.
     writeBytes(dir.filePath("Program Files"), "");
     EXPECT_EQ(OwnFilesFolder(dir.filePath("missing"), roaming), roaming + "/Lumivane");
     EXPECT_EQ(OwnFilesFolder(dir.filePath("Program Files"), roaming), roaming + "/Lumivane");
     EXPECT_EQ(OwnFilesFolder(QString(), roaming), roaming + "/Lumivane");
+}
 
+// Under Wine every folder takes the files of root, who runs the tests: its read-only folder is one
+// of the system's own, /proc as drive Z: shows it. On Windows a folder whose access list refuses
+// the user new files.
+TEST(WindowsFiles, AFolderThatTakesNoNewFileSendsThemToAppData) {
+    QTemporaryDir dir;
+    const QString roaming = dir.filePath("AppData/Roaming");
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (wine) {
+        EXPECT_FALSE(FolderTakesNewFiles("Z:/proc"));
+        EXPECT_EQ(OwnFilesFolder("Z:/proc", roaming), roaming + "/Lumivane");
+        return;
+    }
     const QString locked = dir.filePath("Locked");
     ASSERT_TRUE(QDir().mkpath(locked));
     std::wstring name = wide(locked);
@@ -225,13 +266,7 @@ TEST(WindowsFiles, TheProgramsOwnFilesStayInItsFolderWhereThatTakesThem) {
                                             nullptr, acl, nullptr);
     LocalFree(acl);
     ASSERT_EQ(set, DWORD(ERROR_SUCCESS));
-    const HANDLE probe = CreateFileW(wide(locked + "/x").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        GTEST_SKIP() << "this system does not hold to a folder's access list (Wine keeps them, but does not "
-                        "check them)";
-    }
+    EXPECT_FALSE(FolderTakesNewFiles(locked));
     EXPECT_EQ(OwnFilesFolder(locked, roaming), roaming + "/Lumivane");
 }
 
