@@ -654,8 +654,15 @@ int OpenOwnFileForAppending(const QString &path, QString &failure) {
     // Read too: the last byte tells whether the last line was cut short.
     Handle h(CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, ownerOnly.attributes(),
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!h)
-        return failed(lastReason());
+    if (!h) {
+        const DWORD error = GetLastError();
+        // A folder in the file's place is refused as a folder, not as a matter of rights.
+        const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return failed(SystemReason(EISDIR));
+        return failed(WindowsErrorReason(error));
+    }
     Found opened;
     opened.type = GetFileType(h.get());
     opened.exists = true;

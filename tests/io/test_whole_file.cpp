@@ -141,7 +141,7 @@ TEST(AppendLines, EveryAppendStartsOnALineOfItsOwn) {
     EXPECT_EQ(readBytes(at), "0\n1\n2\n");
     const QString folder = dir.filePath("queue");
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_TRUE(AppendLines(folder, "x\n").has_value());
+    EXPECT_EQ(AppendLines(folder, "x\n"), folder + ": это папка");
 }
 
 TEST(PathNames, TheFileNameAloneDecides) {
