@@ -183,6 +183,54 @@ TEST(WindowsFiles, AFileHeldOpenKeepsItsContent) {
     EXPECT_EQ(readBytes(at), "new\n");
 }
 
+// A file another account owns (planted by a neighbour in a folder both may write): its access list
+// must not come along with the new content, so it is replaced by a file of the user's own, and lines
+// of his are never appended to it.
+TEST(WindowsFiles, AnotherAccountsFileIsReplacedNeverWrittenInto) {
+    QTemporaryDir dir;
+    const QString at = dir.filePath("fleet.qvx");
+    const QString queue = dir.filePath("registry-pending.jsonl");
+    writeBytes(at, "the neighbour's\n");
+    writeBytes(queue, "{\"n\":1}\n");
+    BYTE other[SECURITY_MAX_SID_SIZE];
+    DWORD otherSize = sizeof other;
+    ASSERT_TRUE(CreateWellKnownSid(WinLocalServiceSid, nullptr, other, &otherSize));
+    for (const QString &path : {at, queue}) {
+        std::wstring name = wide(path);
+        // Windows lets only an administrator give a file away; Wine keeps what it is told.
+        if (SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, other, nullptr,
+                                  nullptr, nullptr) != ERROR_SUCCESS)
+            GTEST_SKIP() << "no file can be given to another account here";
+        PSID kept = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        const bool given =
+            GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &kept, nullptr,
+                                  nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+            EqualSid(kept, other);
+        LocalFree(descriptor);
+        if (!given)
+            GTEST_SKIP() << "the file system does not keep the owner it is given";
+    }
+    const std::optional<QString> refused = AppendLines(queue, "{\"mine\":2}\n");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->startsWith(queue + ": файл другой учетной записи (владелец "))
+        << refused->toStdString();
+    EXPECT_TRUE(refused->endsWith("), в чужой файл программа не записывает")) << refused->toStdString();
+    EXPECT_EQ(readBytes(queue), "{\"n\":1}\n");
+
+    ASSERT_EQ(SaveWholeFile(at, "the engineer's\n"), std::nullopt);
+    EXPECT_EQ(readBytes(at), "the engineer's\n");
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring name = wide(at);
+    ASSERT_EQ(GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                    nullptr, nullptr, &descriptor),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_FALSE(EqualSid(owner, other)) << "the neighbour still owns the saved file";
+    LocalFree(descriptor);
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{"fleet.qvx", "registry-pending.jsonl"}));
+}
+
 // A file kept for the owner alone does not take the folder's access list: nobody but the user (and
 // the system itself) is let in.
 TEST(WindowsFiles, AnOwnerOnlyFileLetsNobodyElseIn) {
