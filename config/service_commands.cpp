@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace ServiceTexts {
@@ -126,14 +125,10 @@ LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
 
     // Written as the chunks arrive, not as a whole: a copy that breaks off keeps what came before.
     // Never through a link standing at the name, which would cut and fill the file it points at.
-    QString refusal;
-    const int fd = OpenRegularForWriting(*path, refusal);
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (const std::optional<QString> refusal = OpenRegularForWriting(*path, file)) {
         // The box keeps its one text; the status line names the file and why.
-        session_.status.showNote(refusal);
+        session_.status.showNote(*refusal);
         tell(ServiceTexts::createFailed(), Prompts::Icon::Error);
         return LogCopyOutcome::CreateFailed;
     }

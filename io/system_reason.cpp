@@ -1,6 +1,7 @@
 #include "io/system_reason.h"
 
 #include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,8 +9,10 @@ QString SystemReason(int error) {
     switch (error) {
     case ENOSPC:
         return QCoreApplication::translate("SystemReason", "нет места на диске");
+#ifdef EDQUOT
     case EDQUOT:
         return QCoreApplication::translate("SystemReason", "превышена дисковая квота");
+#endif
     case EFBIG:
         return QCoreApplication::translate("SystemReason", "файл больше, чем разрешено");
     case EACCES:
@@ -35,8 +38,10 @@ QString SystemReason(int error) {
     case EMFILE:
     case ENFILE:
         return QCoreApplication::translate("SystemReason", "открыто слишком много файлов");
+#ifdef ESTALE
     case ESTALE:
         return QCoreApplication::translate("SystemReason", "файл на сетевом диске больше недоступен");
+#endif
     case 0:
         return QCoreApplication::translate("SystemReason", "неизвестная ошибка");
     default:

@@ -435,7 +435,7 @@ QString IniFileName(const QString &executablePath, const QString &userConfigFold
     // The folders under /usr belong to the package manager: even root, who may write there,
     // keeps the settings in the per-user folder instead of leaving an unowned file in /usr/bin.
     const QString folder = QFileInfo(executablePath).absolutePath();
-    if (!folder.startsWith(QStringLiteral("/usr/")) && QFileInfo(folder).isWritable())
+    if (!folder.startsWith(QStringLiteral("/usr/")) && FolderTakesNewFiles(folder))
         return beside;
     return QDir(userConfigFolder).filePath(FileNameOf(beside));
 }

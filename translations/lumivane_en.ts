@@ -2706,6 +2706,10 @@ Batch list: </translation>
         <source>ошибка %1 (%2)</source>
         <translation>error %1 (%2)</translation>
     </message>
+    <message>
+        <source>ошибка %1</source>
+        <translation>error %1</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>
@@ -2934,6 +2938,10 @@ Batch list: </translation>
     <message>
         <source>файл могут читать другие пользователи (владелец %1, права %2), в такой файл программа не записывает</source>
         <translation>other users can read the file (owner %1, mode %2); the program does not write into such a file</translation>
+    </message>
+    <message>
+        <source>файл другой учетной записи (владелец %1), в чужой файл программа не записывает</source>
+        <translation>another account&apos;s file (owner %1); the program does not write into another account&apos;s file</translation>
     </message>
 </context>
 <context>
