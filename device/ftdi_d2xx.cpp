@@ -120,7 +120,7 @@ FtdiD2xx::Connection *FtdiD2xx::connection(FT_HANDLE handle) const {
     return nullptr;
 }
 
-FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
+FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, FT_DWORD flags) {
     Context context(ftdi_new());
     if (!context)
         return FT_INSUFFICIENT_RESOURCES;
@@ -134,7 +134,7 @@ FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
     if (flags & FT_LIST_NUMBER_ONLY) {
         if (!arg1)
             return FT_INVALID_PARAMETER;
-        *static_cast<DWORD *>(arg1) = static_cast<DWORD>(count);
+        *static_cast<FT_DWORD *>(arg1) = static_cast<FT_DWORD>(count);
         return FT_OK;
     }
     if (!(flags & FT_LIST_BY_INDEX) || !arg2)
@@ -194,7 +194,7 @@ FT_STATUS FtdiD2xx::FT_Open(int deviceIndex, FT_HANDLE *handle) {
     return open(deviceIndex, nullptr, handle);
 }
 
-FT_STATUS FtdiD2xx::FT_OpenEx(void *arg, DWORD flags, FT_HANDLE *handle) {
+FT_STATUS FtdiD2xx::FT_OpenEx(void *arg, FT_DWORD flags, FT_HANDLE *handle) {
     if (flags != FT_OPEN_BY_SERIAL_NUMBER || !arg)
         return FT_INVALID_PARAMETER;
     return open(-1, static_cast<const char *>(arg), handle);
@@ -214,7 +214,7 @@ FT_STATUS FtdiD2xx::FT_SetDivisor(FT_HANDLE handle, std::uint16_t divisor) {
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs) {
+FT_STATUS FtdiD2xx::FT_SetTimeouts(FT_HANDLE handle, FT_DWORD readTimeoutMs, FT_DWORD writeTimeoutMs) {
     Connection *c = connection(handle);
     if (!c)
         return FT_INVALID_HANDLE;
@@ -266,7 +266,7 @@ FT_STATUS FtdiD2xx::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
+FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, FT_DWORD mask) {
     Connection *c = connection(handle);
     if (!c)
         return FT_INVALID_HANDLE;
@@ -286,7 +286,7 @@ FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) {
+FT_STATUS FtdiD2xx::FT_Write(FT_HANDLE handle, const void *buffer, FT_DWORD length, FT_DWORD *written) {
     if (written)
         *written = 0;
     Connection *c = connection(handle);
@@ -299,11 +299,11 @@ FT_STATUS FtdiD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length,
         return FT_IO_ERROR;
     }
     if (written)
-        *written = static_cast<DWORD>(result);
+        *written = static_cast<FT_DWORD>(result);
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) {
+FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, FT_DWORD length, FT_DWORD *received) {
     if (received)
         *received = 0;
     Connection *c = connection(handle);
@@ -323,7 +323,7 @@ FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD 
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
+FT_STATUS FtdiD2xx::FT_GetQueueStatus(FT_HANDLE handle, FT_DWORD *rxBytes) {
     if (rxBytes)
         *rxBytes = 0;
     Connection *c = connection(handle);
@@ -335,7 +335,7 @@ FT_STATUS FtdiD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
         return FT_IO_ERROR;
     }
     if (rxBytes)
-        *rxBytes = static_cast<DWORD>(held);
+        *rxBytes = static_cast<FT_DWORD>(held);
     return FT_OK;
 }
 
