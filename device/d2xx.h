@@ -4,7 +4,8 @@
 
 // The driver calls this program makes, declared here in its own words: the status codes, flags and
 // calls of the FTDI D2XX library as the program relies on them. Backends: libftdi1 for real bridges
-// (ftdi_d2xx.h) and the virtual unit (sim/) for tests and the demo.
+// (ftdi_d2xx_linux.h), FTDI's ftd2xx.dll on Windows (ftd2xx_dll_windows.h) and the virtual unit (sim/) for
+// tests and the demo.
 
 using FT_STATUS = std::uint32_t;
 using FT_HANDLE = void *;

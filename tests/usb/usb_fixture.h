@@ -2,7 +2,7 @@
 
 #include "device/clock.h"
 #include "device/device_link.h"
-#include "device/ftdi_d2xx.h"
+#include "device/ftdi_d2xx_linux.h"
 #include "tests/support/emulated_ft232r.h"
 
 #include <QString>
