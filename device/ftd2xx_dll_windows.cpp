@@ -1,5 +1,6 @@
 #include "device/ftd2xx_dll_windows.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 #include <windows.h>
 
@@ -80,7 +81,7 @@ template <typename Call> Call typed(FARPROC address) {
 } // namespace
 
 Ftd2xxDll::Ftd2xxDll(const wchar_t *library) : file_(library) {
-    library_.name = QString::fromWCharArray(library);
+    library_.name = QFileInfo(QString::fromWCharArray(library)).fileName();
     load(true);
 }
 

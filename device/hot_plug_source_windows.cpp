@@ -21,7 +21,8 @@ constexpr GUID UsbDeviceInterface = {
     0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 
 // WM_DEVICECHANGE for one window, registered for the USB device interface class. Windows sends
-// these messages to the window, so they reach Qt's native event filters on the window's thread.
+// these messages to the window (they carry data, so they are never posted), and they reach Qt's
+// native event filters from the window's procedure, on the window's thread.
 class WindowHotPlugSource final : public HotPlugSource, public QAbstractNativeEventFilter {
 public:
     explicit WindowHotPlugSource(HWND window) : window_(window) {}
@@ -60,8 +61,6 @@ public:
         const MSG &msg = *static_cast<const MSG *>(message);
         if (msg.hwnd != window_ || msg.message != WM_DEVICECHANGE || !isOurs(msg.wParam, msg.lParam))
             return false;
-        // A message posted rather than sent passes the filters twice (the event loop's, the
-        // window's): that only restarts the watcher's settling time.
         ++changes_;
         if (pending_)
             pending_();
