@@ -1,5 +1,7 @@
 #include "device/ftd2xx_dll_windows.h"
 
+#include "device/driver_doctor.h"
+
 #include <QFileInfo>
 #include <QtGlobal>
 #include <windows.h>
@@ -92,7 +94,7 @@ void Ftd2xxDll::load(bool warn) {
         library_.loadError = GetLastError();
         library_.loadReason = systemReason(library_.loadError);
         if (warn)
-            qWarning("ftd2xx: %s not loaded: %s", qPrintable(library_.name), qPrintable(library_.loadReason));
+            warnUnusable();
         return;
     }
     module_ = module;
@@ -106,8 +108,8 @@ void Ftd2xxDll::load(bool warn) {
             library_.missingCalls << QString::fromLatin1(CallNames[i]);
     }
     if (!library_.missingCalls.isEmpty()) {
-        qWarning("ftd2xx: %s lacks %s", qPrintable(library_.path),
-                 qPrintable(library_.missingCalls.join(QStringLiteral(", "))));
+        if (warn)
+            warnUnusable();
         return;
     }
     resolved_ = std::make_unique<const Calls>(Calls{
@@ -127,6 +129,18 @@ void Ftd2xxDll::load(bool warn) {
         typed<CloseCall>(address[13]),
     });
     calls_.store(resolved_.get());
+}
+
+void Ftd2xxDll::warnUnusable() const {
+    // The doctor's sentence, which names the driver to install: whoever reads the log (the command
+    // line's standard error) learns it before the first failed listing.
+    DriverFacts facts;
+    facts.library = library_;
+    const QString sentence = DiagnoseDriver(facts).sentence;
+    if (library_.loaded)
+        qWarning("%s", qPrintable(sentence));
+    else
+        qWarning("%s (%s)", qPrintable(sentence), qPrintable(library_.loadReason));
 }
 
 bool Ftd2xxDll::ready() {

@@ -58,6 +58,7 @@ private:
     struct Calls;
     // warn: says in the log why the library cannot be used (once, not at every look again).
     void load(bool warn);
+    void warnUnusable() const;
     // Whether every call can be made; a library that was not there is looked for again.
     bool ready();
 
