@@ -1,68 +1,16 @@
 // The window's device notices: WM_DEVICECHANGE as Windows sends it to the window the source was
-// made for. Wine makes none for real devices, so the test sends and posts them itself, to a
-// window whose procedure hands every message to the native event filters as Qt's own does.
+// made for. Wine makes none for real devices, so the test sends and posts them itself.
 #include "device/hot_plug_source.h"
+#include "tests/support/notice_window_windows.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
-#include <windows.h>
-
-#include <dbt.h>
 
 namespace {
 
-constexpr GUID UsbDevice = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-constexpr GUID HidDevice = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    MSG msg{window, message, w, l, 0, {}};
-    qintptr result = 0;
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        if (dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &msg, &result))
-            return result;
-    return DefWindowProcW(window, message, w, l);
-}
-
-HWND makeWindow() {
-    static const bool registered = [] {
-        WNDCLASSW type{};
-        type.lpfnWndProc = windowProcedure;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.lpszClassName = L"LumivaneNoticeTest";
-        return RegisterClassW(&type) != 0;
-    }();
-    if (!registered)
-        return nullptr;
-    // Message-only: it needs no display, which Wine may not have here.
-    return CreateWindowExW(0, L"LumivaneNoticeTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
-
-struct Window {
-    HWND handle = makeWindow();
-    ~Window() {
-        if (handle)
-            DestroyWindow(handle);
-    }
-};
-
-// What the system hands over for a device interface: DEV_BROADCAST_DEVICEINTERFACE_W with room for
-// its name, which that declaration gives one character.
-struct Broadcast {
-    DWORD size = sizeof(Broadcast);
-    DWORD deviceType;
-    DWORD reserved = 0;
-    GUID type;
-    wchar_t name[128] = L"\\\\?\\USB#VID_0403&PID_6001#12345#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-    Broadcast(const GUID &type, DWORD deviceType = DBT_DEVTYP_DEVICEINTERFACE)
-        : deviceType(deviceType), type(type) {}
-    LPARAM data() { return reinterpret_cast<LPARAM>(this); }
-};
-static_assert(offsetof(Broadcast, name) == offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name));
+using namespace notice_window;
 
 void spin(int ms) {
     QElapsedTimer t;
