@@ -17,7 +17,7 @@
 class Ftd2xxDll final : public D2xx {
 public:
     static constexpr const wchar_t *LibraryName = L"ftd2xx.dll";
-    // Every call the program makes, in the order the slots below hold them.
+    // Every call the program makes, in the order of its table of addresses (Calls).
     static constexpr std::array<const char *, 14> CallNames = {
         "FT_ListDevices",    "FT_Open",
         "FT_OpenEx",         "FT_SetDivisor",
