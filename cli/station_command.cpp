@@ -166,7 +166,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
             break;
         stuck = again ? stuck + 1 : 0;
         if (stuck == StuckPasses && !o_.virtualUnit)
-            Console::err(Diagnose(ProbeBridges()).sentence);
+            Console::err(DiagnoseBridges().sentence);
         feed.wait(again ? RetryMs : feed.idleMs());
     }
     link_.Close();

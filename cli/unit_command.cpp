@@ -20,11 +20,11 @@ QString numberText(int number) {
 }
 
 std::optional<QList<Device>> listDevices(D2xx &driver) {
-    DWORD count = 0;
+    FT_DWORD count = 0;
     if (driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
         return std::nullopt;
     QList<Device> devices;
-    for (DWORD i = 0; i < count; ++i) {
+    for (FT_DWORD i = 0; i < count; ++i) {
         Device device;
         device.index = static_cast<int>(i);
         const QByteArray description =

@@ -930,6 +930,89 @@ The serial ports of other FTDI bridges disappear until they are reconnected.</tr
     </message>
 </context>
 <context>
+    <name>DriverDoctor</name>
+    <message>
+        <source>Библиотека %1: не загружена: %2 (код %3)</source>
+        <translation>Library %1: not loaded: %2 (code %3)</translation>
+    </message>
+    <message>
+        <source>Библиотека %1: %2</source>
+        <translation>Library %1: %2</translation>
+    </message>
+    <message>
+        <source>Нет функций: %1</source>
+        <translation>Missing calls: %1</translation>
+    </message>
+    <message>
+        <source>Устройств FTDI в списке драйвера: %1</source>
+        <translation>FTDI devices listed by the driver: %1</translation>
+    </message>
+    <message>
+        <source>Устройство %1: описание и серийный номер не получены</source>
+        <translation>Device %1: no description or serial number received</translation>
+    </message>
+    <message>
+        <source>Устройство %1: %2, серийный номер %3; открытие: %4</source>
+        <translation>Device %1: %2, serial number %3; open: %4</translation>
+    </message>
+    <message>
+        <source>успешно</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Не найдена библиотека %1: установите драйвер FTDI D2XX (CDM) с сайта ftdichip.com и переподключите устройство.</source>
+        <translation>Library %1 not found: install the FTDI D2XX (CDM) driver from ftdichip.com and reconnect the unit.</translation>
+    </message>
+    <message>
+        <source>Программа работает с USB-переходником через библиотеку %1, которую устанавливает драйвер FTDI D2XX (пакет CDM). Библиотеку ищут только в папке программы и в системной папке Windows.
+
+Скачайте установщик драйвера CDM для Windows на %2, установите его и переподключите устройство.</source>
+        <translation>The program talks to the USB bridge through the library %1, which the FTDI D2XX driver (the CDM package) installs. The library is looked for only in the program&apos;s folder and in the Windows system folder.
+
+Download the CDM driver installer for Windows from %2, install it and reconnect the unit.</translation>
+    </message>
+    <message>
+        <source>В библиотеке %1 нет функции %2: установите драйвер FTDI D2XX (CDM) заново с сайта ftdichip.com.</source>
+        <translation>The library %1 lacks the call %2: reinstall the FTDI D2XX (CDM) driver from ftdichip.com.</translation>
+    </message>
+    <message>
+        <source>В библиотеке %1 нет функций %2: установите драйвер FTDI D2XX (CDM) заново с сайта ftdichip.com.</source>
+        <translation>The library %1 lacks the calls %2: reinstall the FTDI D2XX (CDM) driver from ftdichip.com.</translation>
+    </message>
+    <message>
+        <source>Эта библиотека %1 не от драйвера FTDI D2XX или от слишком старого. Скачайте установщик драйвера CDM для Windows на %2 и установите его; другую библиотеку с этим именем в папке программы удалите.</source>
+        <translation>This library %1 is not from the FTDI D2XX driver, or from one too old. Download the CDM driver installer for Windows from %2 and install it; remove any other library of this name from the program&apos;s folder.</translation>
+    </message>
+    <message>
+        <source>Драйвер FTDI не выдал список USB-устройств (%1): переподключите устройство.</source>
+        <translation>The FTDI driver gave no list of USB devices (%1): reconnect the unit.</translation>
+    </message>
+    <message>
+        <source>USB-переходник FTDI не найден: подключите устройство кабелем USB.</source>
+        <translation>No FTDI USB bridge found: connect the unit with a USB cable.</translation>
+    </message>
+    <message>
+        <source>Драйвер FTDI не выдал описание устройства %1: переподключите устройство.</source>
+        <translation>The FTDI driver gave no description of device %1: reconnect the unit.</translation>
+    </message>
+    <message>
+        <source>USB-переходник %1 занят другой программой: закройте её и повторите.</source>
+        <translation>USB bridge %1 is in use by another program: close it and try again.</translation>
+    </message>
+    <message>
+        <source>Драйвер FTDI не открыл USB-переходник %1 (%2): переподключите устройство.</source>
+        <translation>The FTDI driver did not open USB bridge %1 (%2): reconnect the unit.</translation>
+    </message>
+    <message>
+        <source>USB-переходник сейчас открывается: повторите операцию.</source>
+        <translation>The USB bridge is being opened: try again.</translation>
+    </message>
+    <message>
+        <source>код %1</source>
+        <translation>code %1</translation>
+    </message>
+</context>
+<context>
     <name>DumpLogCommand</name>
     <message>
         <source>Не удалось сохранить файл %1</source>

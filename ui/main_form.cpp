@@ -177,7 +177,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
     qApp->installEventFilter(hotKeys_.get());
     if (options.watchHotPlug) {
-        hotPlug_ = std::make_unique<HotPlugWatcher>(makeUdevHotPlugSource());
+        hotPlug_ = std::make_unique<HotPlugWatcher>(makeHotPlugSource([this] { return quintptr(winId()); }));
         connect(hotPlug_.get(), &HotPlugWatcher::devicesChanged, this, &TMainForm::deviceChanged);
     }
     connectHandlers();

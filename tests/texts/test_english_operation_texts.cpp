@@ -20,6 +20,9 @@
 #include "ui/profile_compare.h"
 #if !defined(_WIN32)
 #include "device/doctor.h"
+#if !defined(_WIN32)
+#include "device/doctor_linux.h"
+#endif
 #endif
 
 #include <QApplication>

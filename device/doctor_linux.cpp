@@ -1,4 +1,4 @@
-#include "device/doctor.h"
+#include "device/doctor_linux.h"
 
 #include "device/detection.h"
 
@@ -502,4 +502,8 @@ DoctorFacts ProbeBridges() {
     libusb_free_device_list(list, 1);
     libusb_exit(context);
     return facts;
+}
+
+Diagnosis DiagnoseBridges() {
+    return Diagnose(ProbeBridges());
 }
