@@ -41,15 +41,21 @@ public:
 private:
     // Waits for the lock file until the deadline (ms since the epoch); *held: a live writer holds it.
     std::optional<QString> lockFile(qint64 deadline, bool *held);
+    // The database file's own lock (the platform's byte lock), until the deadline.
     std::optional<QString> lockDatabaseFile(qint64 deadline);
     void closeDatabaseFiles();
+
+    static QString busyByteLock();
+    // "Ошибка сохранения файла <name>: <reason>".
+    static QString failure(const QString &path, const QString &reason);
 
     QString path_;
     Timing timing_;
     QLockFile lockFile_;
     bool lockFileHeld_ = false;
-    int fd_ = -1;
-    int nextFd_ = -1;           // the new file's, after lockReplacedDatabase()
+    // The database file opened for its lock (a descriptor; on Windows a handle), -1 when none.
+    qintptr file_ = -1;
+    qintptr nextFile_ = -1;     // the new file's, after lockReplacedDatabase()
     bool readerLocked_ = false; // the byte was passed over: a reader holds it
-    int unlockedError_ = 0;     // why the byte could not be locked, when it was not
+    QString unlockedReason_;    // why the byte could not be locked, when it was not
 };

@@ -1,7 +1,7 @@
 #include "settings/manifest.h"
 
-#include "settings/credential_vault.h"
 #include "record/fields.h"
+#include "settings/credential_vault.h"
 
 #include <QStringDecoder>
 
