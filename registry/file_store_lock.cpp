@@ -26,6 +26,20 @@ QString DatabaseLock::failure(const QString &path, const QString &reason) {
     return QStringLiteral("Ошибка сохранения файла %1: %2").arg(QFileInfo(path).fileName(), reason);
 }
 
+QString DatabaseLock::busyLockFile() const {
+    qint64 pid = 0;
+    QString host, app;
+    if (!lockFile_.getLockInfo(&pid, &host, &app))
+        return busy(QStringLiteral("неизвестно кто"), QStringLiteral("время неизвестно"));
+    const QString who = QStringLiteral("%1 (процесс %2, компьютер %3)")
+                            .arg(app.isEmpty() ? QStringLiteral("программа") : app)
+                            .arg(pid)
+                            .arg(host.isEmpty() ? QStringLiteral("неизвестен") : host);
+    const QDateTime since = QFileInfo(lockFile_.fileName()).lastModified();
+    return busy(who, since.isValid() ? QStringLiteral("с %1").arg(since.toString("dd.MM.yyyy HH:mm:ss"))
+                                     : QStringLiteral("время неизвестно"));
+}
+
 DatabaseLock::DatabaseLock(const QString &databasePath, Timing timing)
     : path_(databasePath), timing_(timing), lockFile_(databasePath + QStringLiteral(".lock")) {
     lockFile_.setStaleLockTime(timing_.staleMs);
@@ -44,43 +58,6 @@ void DatabaseLock::release() {
     closeDatabaseFiles();
 }
 
-std::optional<QString> DatabaseLock::acquire() {
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timing_.waitMs;
-    const auto finish = [this](std::optional<QString> refusal) {
-        // Without a lock file (a folder that takes no new file) the byte is all there is.
-        if (!refusal && !lockFileHeld_ && file_ < 0)
-            refusal = readerLocked_ ? busyByteLock() : failure(path_, unlockedReason_);
-        if (refusal)
-            release();
-        return refusal;
-    };
-    for (;;) {
-        // The byte first: writers of this program wait on it, each woken as the one before lets
-        // go. The lock file beside it is then free, or still held for an instant by the writer
-        // before (this one took the byte of the file that writer had just put in place).
-        if (auto refusal = lockDatabaseFile(deadline))
-            return finish(refusal);
-        constexpr qint64 kInstantMs = 200;
-        bool held = false;
-        auto refusal = lockFile(std::min(deadline, QDateTime::currentMSecsSinceEpoch() + kInstantMs), &held);
-        if (!refusal || !held || QDateTime::currentMSecsSinceEpoch() >= deadline)
-            return finish(refusal);
-        // Held longer: by a writer that takes the lock file before the byte (an older copy of the
-        // program, a computer whose share has no byte locks, a writer that found no database
-        // yet), which may be waiting for this byte. It is waited for without the byte.
-        closeDatabaseFiles();
-        if (auto refusal = lockFile(deadline, &held))
-            return finish(refusal);
-        // The byte is taken if it is free; a writer that holds it waits for this lock file, which
-        // goes to it, and this writer waits on the byte behind it.
-        if (!lockDatabaseFile(0))
-            return finish(std::nullopt);
-        closeDatabaseFiles();
-        lockFile_.unlock();
-        lockFileHeld_ = false;
-    }
-}
-
 std::optional<QString> DatabaseLock::lockFile(qint64 deadline, bool *held) {
     *held = false;
     // Asked for often at first (the writer before lets go within milliseconds), then less often;
@@ -96,20 +73,9 @@ std::optional<QString> DatabaseLock::lockFile(qint64 deadline, bool *held) {
         QThread::msleep(std::min<unsigned long>(pauseMs, static_cast<unsigned long>(left)));
     }
     switch (lockFile_.error()) {
-    case QLockFile::LockFailedError: {
+    case QLockFile::LockFailedError:
         *held = true;
-        qint64 pid = 0;
-        QString host, app;
-        if (!lockFile_.getLockInfo(&pid, &host, &app))
-            return busy(QStringLiteral("неизвестно кто"), QStringLiteral("время неизвестно"));
-        const QString who = QStringLiteral("%1 (процесс %2, компьютер %3)")
-                                .arg(app.isEmpty() ? QStringLiteral("программа") : app)
-                                .arg(pid)
-                                .arg(host.isEmpty() ? QStringLiteral("неизвестен") : host);
-        const QDateTime since = QFileInfo(lockFile_.fileName()).lastModified();
-        return busy(who, since.isValid() ? QStringLiteral("с %1").arg(since.toString("dd.MM.yyyy HH:mm:ss"))
-                                         : QStringLiteral("время неизвестно"));
-    }
+        return busyLockFile();
     case QLockFile::PermissionError:
         // A folder where no file can be made: the database file's own lock is all there is.
         return std::nullopt;

@@ -46,6 +46,8 @@ private:
     void closeDatabaseFiles();
 
     static QString busyByteLock();
+    // "База устройств занята: <кто>, <с какого времени>", as the lock file names its holder.
+    QString busyLockFile() const;
     // "Ошибка сохранения файла <name>: <reason>".
     static QString failure(const QString &path, const QString &reason);
 

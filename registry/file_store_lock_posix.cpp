@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -132,6 +134,43 @@ void DatabaseLock::closeDatabaseFiles() {
             ::close(static_cast<int>(*fd));
             *fd = -1;
         }
+}
+
+std::optional<QString> DatabaseLock::acquire() {
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timing_.waitMs;
+    const auto finish = [this](std::optional<QString> refusal) {
+        // Without a lock file (a folder that takes no new file) the byte is all there is.
+        if (!refusal && !lockFileHeld_ && file_ < 0)
+            refusal = readerLocked_ ? busyByteLock() : failure(path_, unlockedReason_);
+        if (refusal)
+            release();
+        return refusal;
+    };
+    for (;;) {
+        // The byte first: writers of this program wait on it, each woken as the one before lets
+        // go. The lock file beside it is then free, or still held for an instant by the writer
+        // before (this one took the byte of the file that writer had just put in place).
+        if (auto refusal = lockDatabaseFile(deadline))
+            return finish(refusal);
+        constexpr qint64 kInstantMs = 200;
+        bool held = false;
+        auto refusal = lockFile(std::min(deadline, QDateTime::currentMSecsSinceEpoch() + kInstantMs), &held);
+        if (!refusal || !held || QDateTime::currentMSecsSinceEpoch() >= deadline)
+            return finish(refusal);
+        // Held longer: by a writer that takes the lock file before the byte (an older copy of the
+        // program, a computer whose share has no byte locks, a writer that found no database
+        // yet), which may be waiting for this byte. It is waited for without the byte.
+        closeDatabaseFiles();
+        if (auto refusal = lockFile(deadline, &held))
+            return finish(refusal);
+        // The byte is taken if it is free; a writer that holds it waits for this lock file, which
+        // goes to it, and this writer waits on the byte behind it.
+        if (!lockDatabaseFile(0))
+            return finish(std::nullopt);
+        closeDatabaseFiles();
+        lockFile_.unlock();
+        lockFileHeld_ = false;
+    }
 }
 
 std::optional<QString> DatabaseLock::lockDatabaseFile(qint64 deadline) {

@@ -3,13 +3,24 @@
 #include "io/system_reason.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QThread>
 
 #include <windows.h>
 
+#include <cerrno>
+
 // The database file's own lock on Windows: the same byte, locked with LockFileEx. A lock belongs to
 // the handle that took it (closing another handle of the file, as reading the database inside the
 // lock does, keeps it) and goes when the handle is closed or the program ends.
+//
+// Windows puts no new file in the place of one that any program holds open, so a writer that will
+// put one there (it holds the lock file) never holds the database open over its save: it takes the
+// lock file first, then the byte only for as long as it takes to see that no writer is saving in
+// place, and lets go of the file before its own save. Writers waiting for it wait on the lock file,
+// without the database open. Only a writer that can make no lock file (a folder that takes no new
+// file, where the save is written in place and no file is put anywhere) holds the byte over its
+// save; it keeps to a lock file another writer holds, and waits for the byte of one saving in place.
 
 namespace {
 
@@ -21,10 +32,26 @@ HANDLE handleOf(qintptr file) {
     return reinterpret_cast<HANDLE>(file);
 }
 
-// Opened for writing, as only writers may lock it, and shared in every way: readers keep reading,
-// and a save may put a new file in its place while this one is held.
+// Whether this user may write the database, as only a writer takes its lock: 0 or the system's
+// error. A program that has it open for writing and shares it for reading only (a writer saving in
+// place) is one to wait for, not a refusal.
+DWORD writableDatabase(const QString &path) {
+    const HANDLE file =
+        CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION ? 0 : error;
+    }
+    CloseHandle(file);
+    return 0;
+}
+
+// The lock's own handle reads only, and shares everything: a save in place that lets others read
+// only still opens the file.
 HANDLE openDatabase(const QString &path) {
-    return CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
+    return CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -95,6 +122,45 @@ bool sameFile(HANDLE locked, const QString &path) {
 
 } // namespace
 
+std::optional<QString> DatabaseLock::acquire() {
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timing_.waitMs;
+    const auto refuse = [this](QString refusal) {
+        release();
+        return std::optional<QString>(std::move(refusal));
+    };
+    // A lock file that another writer made where this one can make none: held while it is fresh.
+    const auto heldElsewhere = [this] {
+        const QFileInfo other(lockFile_.fileName());
+        return other.exists() && other.lastModified().msecsTo(QDateTime::currentDateTime()) < timing_.staleMs;
+    };
+    for (;;) {
+        bool held = false;
+        if (auto refusal = lockFile(deadline, &held))
+            return refuse(*refusal);
+        if (lockFileHeld_) {
+            // A writer saving in place finishes first; then the lock file alone guards the save.
+            if (auto refusal = lockDatabaseFile(deadline))
+                return refuse(*refusal);
+            closeDatabaseFiles();
+            return std::nullopt;
+        }
+        // No lock file can be made here: the byte guards the save in place.
+        if (!heldElsewhere()) {
+            if (auto refusal = lockDatabaseFile(deadline))
+                return refuse(*refusal);
+            if (file_ < 0)
+                return refuse(readerLocked_ ? busyByteLock() : failure(path_, unlockedReason_));
+            // A writer that took the lock file while this one took the byte goes first.
+            if (!heldElsewhere())
+                return std::nullopt;
+            closeDatabaseFiles();
+        }
+        if (QDateTime::currentMSecsSinceEpoch() >= deadline)
+            return refuse(busyLockFile());
+        QThread::msleep(5);
+    }
+}
+
 void DatabaseLock::closeDatabaseFiles() {
     for (qintptr *file : {&file_, &nextFile_})
         if (*file >= 0) {
@@ -107,9 +173,15 @@ std::optional<QString> DatabaseLock::lockDatabaseFile(qint64 deadline) {
     readerLocked_ = false;
     unlockedReason_ = SystemReason(0);
     for (;;) {
-        const HANDLE file = openDatabase(path_);
+        // A folder in the database's place is named as one, as the save would name it.
+        const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t *>(path_.utf16()));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return failure(path_, SystemReason(EISDIR));
+        DWORD error = writableDatabase(path_);
+        const HANDLE file = error == 0 ? openDatabase(path_) : INVALID_HANDLE_VALUE;
         if (file == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
+            if (error == 0)
+                error = GetLastError();
             // No file yet: the first save makes it, and the lock file alone guards that.
             if (error == ERROR_FILE_NOT_FOUND) {
                 // Without that lock there is no way to make the file safely.
@@ -119,7 +191,7 @@ std::optional<QString> DatabaseLock::lockDatabaseFile(qint64 deadline) {
             return failure(path_, WindowsErrorReason(error));
         }
         const qint64 left = deadline - QDateTime::currentMSecsSinceEpoch();
-        DWORD error = heldForReading(file) ? ERROR_LOCK_VIOLATION : waitLockByte(file, left);
+        error = heldForReading(file) ? ERROR_LOCK_VIOLATION : waitLockByte(file, left);
         if (error == ERROR_LOCK_VIOLATION && heldForReading(file)) {
             // A reader's lock: the lock file, which only writers can make, guards the save.
             CloseHandle(file);

@@ -34,15 +34,24 @@ TEST(CredentialSealers, WhatCannotBeOpenedIsRefusedWithItsReason) {
     const QString sealed = *vault.protect("secret01");
     const QString payload = sealed.mid(CredentialVault::kMarker.size());
 
-    // Every byte of the sealed value changed in turn: none opens to anything.
+    // Every byte of the sealed value changed in turn: none opens to anything but the secret that
+    // was sealed. The system's sealed form holds bytes its check does not cover (Windows' header
+    // names the provider; Wine checks less than Windows does), so a change there may still open to
+    // the same secret; a change of the sealed text itself never opens.
     const QByteArray blob = QByteArray::fromBase64(payload.toLatin1());
+    int refused = 0;
     for (qsizetype at = 0; at < blob.size(); ++at) {
         QByteArray damaged = blob;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
-        EXPECT_EQ(vault.unprotect(CredentialVault::kMarker + QString::fromLatin1(damaged.toBase64())),
-                  std::nullopt)
-            << "byte " << at;
+        const auto opened =
+            vault.unprotect(CredentialVault::kMarker + QString::fromLatin1(damaged.toBase64()));
+        if (!opened)
+            ++refused;
+        EXPECT_TRUE(!opened || *opened == "secret01") << "byte " << at;
+        if (at >= blob.size() - 16)
+            EXPECT_EQ(opened, std::nullopt) << "byte " << at;
     }
+    EXPECT_GT(refused, 16);
     // Every cut of it, down to nothing.
     for (qsizetype size = 0; size < blob.size(); ++size)
         EXPECT_EQ(vault.unprotect(CredentialVault::kMarker + QString::fromLatin1(blob.left(size).toBase64())),

@@ -3,6 +3,7 @@
 #include "registry/file_store_lock.h"
 #include "tests/support/file_bytes.h"
 
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -91,9 +92,12 @@ TEST(DatabaseLockWindows, AByteHeldByAnotherProgramIsWaitedFor) {
     EXPECT_EQ(waiter.acquire(), std::nullopt);
     EXPECT_TRUE(released);
     holder.join();
-    // The waiter's lock keeps the next one out in its turn.
-    HeldRange next(fleet, GENERIC_READ | GENERIC_WRITE, true, kByte, 1);
-    EXPECT_FALSE(next.locked);
+    // The waiter holds the lock file over its save, not the database: Windows would put no new
+    // file in the place of one held open.
+    QLockFile next(fleet + ".lock");
+    EXPECT_FALSE(next.tryLock(0));
+    HeldRange free(fleet, GENERIC_READ | GENERIC_WRITE, true, kByte, 1);
+    EXPECT_TRUE(free.locked);
 }
 
 } // namespace
