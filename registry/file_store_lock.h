@@ -16,6 +16,10 @@
 // wait on the file's lock, not by asking again and again: the one that waits longest is not
 // the one that comes last, and each wakes the moment the lock is let go. A read lock on the
 // database's byte (anyone who may read the file can take one) keeps no writer out.
+//
+// On Windows the byte is locked with LockFileEx and asked for every few milliseconds, and the
+// lock file comes first: Windows puts no new file in the place of one held open, so a writer
+// holds the database open only to see that none is saving in place, and not over its own save.
 class DatabaseLock {
 public:
     struct Timing {

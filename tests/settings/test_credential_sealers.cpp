@@ -6,6 +6,8 @@
 
 // What both platforms' sealers must agree on: a value goes round whole, and whatever this
 // program cannot open (damaged, empty, the other platform's) is refused, never taken as plain.
+// Under Wine the Windows sealing is bound to no account, so that another account is kept out is
+// not shown there; these cases are what can be.
 namespace {
 
 TEST(CredentialSealers, ValuesGoRoundWhole) {
