@@ -18,10 +18,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+// A regular file, not a link or a junction that leads elsewhere; whose it is the folder's access
+// rules decide on Windows: a file this account may not delete stays.
+void removeOwnFile(const QString &path) {
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t *>(path.utf16()));
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
+        DeleteFileW(reinterpret_cast<const wchar_t *>(path.utf16()));
+}
+#else
+void removeOwnFile(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(file.constData());
+}
+#endif
 
 // The temporary files of a save that was killed before it put them in place (they hold every
 // unit's password): those beside the database and its companion with the name this program gives
@@ -39,10 +62,7 @@ void removeLeftovers(const QString &path) {
             if (!std::all_of(rest.begin(), rest.end(),
                              [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }))
                 continue;
-            const QByteArray file = QFile::encodeName(folder.filePath(name));
-            struct stat st {};
-            if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-                ::unlink(file.constData());
+            removeOwnFile(folder.filePath(name));
         }
     }
 }

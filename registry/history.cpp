@@ -11,17 +11,31 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+// The account the program runs under, not what the environment claims.
+#ifdef _WIN32
 QString osUser() {
-    // The account the program runs under, not what the environment claims.
+    wchar_t name[257]; // UNLEN + 1
+    DWORD size = sizeof name / sizeof name[0];
+    if (GetUserNameW(name, &size) && size > 1)
+        return QString::fromWCharArray(name, static_cast<qsizetype>(size - 1));
+    return QStringLiteral("?");
+}
+#else
+QString osUser() {
     if (const passwd *entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
     return QString::number(::geteuid());
 }
+#endif
 
 QString programVersion() {
     return QStringLiteral("%1.%2.%3")

@@ -555,6 +555,18 @@ cannot be reached.
         <source>значения зашифрованы другим ключом (другого пользователя или компьютера)</source>
         <translation>the values are encrypted with another key (of another user or computer)</translation>
     </message>
+    <message>
+        <source>значение зашифровано в Windows, здесь его не открыть; введите его заново</source>
+        <translation>the value was sealed on Windows and cannot be opened here; enter it again</translation>
+    </message>
+    <message>
+        <source>значение зашифровано в Linux, здесь его не открыть; введите его заново</source>
+        <translation>the value was sealed on Linux and cannot be opened here; enter it again</translation>
+    </message>
+    <message>
+        <source>Windows не зашифровал значение: %1</source>
+        <translation>Windows did not seal the value: %1</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseFileStore</name>
@@ -1461,6 +1473,10 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
         <source>не удалось загрузить библиотеку PostgreSQL %1: %2</source>
         <translation>could not load the PostgreSQL library %1: %2</translation>
     </message>
+    <message>
+        <source>не удалось загрузить библиотеку PostgreSQL %1: %2. Она ставится вместе с программой в её папку: установите Lumivane заново</source>
+        <translation>could not load the PostgreSQL library %1: %2. It is installed with the program in its folder: reinstall Lumivane</translation>
+    </message>
 </context>
 <context>
     <name>ListCommand</name>
@@ -2042,6 +2058,10 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
     <message>
         <source>нет соединения</source>
         <translation>no connection</translation>
+    </message>
+    <message>
+        <source>Пароль базы записан в адресе %1: пока программа работает, его видят все пользователи этого компьютера, и он остаётся в истории команд. Храните пароль в %APPDATA%\postgresql\pgpass.conf или в файле служб %APPDATA%\postgresql\.pg_service.conf, а в адресе оставьте пользователя, сервер и базу.</source>
+        <translation>The database password is written in the address %1: while the program runs every user of this computer can see it, and it stays in the command history. Keep the password in %APPDATA%\postgresql\pgpass.conf or in the service file %APPDATA%\postgresql\.pg_service.conf, and leave the user, server and database in the address.</translation>
     </message>
 </context>
 <context>
