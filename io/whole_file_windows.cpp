@@ -448,8 +448,24 @@ struct StagedFile::State {
     // Puts the written temporary file in the file's place. Nothing, or the reason.
     std::optional<QString> putInPlace() {
         temporary.reset();
+        // A reader of the old file (another program with the database open, a virus scanner, the
+        // search indexer) makes the replace fail for as long as it holds its handle, mostly a few
+        // milliseconds: try again for about a second before the save is given up.
+        std::optional<QString> refusal;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            DWORD error = ERROR_SUCCESS;
+            refusal = replaceOnce(error);
+            const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                              (error == ERROR_ACCESS_DENIED && !refusalAtRename);
+            if (!refusal || !held)
+                break;
+            Sleep(5);
+        }
+        return refusal;
+    }
+
+    std::optional<QString> replaceOnce(DWORD &error) {
         BOOL done = FALSE;
-        DWORD error = ERROR_SUCCESS;
         if (keepOld) {
             done = ReplaceFileW(path.c_str(), temporaryName.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                 nullptr, nullptr);
