@@ -24,8 +24,13 @@ PassphraseBox::PassphraseBox(const Prompts::PassphraseDialog &dialog, QWidget *p
     setObjectName(QStringLiteral("PassphraseBox"));
     setWindowTitle(dialog.title);
     auto *layout = new QVBoxLayout(this);
+    // Its size follows its contents (the wrapped text, the line that appears on a mismatch).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *text = new QLabel(dialog.text, this);
+    text->setObjectName(QStringLiteral("PassphraseText"));
     text->setWordWrap(true);
+    // A wrapped label gets its height from its width: given none, it is squeezed and cut off.
+    text->setMinimumWidth(360);
     layout->addWidget(text);
 
     auto *form = new QFormLayout;

@@ -180,6 +180,24 @@ TEST_F(ProfilePassphraseTest, TheDialogHidesWhatIsTypedAndWantsTwoEqualEntries) 
         EXPECT_EQ(box.findChild<QLabel *>("PassphraseMismatch")->isVisibleTo(&box), c.told);
         EXPECT_EQ(box.passphrase(), c.first);
     }
+    // The longest text the window puts there is shown whole, with the mismatch line too.
+    PassphraseBox shown(
+        {QStringLiteral("Пароль для профиля"),
+         QStringLiteral("Пароль сервера и ключ WiFi в профиле будут зашифрованы этим паролем: "
+                        "профиль откроется на любом компьютере тем, кто его знает. Пусто - "
+                        "зашифровать для этой учётной записи (профиль откроется только здесь)."),
+         true},
+        nullptr);
+    shown.show();
+    QTest::keyClicks(shown.findChild<QLineEdit *>("Passphrase"), "abc");
+    QTest::keyClicks(shown.findChild<QLineEdit *>("PassphraseAgain"), "abd");
+    QApplication::processEvents();
+    for (const char *name : {"PassphraseText", "PassphraseMismatch"}) {
+        auto *label = shown.findChild<QLabel *>(name);
+        ASSERT_TRUE(label->isVisible()) << name;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+        EXPECT_TRUE(QRect(QPoint(0, 0), shown.size()).contains(label->geometry())) << name;
+    }
     PassphraseBox single({QStringLiteral("Пароль для профиля"), QStringLiteral("?"), false}, nullptr);
     EXPECT_EQ(single.findChild<QLineEdit *>("PassphraseAgain"), nullptr);
     EXPECT_TRUE(single.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
