@@ -35,6 +35,12 @@ void checkExportDb(const Options &o, const QStringList &, const ParseFailure &fa
         fail(QCoreApplication::translate("CliCommands", "Команде export-db нужен файл: -o ФАЙЛ.qvx"));
 }
 
+void checkRead(const Options &o, const QStringList &, const ParseFailure &fail) {
+    if (o.plainSecrets && !o.passphraseFile.isEmpty())
+        fail(QCoreApplication::translate("CliCommands",
+                                         "Укажите либо --passphrase-file, либо --plain-secrets"));
+}
+
 void checkImportDb(const Options &o, const QStringList &, const ParseFailure &fail) {
     needDatabase(o, fail);
     if (o.positional.isEmpty())
@@ -56,49 +62,59 @@ const std::vector<Command> &commands() {
          nullptr,
          RunList},
         {"read",
-         {"-o", "--output", "--database"},
+         {"-o", "--output", "--database", "--passphrase-file", "--plain-secrets"},
          Arguments::None,
          QT_TRANSLATE_NOOP("CliCommands",
                            "  read [-o ФАЙЛ]       считать настройки устройства в файл настроек\n"),
          QT_TRANSLATE_NOOP(
              "CliCommands",
-             "Использование: lumivane-cli read [--unit N|--serial S] [-o ФАЙЛ]\n\n"
+             "Использование: lumivane-cli read [--unit N|--serial S] [-o ФАЙЛ]\n"
+             "                              [--passphrase-file ФАЙЛ|--plain-secrets]\n\n"
              "Считывает настройки устройства и пишет их файлом настроек программы (разделы и ключи\n"
              "файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся\n"
-             "так же, как их хранит окно программы.\n"),
+             "так же, как их хранит окно программы: зашифрованы для этой учётной записи.\n"
+             "--passphrase-file ФАЙЛ шифрует их паролем из первой строки файла: такой профиль\n"
+             "открывается на любом компьютере тем, кто знает пароль. С -o в терминале пароль\n"
+             "спрашивается (пусто - для этой учётной записи). --plain-secrets пишет их без\n"
+             "шифрования.\n"),
          Works::OnUnit,
          nullptr,
-         RunRead},
+         RunRead,
+         checkRead},
         {"write",
-         {"--database", "--no-verify", "--clamp"},
+         {"--database", "--no-verify", "--clamp", "--passphrase-file"},
          Arguments::Profile,
          QT_TRANSLATE_NOOP("CliCommands", "  write ПРОФИЛЬ|-      записать ключи профиля в устройство\n"),
          QT_TRANSLATE_NOOP(
              "CliCommands",
              "Использование: lumivane-cli write [--unit N|--serial S] ПРОФИЛЬ|- [--database БАЗА.qvx]\n"
-             "                               [--no-verify] [--clamp]\n\n"
+             "                               [--no-verify] [--clamp] [--passphrase-file ФАЙЛ]\n\n"
              "Профиль - файл настроек (\"-\" - стандартный ввод) с теми ключами, которые нужно\n"
              "изменить. Считывает устройство, применяет ключи профиля поверх его настроек (всё,\n"
              "чего нет в профиле, остаётся как в устройстве), записывает, считывает обратно и\n"
              "сравнивает с записанным. Неизвестный раздел или ключ, недопустимый символ или\n"
              "число вне диапазона - отказ (код 2) до записи; с --clamp число вне диапазона\n"
              "заменяется границей, и каждая замена печатается. С --database заносит устройство\n"
-             "в базу устройств (и её файл -srv.qvx).\n"),
+             "в базу устройств (и её файл -srv.qvx).\n"
+             "Профиль, зашифрованный паролем, открывается паролем из первой строки файла\n"
+             "--passphrase-file или введённым в терминале.\n"),
          Works::OnUnit,
          nullptr,
          RunWrite},
         {"diff",
-         {"--clamp"},
+         {"--clamp", "--passphrase-file"},
          Arguments::Profile,
          QT_TRANSLATE_NOOP("CliCommands", "  diff ПРОФИЛЬ|-       чем устройство отличается от профиля\n"),
          QT_TRANSLATE_NOOP(
              "CliCommands",
-             "Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]\n\n"
+             "Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]\n"
+             "                              [--passphrase-file ФАЙЛ]\n\n"
              "Считывает устройство и печатает настройки, которые запись профиля изменила бы, по\n"
              "одной в строке: поле (страница окна: подпись), значение в устройстве, значение в\n"
              "профиле, через табуляцию. Пароль и ключ WiFi - только \"изменится\", значения - с\n"
              "--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда\n"
-             "различий нет, 1 - когда есть.\n"),
+             "различий нет, 1 - когда есть. Профиль, зашифрованный паролем, открывается паролем\n"
+             "из первой строки файла --passphrase-file или введённым в терминале.\n"),
          Works::OnUnit,
          nullptr,
          RunDiff},
@@ -129,7 +145,7 @@ const std::vector<Command> &commands() {
          RunClearLog},
         {"station",
          {"--database", "--first-unit", "--report", "--count", "--manifest", "--unlisted", "--fail-unit",
-          "--unplug-unit", "--clamp", "--wrong-echo-unit"},
+          "--unplug-unit", "--clamp", "--wrong-echo-unit", "--passphrase-file"},
          Arguments::One,
          QT_TRANSLATE_NOOP("CliCommands",
                            "  station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv] [--count N]\n"
@@ -139,7 +155,7 @@ const std::vector<Command> &commands() {
              "CliCommands",
              "Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]\n"
              "                                 [--count N] [--manifest СПИСОК.csv [--unlisted=profile]]\n"
-             "                                 [--virtual [--first-unit N]]\n\n"
+             "                                 [--passphrase-file ФАЙЛ] [--virtual [--first-unit N]]\n\n"
              "Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает\n"
              "настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным\n"
              "чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна\n"
@@ -147,7 +163,9 @@ const std::vector<Command> &commands() {
              "всего: K\".\n"
              "Останавливается после N устройств или по Ctrl+C (текущее устройство, если его\n"
              "запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).\n"
-             "Код 1, если хоть одно устройство не записано.\n\n"
+             "Код 1, если хоть одно устройство не записано. Профиль, зашифрованный паролем,\n"
+             "открывается паролем из первой строки файла --passphrase-file или введённым в\n"
+             "терминале.\n\n"
              "--manifest: список партии, таблица CSV (UTF-8, разделитель \";\" или \",\"): первая строка -\n"
              "заголовок, первый столбец - номер устройства, остальные - ключи РАЗДЕЛ.Ключ (SERVER.Port,\n"
              "NET.IPAddress, NET.WiFiName...) со своими значениями устройства поверх профиля; пустая\n"

@@ -90,6 +90,10 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.noVerify = true;
         } else if (arg == "--clamp") {
             o.clamp = true;
+        } else if (arg == "--passphrase-file") {
+            o.passphraseFile = value();
+        } else if (arg == "--plain-secrets") {
+            o.plainSecrets = true;
         } else if (arg == "--report") {
             o.report = value();
         } else if (arg == "--manifest") {

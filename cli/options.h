@@ -33,6 +33,9 @@ struct Options {
     bool full = false;     // dump-log
     bool noVerify = false; // write
     bool clamp = false;    // write, station, diff: numbers outside their range become their limit
+    // read, write, diff, station: the profile's passphrase, the file's first line
+    QString passphraseFile;
+    bool plainSecrets = false; // read: the secrets written as they are, unsealed
 
     // station
     QString report;

@@ -1,4 +1,5 @@
 // lumivane-cli read: the unit's settings as a settings file.
+#include "cli/profile_passphrase.h"
 #include "cli/unit_bench.h"
 #include "cli/unit_command.h"
 #include "config/read_settings.h"
@@ -7,6 +8,7 @@
 #include "record/fields.h"
 #include "registry/history.h"
 #include "settings/credential_vault.h"
+#include "settings/passphrase_seal.h"
 #include "settings/program_settings.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,19 @@ public:
 };
 
 int ReadCommand::run() {
+    // Asked before the unit is read: a mistyped repeat ends the command before anything happens.
+    std::optional<QString> passphrase;
+    if (!o_.passphraseFile.isEmpty()) {
+        const PassphraseAnswer answer = PassphraseFromFile(o_.passphraseFile);
+        if (!answer.passphrase)
+            return fail(Exit::Usage, answer.error);
+        passphrase = answer.passphrase;
+    } else if (!o_.plainSecrets && !o_.output.isEmpty() && Console::stdinIsTerminal()) {
+        const PassphraseAnswer answer = AskNewPassphrase();
+        if (!answer.error.isEmpty())
+            return fail(Exit::Usage, answer.error);
+        passphrase = answer.passphrase;
+    }
     if (const int code = selectUnit())
         return code;
     record_.setUtcOffsetMinutes(currentUtcOffsetMinutes());
@@ -36,11 +51,28 @@ int ReadCommand::run() {
     if (outcome == ReadOutcome::Failed)
         return fail(Exit::Failed, status_.text(), true);
 
-    CredentialVault vault(UserConfigFolder());
-    const QByteArray bytes = SettingsFileBytes(record_, vault);
-    if (!vault.protect(QStringLiteral("probe")))
-        Console::err(QCoreApplication::translate(
-            "ReadCommand", "Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны"));
+    QByteArray bytes;
+    if (o_.plainSecrets) {
+        bytes =
+            SettingsFileBytes(record_, [](const QString &plain) { return std::optional<QString>(plain); });
+    } else if (passphrase) {
+        PassphraseSeal seal(*passphrase);
+        bool sealed = true;
+        bytes = SettingsFileBytes(record_, [&](const QString &plain) {
+            const auto value = seal.protect(plain);
+            sealed = sealed && value;
+            return value;
+        });
+        if (!sealed)
+            Console::err(QCoreApplication::translate(
+                "ReadCommand", "Ключ из пароля не получен: пароль и ключ WiFi в файл не записаны"));
+    } else {
+        CredentialVault vault(UserConfigFolder());
+        bytes = SettingsFileBytes(record_, vault);
+        if (!vault.protect(QStringLiteral("probe")))
+            Console::err(QCoreApplication::translate(
+                "ReadCommand", "Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны"));
+    }
     if (!o_.output.isEmpty()) {
         if (const auto failure = SaveWholeFile(o_.output, bytes))
             return fail(

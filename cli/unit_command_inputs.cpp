@@ -1,5 +1,6 @@
 // What the commands on a unit read before they touch it: a profile, a list of units, the files
 // named and the database; and the history rows they leave.
+#include "cli/profile_passphrase.h"
 #include "cli/unit_command.h"
 #include "config/secret_mask.h"
 #include "config/validation.h"
@@ -11,6 +12,7 @@
 #include "registry/device_register.h"
 #include "registry/store_uri.h"
 #include "settings/credential_vault.h"
+#include "settings/passphrase_seal.h"
 #include "settings/program_settings.h"
 
 #include <QCoreApplication>
@@ -36,8 +38,25 @@ int UnitCommand::loadProfile(const QString &path) {
         bytes = *read;
     }
 
+    // A passphrase only for a profile sealed with one: a script's profile sealed for its account
+    // is read as it always was, with nothing asked.
+    std::optional<PassphraseSeal> seal;
+    if (ProfileNeedsPassphrase(bytes)) {
+        PassphraseAnswer answer;
+        if (!o_.passphraseFile.isEmpty())
+            answer = PassphraseFromFile(o_.passphraseFile);
+        else if (path != QLatin1String("-") && Console::stdinIsTerminal())
+            answer = AskPassphraseFor(shown);
+        else
+            answer.error = QCoreApplication::translate(
+                               "UnitCommand", "Профиль %1 зашифрован паролем: укажите --passphrase-file ФАЙЛ")
+                               .arg(shown);
+        if (!answer.passphrase)
+            return fail(Exit::Usage, answer.error);
+        seal.emplace(*answer.passphrase);
+    }
     CredentialVault vault(UserConfigFolder());
-    const ProfileRead read = ReadProfile(bytes, shown, vault, o_.clamp);
+    const ProfileRead read = ReadProfile(bytes, shown, vault, o_.clamp, seal ? &*seal : nullptr);
     QStringList secrets;
     for (const ProfileValue &value : read.profile.values())
         if (isCredential(value.field))

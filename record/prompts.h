@@ -21,9 +21,18 @@ public:
         bool confirmOverwrite = true;
     };
 
+    struct PassphraseDialog {
+        QString title;
+        QString text;         // what the passphrase is for
+        bool confirm = false; // a new passphrase: typed twice, the two the same; may be left empty
+    };
+
     virtual ~Prompts() = default;
     virtual Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) = 0;
     // The chosen path, or nothing when the engineer cancelled.
     virtual std::optional<QString> openFile(const FileDialog &dialog) = 0;
     virtual std::optional<QString> saveFile(const FileDialog &dialog) = 0;
+    // The passphrase typed (empty when the entries were left empty), or nothing when the engineer
+    // cancelled. Prompts that have no one to ask cancel.
+    virtual std::optional<QString> passphrase(const PassphraseDialog &) { return std::nullopt; }
 };

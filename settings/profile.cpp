@@ -9,6 +9,7 @@
 #include "record/key_filter.h"
 #include "settings/credential_vault.h"
 #include "settings/language.h"
+#include "settings/passphrase_seal.h"
 #include "settings/program_settings.h"
 
 #include <QCoreApplication>
@@ -437,8 +438,12 @@ QString trimmedBlanks(const QString &text) {
 
 } // namespace
 
-ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, CredentialVault &vault,
-                        bool clamp) {
+bool ProfileNeedsPassphrase(const QByteArray &bytes) {
+    return bytes.contains(PassphraseSeal::kMarker.toLatin1());
+}
+
+ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, CredentialVault &vault, bool clamp,
+                        PassphraseSeal *passphrase) {
     ProfileRead read;
     const auto refuseFile = [&](const QString &why) {
         read.refusals.append(fileName + QStringLiteral(": ") + why);
@@ -523,7 +528,17 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
         seen.insert(*field, line.number);
 
         QString plain = value;
-        if (isCredential(*field)) {
+        if (isCredential(*field) && PassphraseSeal::isSealed(value)) {
+            PassphraseSeal::Failure failure = PassphraseSeal::Failure::Damaged;
+            const auto opened = passphrase ? passphrase->unprotect(value, &failure) : std::nullopt;
+            if (!opened) {
+                refuseLine(line.number,
+                           named(*field) + QStringLiteral(": ") +
+                               (passphrase ? PassphraseTexts::of(failure) : PassphraseTexts::needed()));
+                continue;
+            }
+            plain = *opened;
+        } else if (isCredential(*field)) {
             const auto opened = vault.unprotect(value);
             if (!opened) {
                 refuseLine(line.number,

@@ -11,6 +11,7 @@
 
 class ConfigRecord;
 class CredentialVault;
+class PassphraseSeal;
 
 // A profile is a settings file taken as the engineer's statement of what a unit must hold: the
 // keys it holds, and nothing else. It is applied over what the unit holds, never over defaults, so
@@ -90,8 +91,13 @@ QString empty();       // "Файл профиля пуст"
 QString notSettings(); // "не является файлом настроек"
 } // namespace ProfileTexts
 
-// fileName names the source in every message ("-" for standard input is shown as such).
-ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, CredentialVault &vault, bool clamp);
+// fileName names the source in every message ("-" for standard input is shown as such). Secrets
+// sealed with a passphrase are opened by passphrase; without one they are refused.
+ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, CredentialVault &vault, bool clamp,
+                        PassphraseSeal *passphrase = nullptr);
+// Whether a profile's bytes hold a secret sealed with a passphrase, so that one must be asked for
+// before it is read.
+bool ProfileNeedsPassphrase(const QByteArray &bytes);
 // The file's bytes, read whole; a file far larger than any settings file is not read to its end.
 // Nothing and the reason when it cannot be read.
 std::optional<QByteArray> ReadProfileBytes(const QString &path, QString &failure);

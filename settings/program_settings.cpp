@@ -497,9 +497,11 @@ SettingsFileContent applySettings(const IniFile &ini, ConfigRecord &record, Cred
 
 // Every stored field of the record into the file, in the saving order; the database in use under
 // FILE when there is one to remember.
-// Credentials in keep are left as the file holds them while their field is empty.
-void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &vault,
-                   const std::optional<QString> &database, const QList<Field> &keep = {}) {
+// Credentials in keep are left as the file holds them while their field is empty. Secrets are
+// sealed by seal when there is one, else for this account by the vault.
+void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault *vault,
+                   const std::optional<QString> &database, const QList<Field> &keep = {},
+                   const SecretSealing *seal = nullptr) {
     // Never read back, always written empty.
     for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
         ini.set(QStringLiteral("APN"), QString::fromLatin1(key), QString());
@@ -524,12 +526,13 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &va
                 // A secret the file holds sealed already stays sealed as it is: the file changes
                 // only where a setting does (sealing again takes a new nonce).
                 if (const auto stored = ini.raw(info.iniSection, info.iniKey);
-                    !plain.isEmpty() && stored && stored->startsWith(CredentialVault::kMarker.toLatin1()) &&
-                    vault.unprotect(QString::fromLatin1(*stored)) == plain)
+                    vault && !plain.isEmpty() && stored &&
+                    stored->startsWith(CredentialVault::kMarker.toLatin1()) &&
+                    vault->unprotect(QString::fromLatin1(*stored)) == plain)
                     continue;
                 // A secret that cannot be sealed is never stored in plain text; what the file
                 // held stays.
-                const auto sealed = vault.protect(plain);
+                const auto sealed = seal ? (*seal)(plain) : vault->protect(plain);
                 if (!sealed)
                     continue;
                 value = *sealed;
@@ -561,7 +564,14 @@ SettingsFileContent ReadSettingsFile(const QByteArray &bytes, ConfigRecord &reco
 
 QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault) {
     IniFile ini;
-    storeSettings(ini, record, vault, std::nullopt);
+    storeSettings(ini, record, &vault, std::nullopt);
+    const std::string bytes = ini.save();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray SettingsFileBytes(const ConfigRecord &record, const SecretSealing &seal) {
+    IniFile ini;
+    storeSettings(ini, record, nullptr, std::nullopt, {}, &seal);
     const std::string bytes = ini.save();
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -585,7 +595,7 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
         ReadRegularFile(iniFileName_, LinkRule::ThroughOwnLink).bytes.value_or(QByteArray());
     IniFile ini;
     ini.loadData(stored);
-    storeSettings(ini, record, vault_, database.rememberedDatabase(), unopened_);
+    storeSettings(ini, record, &vault_, database.rememberedDatabase(), unopened_);
     if (language_)
         ini.set(kMisc, kLanguage, *language_);
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ QString SettingsFileLanguage(const QString &iniFileName);
 // The record as a settings file of the window's own format, credentials sealed as the window
 // seals them. Without section FILE: the file says what a unit holds, not which database is in use.
 QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault);
+// How a secret goes into a settings file's line: sealed (for this account, under a passphrase) or,
+// when the engineer asked for it, as it is. Nothing: the secret is left out of the file.
+using SecretSealing = std::function<std::optional<QString>(const QString &plain)>;
+// The same with the secrets sealed as the caller says.
+QByteArray SettingsFileBytes(const ConfigRecord &record, const SecretSealing &seal);
 
 // The program settings file: every stored field of the record and the database in use, read
 // once when the window is first shown and written once when it is destroyed.

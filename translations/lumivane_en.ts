@@ -51,71 +51,15 @@ is recognised as a unit, its number and MAC address.
 </translation>
     </message>
     <message>
-        <source>Использование: lumivane-cli read [--unit N|--serial S] [-o ФАЙЛ]
-
-Считывает настройки устройства и пишет их файлом настроек программы (разделы и ключи
-файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся
-так же, как их хранит окно программы.
-</source>
-        <translation>Usage: lumivane-cli read [--unit N|--serial S] [-o FILE]
-
-Reads the unit&apos;s settings and writes them as the program&apos;s settings file (the sections
-and keys of lumivane.ini); without -o to standard output. The password and the key are
-stored in the file the same way the program&apos;s window stores them.
-</translation>
-    </message>
-    <message>
         <source>  write ПРОФИЛЬ|-      записать ключи профиля в устройство
 </source>
         <translation>  write PROFILE|-      write the profile&apos;s keys to the unit
 </translation>
     </message>
     <message>
-        <source>Использование: lumivane-cli write [--unit N|--serial S] ПРОФИЛЬ|- [--database БАЗА.qvx]
-                               [--no-verify] [--clamp]
-
-Профиль - файл настроек (&quot;-&quot; - стандартный ввод) с теми ключами, которые нужно
-изменить. Считывает устройство, применяет ключи профиля поверх его настроек (всё,
-чего нет в профиле, остаётся как в устройстве), записывает, считывает обратно и
-сравнивает с записанным. Неизвестный раздел или ключ, недопустимый символ или
-число вне диапазона - отказ (код 2) до записи; с --clamp число вне диапазона
-заменяется границей, и каждая замена печатается. С --database заносит устройство
-в базу устройств (и её файл -srv.qvx).
-</source>
-        <translation>Usage: lumivane-cli write [--unit N|--serial S] PROFILE|- [--database DATABASE.qvx]
-                               [--no-verify] [--clamp]
-
-A profile is a settings file (&quot;-&quot; for standard input) holding the keys to change.
-Reads the unit, applies the profile&apos;s keys over its settings (whatever the profile
-does not hold stays as in the unit), writes, reads back and compares with what was
-written. An unknown section or key, a character not allowed or a number out of range
-is refused (code 2) before the write; with --clamp a number out of range becomes its
-limit, and every such change is printed. With --database the unit is entered in the
-device database (and its -srv.qvx file).
-</translation>
-    </message>
-    <message>
         <source>  diff ПРОФИЛЬ|-       чем устройство отличается от профиля
 </source>
         <translation>  diff PROFILE|-       how the unit differs from the profile
-</translation>
-    </message>
-    <message>
-        <source>Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]
-
-Считывает устройство и печатает настройки, которые запись профиля изменила бы, по
-одной в строке: поле (страница окна: подпись), значение в устройстве, значение в
-профиле, через табуляцию. Пароль и ключ WiFi - только &quot;изменится&quot;, значения - с
---show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда
-различий нет, 1 - когда есть.
-</source>
-        <translation>Usage: lumivane-cli diff [--unit N|--serial S] PROFILE|- [--clamp] [--json]
-
-Reads the unit and prints the settings a write of the profile would change, one per
-line: field (window page: caption), value in the unit, value in the profile, separated
-by tabs. The password and the WiFi key show only &quot;(changes)&quot;, their values with
---show-secrets. --json: an array of objects key, caption, unit, profile. Code 0 when
-nothing differs, 1 when something does.
 </translation>
     </message>
     <message>
@@ -162,73 +106,6 @@ only).
         <translation>  station PROFILE --database DATABASE [--report REPORT.csv] [--count N]
           [--manifest LIST.csv [--unlisted=profile]]
                        write every unit plugged in
-</translation>
-    </message>
-    <message>
-        <source>Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]
-                                 [--count N] [--manifest СПИСОК.csv [--unlisted=profile]]
-                                 [--virtual [--first-unit N]]
-
-Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает
-настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным
-чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна
-строка: номер, MAC-адрес, прошивка, результат; в конце - &quot;Записано: N, ошибок: M,
-всего: K&quot;.
-Останавливается после N устройств или по Ctrl+C (текущее устройство, если его
-запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).
-Код 1, если хоть одно устройство не записано.
-
---manifest: список партии, таблица CSV (UTF-8, разделитель &quot;;&quot; или &quot;,&quot;): первая строка -
-заголовок, первый столбец - номер устройства, остальные - ключи РАЗДЕЛ.Ключ (SERVER.Port,
-NET.IPAddress, NET.WiFiName...) со своими значениями устройства поверх профиля; пустая
-ячейка - значение профиля. Всё проверяется до первого устройства (ошибка - код 2, с
-номером строки и столбца). Устройство не из списка не записывается (&quot;нет в списке
-партии&quot;, ему ничего не отправляется), с --unlisted=profile - получает один профиль.
-Без --count станция останавливается, когда записаны все устройства списка; не
-подключённые к концу - в отчёте &quot;не подключено&quot; (код 1).
-
-БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.
-Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при
-следующем соединении; строка устройства говорит об этом, код 1.
-
-С --virtual подключает виртуальные устройства одно за другим (номера 90042,
-90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K
-(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во
-время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;
-прошивки до 1.02).
-</source>
-        <translation>Usage: lumivane-cli station PROFILE --database DATABASE [--report REPORT.csv]
-                                 [--count N] [--manifest LIST.csv [--unlisted=profile]]
-                                 [--virtual [--first-unit N]]
-
-Writing station: waits for units to be plugged in and writes each new one, one at a
-time, with the settings of the file PROFILE (with its own number and MAC address),
-checks it by reading back and enters it in the device database (and its -srv.qvx
-file). One line per unit: number, MAC address, firmware, result; at the end the
-summary of units written, errors and the total.
-Stops after N units or on Ctrl+C (the current unit, if its write has begun, is
-written to the end). --report writes the batch to CSV (UTF-8).
-Code 1 if any unit was not written.
-
---manifest: the batch list, a CSV table (UTF-8, separator &quot;;&quot; or &quot;,&quot;): the first row
-is the header, the first column the unit number, the others keys SECTION.Key
-(SERVER.Port, NET.IPAddress, NET.WiFiName...) with each unit&apos;s own values over the
-profile; an empty cell keeps the profile&apos;s value. Everything is checked before the
-first unit (an error is code 2, with its row and column). A unit not on the list is
-not written (it is reported as not on the batch list and nothing is sent to it); with
---unlisted=profile it gets the profile alone. Without --count the station stops when
-every unit on the list is written; those not plugged in by the end are reported as
-not connected (code 1).
-
-DATABASE is a .qvx file or a PostgreSQL database (postgresql://...), shared by
-several stations. If the server cannot be reached, the unit&apos;s record is kept in a
-queue and sent on the next connection; the unit&apos;s line says so, code 1.
-
-With --virtual, virtual units are plugged in one after another (numbers 90042,
-90043, ...; --first-unit N starts at N); to try the failures: --fail-unit K (the
-K-th unit does not answer), --unplug-unit K (the K-th unit is unplugged during its
-write), --wrong-echo-unit K (the K-th unit garbles its echo of the WiFi key;
-firmware before 1.02).
 </translation>
     </message>
     <message>
@@ -394,6 +271,155 @@ cannot be reached.
     <message>
         <source>Неизвестная команда %1</source>
         <translation>Unknown command %1</translation>
+    </message>
+    <message>
+        <source>Укажите либо --passphrase-file, либо --plain-secrets</source>
+        <translation>Give either --passphrase-file or --plain-secrets</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli read [--unit N|--serial S] [-o ФАЙЛ]
+                              [--passphrase-file ФАЙЛ|--plain-secrets]
+
+Считывает настройки устройства и пишет их файлом настроек программы (разделы и ключи
+файла lumivane.ini); без -o - в стандартный вывод. Пароль и ключ в файле хранятся
+так же, как их хранит окно программы: зашифрованы для этой учётной записи.
+--passphrase-file ФАЙЛ шифрует их паролем из первой строки файла: такой профиль
+открывается на любом компьютере тем, кто знает пароль. С -o в терминале пароль
+спрашивается (пусто - для этой учётной записи). --plain-secrets пишет их без
+шифрования.
+</source>
+        <translation>Usage: lumivane-cli read [--unit N|--serial S] [-o FILE]
+                              [--passphrase-file FILE|--plain-secrets]
+
+Reads the unit&apos;s settings and writes them as the program&apos;s settings file (the sections
+and keys of lumivane.ini); without -o to standard output. The password and the key are
+stored in the file the same way the program&apos;s window stores them: sealed for this
+account. --passphrase-file FILE seals them with the passphrase on the file&apos;s first
+line: such a profile opens on any PC for whoever knows the passphrase. With -o in a
+terminal the passphrase is asked for (empty: for this account). --plain-secrets
+writes them unsealed.
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli write [--unit N|--serial S] ПРОФИЛЬ|- [--database БАЗА.qvx]
+                               [--no-verify] [--clamp] [--passphrase-file ФАЙЛ]
+
+Профиль - файл настроек (&quot;-&quot; - стандартный ввод) с теми ключами, которые нужно
+изменить. Считывает устройство, применяет ключи профиля поверх его настроек (всё,
+чего нет в профиле, остаётся как в устройстве), записывает, считывает обратно и
+сравнивает с записанным. Неизвестный раздел или ключ, недопустимый символ или
+число вне диапазона - отказ (код 2) до записи; с --clamp число вне диапазона
+заменяется границей, и каждая замена печатается. С --database заносит устройство
+в базу устройств (и её файл -srv.qvx).
+Профиль, зашифрованный паролем, открывается паролем из первой строки файла
+--passphrase-file или введённым в терминале.
+</source>
+        <translation>Usage: lumivane-cli write [--unit N|--serial S] PROFILE|- [--database DATABASE.qvx]
+                               [--no-verify] [--clamp] [--passphrase-file FILE]
+
+A profile is a settings file (&quot;-&quot; for standard input) holding the keys to change.
+Reads the unit, applies the profile&apos;s keys over its settings (whatever the profile
+does not hold stays as in the unit), writes, reads back and compares with what was
+written. An unknown section or key, a character not allowed or a number out of range
+is refused (code 2) before the write; with --clamp a number out of range becomes its
+limit, and every such change is printed. With --database the unit is entered in the
+device database (and its -srv.qvx file).
+A profile sealed with a passphrase opens with the passphrase on the first line of
+--passphrase-file or typed in the terminal.
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]
+                              [--passphrase-file ФАЙЛ]
+
+Считывает устройство и печатает настройки, которые запись профиля изменила бы, по
+одной в строке: поле (страница окна: подпись), значение в устройстве, значение в
+профиле, через табуляцию. Пароль и ключ WiFi - только &quot;изменится&quot;, значения - с
+--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда
+различий нет, 1 - когда есть. Профиль, зашифрованный паролем, открывается паролем
+из первой строки файла --passphrase-file или введённым в терминале.
+</source>
+        <translation>Usage: lumivane-cli diff [--unit N|--serial S] PROFILE|- [--clamp] [--json]
+                              [--passphrase-file FILE]
+
+Reads the unit and prints the settings a write of the profile would change, one per
+line: field (window page: caption), value in the unit, value in the profile, separated
+by tabs. The password and the WiFi key show only &quot;(changes)&quot;, their values with
+--show-secrets. --json: an array of objects key, caption, unit, profile. Code 0 when
+nothing differs, 1 when something does.
+A profile sealed with a passphrase opens with the passphrase on the first line of
+--passphrase-file or typed in the terminal.
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]
+                                 [--count N] [--manifest СПИСОК.csv [--unlisted=profile]]
+                                 [--passphrase-file ФАЙЛ] [--virtual [--first-unit N]]
+
+Станция записи: ждёт подключения устройств и каждое новое, по одному, записывает
+настройками из файла ПРОФИЛЬ (со своим номером и MAC-адресом), проверяет обратным
+чтением и заносит в базу устройств (и её файл -srv.qvx). На каждое устройство - одна
+строка: номер, MAC-адрес, прошивка, результат; в конце - &quot;Записано: N, ошибок: M,
+всего: K&quot;.
+Останавливается после N устройств или по Ctrl+C (текущее устройство, если его
+запись уже началась, записывается до конца). --report пишет партию в CSV (UTF-8).
+Код 1, если хоть одно устройство не записано. Профиль, зашифрованный паролем,
+открывается паролем из первой строки файла --passphrase-file или введённым в
+терминале.
+
+--manifest: список партии, таблица CSV (UTF-8, разделитель &quot;;&quot; или &quot;,&quot;): первая строка -
+заголовок, первый столбец - номер устройства, остальные - ключи РАЗДЕЛ.Ключ (SERVER.Port,
+NET.IPAddress, NET.WiFiName...) со своими значениями устройства поверх профиля; пустая
+ячейка - значение профиля. Всё проверяется до первого устройства (ошибка - код 2, с
+номером строки и столбца). Устройство не из списка не записывается (&quot;нет в списке
+партии&quot;, ему ничего не отправляется), с --unlisted=profile - получает один профиль.
+Без --count станция останавливается, когда записаны все устройства списка; не
+подключённые к концу - в отчёте &quot;не подключено&quot; (код 1).
+
+БАЗА - файл .qvx или база PostgreSQL (postgresql://...), общая для нескольких станций.
+Если сервер недоступен, запись устройства сохраняется в очереди и отправляется при
+следующем соединении; строка устройства говорит об этом, код 1.
+
+С --virtual подключает виртуальные устройства одно за другим (номера 90042,
+90043, ...; --first-unit N - начиная с N); для проверки ошибок: --fail-unit K
+(K-е устройство не отвечает), --unplug-unit K (K-е устройство отключается во
+время записи), --wrong-echo-unit K (K-е устройство искажает ответ на ключ WiFi;
+прошивки до 1.02).
+</source>
+        <translation>Usage: lumivane-cli station PROFILE --database DATABASE [--report REPORT.csv]
+                                 [--count N] [--manifest LIST.csv [--unlisted=profile]]
+                                 [--passphrase-file FILE] [--virtual [--first-unit N]]
+
+Writing station: waits for units to be plugged in and writes each new one, one at a
+time, with the settings of the file PROFILE (with its own number and MAC address),
+checks it by reading back and enters it in the device database (and its -srv.qvx
+file). One line per unit: number, MAC address, firmware, result; at the end the
+summary of units written, errors and the total.
+Stops after N units or on Ctrl+C (the current unit, if its write has begun, is
+written to the end). --report writes the batch to CSV (UTF-8).
+Code 1 if any unit was not written. A profile sealed with a passphrase opens with the passphrase on the first line of
+--passphrase-file or typed in the terminal.
+
+--manifest: the batch list, a CSV table (UTF-8, separator &quot;;&quot; or &quot;,&quot;): the first row
+is the header, the first column the unit number, the others keys SECTION.Key
+(SERVER.Port, NET.IPAddress, NET.WiFiName...) with each unit&apos;s own values over the
+profile; an empty cell keeps the profile&apos;s value. Everything is checked before the
+first unit (an error is code 2, with its row and column). A unit not on the list is
+not written (it is reported as not on the batch list and nothing is sent to it); with
+--unlisted=profile it gets the profile alone. Without --count the station stops when
+every unit on the list is written; those not plugged in by the end are reported as
+not connected (code 1).
+
+DATABASE is a .qvx file or a PostgreSQL database (postgresql://...), shared by
+several stations. If the server cannot be reached, the unit&apos;s record is kept in a
+queue and sent on the next connection; the unit&apos;s line says so, code 1.
+
+With --virtual, virtual units are plugged in one after another (numbers 90042,
+90043, ...; --first-unit N starts at N); to try the failures: --fail-unit K (the
+K-th unit does not answer), --unplug-unit K (the K-th unit is unplugged during its
+write), --wrong-echo-unit K (the K-th unit garbles its echo of the WiFi key;
+firmware before 1.02).
+</translation>
     </message>
 </context>
 <context>
@@ -2027,6 +2053,40 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
     </message>
 </context>
 <context>
+    <name>PassphraseBox</name>
+    <message>
+        <source>Пароль:</source>
+        <translation>Passphrase:</translation>
+    </message>
+    <message>
+        <source>Ещё раз:</source>
+        <translation>Again:</translation>
+    </message>
+    <message>
+        <source>Пароли не совпадают</source>
+        <translation>The passphrases differ</translation>
+    </message>
+</context>
+<context>
+    <name>PassphraseTexts</name>
+    <message>
+        <source>неверный пароль профиля</source>
+        <translation>wrong profile passphrase</translation>
+    </message>
+    <message>
+        <source>значение, зашифрованное паролем, повреждено</source>
+        <translation>the value sealed with a passphrase is damaged</translation>
+    </message>
+    <message>
+        <source>ключ из пароля профиля не получен</source>
+        <translation>no key could be made from the profile passphrase</translation>
+    </message>
+    <message>
+        <source>профиль зашифрован паролем; пароль не задан</source>
+        <translation>the profile is sealed with a passphrase; none was given</translation>
+    </message>
+</context>
+<context>
     <name>PendingRegistry</name>
     <message>
         <source>%1: файл занят другой программой</source>
@@ -2261,6 +2321,26 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
         <source>Настройки устройства считаны для сравнения</source>
         <translation>Unit settings read for the comparison</translation>
     </message>
+    <message>
+        <source>Пароль для профиля</source>
+        <translation>Profile passphrase</translation>
+    </message>
+    <message>
+        <source>Пароль сервера и ключ WiFi в профиле будут зашифрованы этим паролем: профиль откроется на любом компьютере тем, кто его знает. Пусто - зашифровать для этой учётной записи (профиль откроется только здесь).</source>
+        <translation>The server password and the WiFi key in the profile are sealed with this passphrase: the profile opens on any PC for whoever knows it. Empty: seal for this account (the profile opens only here).</translation>
+    </message>
+    <message>
+        <source>Ключ из пароля не получен: пароль и ключ WiFi в профиль не записаны</source>
+        <translation>No key from the passphrase: the password and the WiFi key are not in the profile</translation>
+    </message>
+    <message>
+        <source>Профиль %1 зашифрован паролем. Введите пароль профиля:</source>
+        <translation>Profile %1 is sealed with a passphrase. Enter the profile passphrase:</translation>
+    </message>
+    <message>
+        <source>Профиль не загружен: пароль профиля не введён</source>
+        <translation>Profile not loaded: no profile passphrase entered</translation>
+    </message>
 </context>
 <context>
     <name>ProfileCompare</name>
@@ -2298,6 +2378,37 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
     </message>
 </context>
 <context>
+    <name>ProfilePassphrase</name>
+    <message>
+        <source>Не удалось открыть файл пароля %1</source>
+        <translation>Could not open the passphrase file %1</translation>
+    </message>
+    <message>
+        <source>Файл пароля %1: первая строка пуста</source>
+        <translation>Passphrase file %1: the first line is empty</translation>
+    </message>
+    <message>
+        <source>Пароль для профиля (пусто - зашифровать для этой учётной записи): </source>
+        <translation>Profile passphrase (empty: seal for this account): </translation>
+    </message>
+    <message>
+        <source>Повторите пароль: </source>
+        <translation>Repeat the passphrase: </translation>
+    </message>
+    <message>
+        <source>Пароли не совпадают</source>
+        <translation>The passphrases differ</translation>
+    </message>
+    <message>
+        <source>Пароль профиля %1: </source>
+        <translation>Passphrase of profile %1: </translation>
+    </message>
+    <message>
+        <source>Пароль профиля не введён</source>
+        <translation>No profile passphrase entered</translation>
+    </message>
+</context>
+<context>
     <name>ProfileTexts</name>
     <message>
         <source>Файл профиля пуст</source>
@@ -2332,6 +2443,10 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
     <message>
         <source>Не удалось сохранить файл %1</source>
         <translation>Could not save file %1</translation>
+    </message>
+    <message>
+        <source>Ключ из пароля не получен: пароль и ключ WiFi в файл не записаны</source>
+        <translation>No key from the passphrase: the password and the WiFi key are not in the file</translation>
     </message>
 </context>
 <context>
@@ -2940,6 +3055,10 @@ Batch list: </translation>
     <message>
         <source>История не записана: %1</source>
         <translation>History not written: %1</translation>
+    </message>
+    <message>
+        <source>Профиль %1 зашифрован паролем: укажите --passphrase-file ФАЙЛ</source>
+        <translation>Profile %1 is sealed with a passphrase: give --passphrase-file FILE</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "io/whole_file.h"
 #include "record/conversion_error.h"
 #include "settings/credential_vault.h"
+#include "settings/passphrase_seal.h"
 #include "settings/profile.h"
 #include "settings/program_settings.h"
 #include "ui/main_form.h"
@@ -66,17 +67,38 @@ void ProfileButtons::SaveProfileClick() {
     if (!path)
         return;
     lastProfile_ = *path;
-    CredentialVault vault(keyFolder_);
+    Prompts::PassphraseDialog question;
+    question.title = tr("Пароль для профиля");
+    question.text = tr("Пароль сервера и ключ WiFi в профиле будут зашифрованы этим паролем: профиль "
+                       "откроется на любом компьютере тем, кто его знает. Пусто - зашифровать для этой "
+                       "учётной записи (профиль откроется только здесь).");
+    question.confirm = true;
+    const auto passphrase = form_.prompts().passphrase(question);
+    if (!passphrase)
+        return;
     ConfigRecord values;
     form_.copyEngineersValues(values);
-    const QByteArray bytes = SettingsFileBytes(values, vault);
+    CredentialVault vault(keyFolder_);
+    std::optional<PassphraseSeal> seal;
+    if (!passphrase->isEmpty())
+        seal.emplace(*passphrase);
+    bool sealed = true;
+    const QByteArray bytes = seal ? SettingsFileBytes(values,
+                                                      [&](const QString &plain) {
+                                                          const auto value = seal->protect(plain);
+                                                          sealed = sealed && value;
+                                                          return value;
+                                                      })
+                                  : SettingsFileBytes(values, vault);
     if (const auto failure = SaveWholeFile(*path, bytes)) {
         status.show(tr("Не удалось сохранить профиль %1").arg(*failure), CommandInfo::Colour::Red);
         return;
     }
     status.show(tr("Профиль сохранён: %1").arg(FileNameOf(*path)), CommandInfo::Colour::Black);
     // A secret that could not be sealed is left out of the file, never written in clear.
-    if (!vault.protect(QStringLiteral("probe")))
+    if (seal && !sealed)
+        status.showNote(tr("Ключ из пароля не получен: пароль и ключ WiFi в профиль не записаны"));
+    else if (!seal && !vault.protect(QStringLiteral("probe")))
         status.showNote(tr("Ключ шифрования недоступен: пароль и ключ WiFi в профиль не записаны"));
 }
 
@@ -92,8 +114,21 @@ void ProfileButtons::LoadProfileClick() {
         status.show(tr("Не удалось открыть файл профиля %1").arg(failure), CommandInfo::Colour::Red);
         return;
     }
+    // Asked only for a profile sealed with a passphrase.
+    std::optional<PassphraseSeal> seal;
+    if (ProfileNeedsPassphrase(*bytes)) {
+        Prompts::PassphraseDialog question;
+        question.title = tr("Пароль для профиля");
+        question.text = tr("Профиль %1 зашифрован паролем. Введите пароль профиля:").arg(FileNameOf(*path));
+        const auto passphrase = form_.prompts().passphrase(question);
+        if (!passphrase || passphrase->isEmpty()) {
+            status.show(tr("Профиль не загружен: пароль профиля не введён"), CommandInfo::Colour::Red);
+            return;
+        }
+        seal.emplace(*passphrase);
+    }
     CredentialVault vault(keyFolder_);
-    const ProfileRead read = ReadProfile(*bytes, FileNameOf(*path), vault, false);
+    const ProfileRead read = ReadProfile(*bytes, FileNameOf(*path), vault, false, seal ? &*seal : nullptr);
     // Keys the program does not know are left out and listed; any other fault leaves the window as
     // it was, since half a profile would pass for the whole of it.
     const bool onlyUnknown = !read.refusals.isEmpty() && read.refusals.size() == read.unknownKeys.size();

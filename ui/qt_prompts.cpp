@@ -1,5 +1,7 @@
 #include "ui/qt_prompts.h"
 
+#include "ui/passphrase_dialog.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -59,4 +61,11 @@ std::optional<QString> QtPrompts::openFile(const FileDialog &dialog) {
 
 std::optional<QString> QtPrompts::saveFile(const FileDialog &dialog) {
     return runFileDialog(parent_, dialog, true);
+}
+
+std::optional<QString> QtPrompts::passphrase(const PassphraseDialog &dialog) {
+    PassphraseBox box(dialog, parent_);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.passphrase();
 }

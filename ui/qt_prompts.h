@@ -12,6 +12,7 @@ public:
     Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override;
     std::optional<QString> openFile(const FileDialog &dialog) override;
     std::optional<QString> saveFile(const FileDialog &dialog) override;
+    std::optional<QString> passphrase(const PassphraseDialog &dialog) override;
 
 private:
     QWidget *parent_;

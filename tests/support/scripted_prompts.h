@@ -8,8 +8,9 @@
 #include <vector>
 
 // Prompts that answer from a script and remember what was asked. A file dialog nobody scripted is
-// cancelled; a yes/no question gets `confirm`. onOpen / onSave run inside the dialog, while its
-// caller waits for the answer.
+// cancelled; a passphrase nobody scripted is left empty (a profile sealed for this account, as
+// before there was a question); a yes/no question gets `confirm`. onOpen / onSave run inside the dialog,
+// while its caller waits for the answer.
 class ScriptedPrompts : public Prompts {
 public:
     struct Shown {
@@ -22,6 +23,8 @@ public:
     Answer confirm = Answer::Yes;
     std::deque<std::optional<QString>> openAnswers, saveAnswers;
     std::vector<FileDialog> openDialogs, saveDialogs;
+    std::deque<std::optional<QString>> passphraseAnswers;
+    std::vector<PassphraseDialog> passphraseDialogs;
     std::function<void()> onOpen, onSave;
 
     Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
@@ -39,6 +42,12 @@ public:
         if (onSave)
             onSave();
         return next(saveAnswers);
+    }
+    std::optional<QString> passphrase(const PassphraseDialog &dialog) override {
+        passphraseDialogs.push_back(dialog);
+        if (passphraseAnswers.empty())
+            return QString();
+        return next(passphraseAnswers);
     }
 
 private:
