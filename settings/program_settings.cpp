@@ -497,12 +497,15 @@ SettingsFileContent applySettings(const IniFile &ini, ConfigRecord &record, Cred
 
 // Every stored field of the record into the file, in the saving order; the database in use under
 // FILE when there is one to remember.
-// Credentials in keep are left as the file holds them while their field is empty.
+// Credentials in keep are left as the file holds them while their field is empty. With only, just
+// those fields are stored: a profile that is to change nothing else.
 void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &vault,
-                   const std::optional<QString> &database, const QList<Field> &keep = {}) {
+                   const std::optional<QString> &database, const QList<Field> &keep = {},
+                   const QList<Field> *only = nullptr) {
     // Never read back, always written empty.
-    for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
-        ini.set(QStringLiteral("APN"), QString::fromLatin1(key), QString());
+    if (!only)
+        for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
+            ini.set(QStringLiteral("APN"), QString::fromLatin1(key), QString());
 
     for (const std::optional<Field> &entry : saveOrder()) {
         if (!entry) {
@@ -511,6 +514,8 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault &va
             continue;
         }
         const Field field = *entry;
+        if (only && !only->contains(field))
+            continue;
         const FieldInfo &info = fieldInfo(field);
         QString value;
         switch (info.kind) {
@@ -562,6 +567,13 @@ SettingsFileContent ReadSettingsFile(const QByteArray &bytes, ConfigRecord &reco
 QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault) {
     IniFile ini;
     storeSettings(ini, record, vault, std::nullopt);
+    const std::string bytes = ini.save();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray ProfileFileBytes(const ConfigRecord &record, const QList<Field> &fields, CredentialVault &vault) {
+    IniFile ini;
+    storeSettings(ini, record, vault, std::nullopt, {}, &fields);
     const std::string bytes = ini.save();
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }

@@ -52,6 +52,10 @@ QString SettingsFileLanguage(const QString &iniFileName);
 // The record as a settings file of the window's own format, credentials sealed as the window
 // seals them. Without section FILE: the file says what a unit holds, not which database is in use.
 QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault);
+// Only the given fields of the record, in the same format and sealing: a profile that changes
+// those settings and leaves every other one as the unit holds it. A secret that cannot be sealed is
+// left out, as above.
+QByteArray ProfileFileBytes(const ConfigRecord &record, const QList<Field> &fields, CredentialVault &vault);
 
 // The program settings file: every stored field of the record and the database in use, read
 // once when the window is first shown and written once when it is destroyed.
