@@ -101,24 +101,6 @@ device database (and its -srv.qvx file).
 </translation>
     </message>
     <message>
-        <source>Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]
-
-Считывает устройство и печатает настройки, которые запись профиля изменила бы, по
-одной в строке: поле (страница окна: подпись), значение в устройстве, значение в
-профиле, через табуляцию. Пароль и ключ WiFi - только &quot;изменится&quot;, значения - с
---show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда
-различий нет, 1 - когда есть.
-</source>
-        <translation>Usage: lumivane-cli diff [--unit N|--serial S] PROFILE|- [--clamp] [--json]
-
-Reads the unit and prints the settings a write of the profile would change, one per
-line: field (window page: caption), value in the unit, value in the profile, separated
-by tabs. The password and the WiFi key show only &quot;(changes)&quot;, their values with
---show-secrets. --json: an array of objects key, caption, unit, profile. Code 0 when
-nothing differs, 1 when something does.
-</translation>
-    </message>
-    <message>
         <source>  dump-log [-o ФАЙЛ]   скопировать отладочный журнал устройства
 </source>
         <translation>  dump-log [-o FILE]   copy the unit&apos;s debug log
@@ -395,6 +377,30 @@ cannot be reached.
         <source>Неизвестная команда %1</source>
         <translation>Unknown command %1</translation>
     </message>
+    <message>
+        <source>Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]
+                              [-o ФАЙЛ]
+
+Считывает устройство и печатает настройки, которые запись профиля изменила бы, по
+одной в строке: поле (страница окна: подпись), значение в устройстве, значение в
+профиле, через табуляцию. Пароль и ключ WiFi - только &quot;изменится&quot;, значения - с
+--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда
+различий нет, 1 - когда есть. С -o пишет профиль различий: только отличающиеся
+ключи, с теми значениями, которые записала бы запись (пароль и ключ зашифрованы,
+как в файле настроек); write этого профиля изменит в устройстве только их.
+</source>
+        <translation>Usage: lumivane-cli diff [--unit N|--serial S] PROFILE|- [--clamp] [--json]
+                              [-o FILE]
+
+Reads the unit and prints the settings a write of the profile would change, one per
+line: field (window page: caption), value in the unit, value in the profile, separated
+by tabs. The password and the WiFi key show only &quot;(changes)&quot;, their values with
+--show-secrets. --json: an array of objects key, caption, unit, profile. Code 0 when
+nothing differs, 1 when something does. With -o writes a profile of the differences:
+only the keys that differ, with the values the write would send (password and key
+sealed as in the settings file); a write of that profile changes only those in the unit.
+</translation>
+    </message>
 </context>
 <context>
     <name>CliMain</name>
@@ -464,6 +470,21 @@ cannot be reached.
     <message>
         <source>Лишний аргумент %1</source>
         <translation>Extra argument %1</translation>
+    </message>
+</context>
+<context>
+    <name>CompareApply</name>
+    <message>
+        <source>Записать отмеченные</source>
+        <translation>Write ticked</translation>
+    </message>
+    <message>
+        <source>Записать отмеченные (%1)</source>
+        <translation>Write ticked (%1)</translation>
+    </message>
+    <message>
+        <source>Выберите файл базы устройств для устройства %1</source>
+        <translation>Choose the device database file for unit %1</translation>
     </message>
 </context>
 <context>
@@ -784,6 +805,14 @@ cannot be reached.
     <message>
         <source>(изменится)</source>
         <translation>(changes)</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить профиль различий %1</source>
+        <translation>Could not save the profile of differences %1</translation>
+    </message>
+    <message>
+        <source>Ключ шифрования недоступен: пароль и ключ WiFi в профиль различий не записаны</source>
+        <translation>The encryption key is unavailable: the password and the WiFi key were not written to the profile of differences</translation>
     </message>
 </context>
 <context>
@@ -2474,6 +2503,25 @@ The serial ports of other FTDI bridges disappear until they are reconnected.</tr
     </message>
 </context>
 <context>
+    <name>SettingSearch</name>
+    <message>
+        <source>Найти настройку</source>
+        <translation>Find a setting</translation>
+    </message>
+    <message>
+        <source>Не найдено</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>найдено: %1</source>
+        <translation>found: %1</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+</context>
+<context>
     <name>StationCommand</name>
     <message>
         <source>
@@ -2837,6 +2885,14 @@ Batch list: </translation>
     <message>
         <source>История не записана: %1</source>
         <translation>History not written: %1</translation>
+    </message>
+    <message>
+        <source>профиль различий</source>
+        <translation>profile of differences</translation>
+    </message>
+    <message>
+        <source>Профиль различий</source>
+        <translation>Profile of differences</translation>
     </message>
 </context>
 <context>

@@ -45,8 +45,9 @@ SettingSearch::SettingSearch(TMainForm &form)
     row->setSpacing(4);
     row->addWidget(edit_, 1);
     row->addWidget(count_);
-    // Across the top of the window, over the first row of page tabs, as wide as the pages.
-    popup_->setGeometry(8, 2, 349, 30);
+    // Over the status line (8, 512, 345 x 46, down to the link): the view and page tabs the search switches
+    // stay in sight, and the status line has nothing to say while the engineer looks for a setting.
+    popup_->setGeometry(8, 512, 345, 46);
     popup_->hide();
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, &SettingSearch::search);

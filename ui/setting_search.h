@@ -16,9 +16,9 @@ class TMainForm;
 // Blanks around the text do not count; an empty text finds nothing.
 QList<Field> FindSettings(const QString &text);
 
-// Ctrl+F: a small search line over the top of the window. The window has a fixed size and every
-// place on it is taken, so the line comes up only while it is used and hides what is under it for
-// that time only, instead of pushing a control aside. Typing says how many settings match; Enter
+// Ctrl+F: a small search line over the status line. The window has a fixed size and every place on
+// it is taken (and other buttons keep arriving), so the line comes up only while it is used and
+// hides what is under it for that time only, instead of pushing a control aside. Typing says how many settings match; Enter
 // brings the next one into sight (its page, the extended view when only that view shows it) and
 // keeps the keyboard in the line for the next Enter; Escape closes it and leaves the keyboard in
 // the setting last found, ready to be typed over.

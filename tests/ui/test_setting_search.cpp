@@ -73,7 +73,7 @@ protected:
     bool simpleView() const { return w<TabRows>("PageControl2")->currentPage() == w("TabSheet10"); }
 };
 
-TEST_F(SettingSearchTest, CtrlFOpensTheLineOverTheTopAndEscapeLeavesTheKeysInTheSetting) {
+TEST_F(SettingSearchTest, CtrlFOpensTheLineOverTheStatusLineAndEscapeLeavesTheKeysInTheSetting) {
     start();
     form->activateWindow();
     EXPECT_FALSE(popup()->isVisible());
