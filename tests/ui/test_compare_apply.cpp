@@ -190,4 +190,27 @@ TEST_F(CompareApplyTest, AUnitThatCannotBeReadIsNotWritten) {
         EXPECT_EQ(form->record().text(change.field), change.windowValue);
 }
 
+// A ticked value that is no number stops the write before anything is sent, in the standard
+// error box; the window keeps every value it had, the unit's read included none of them.
+TEST_F(CompareApplyTest, ATickedValueThatIsNoNumberStopsTheWriteAndKeepsTheWindow) {
+    startOnUnit();
+    changeWindow();
+    form->record().setText(Field::Edit1, QStringLiteral("7a"));
+    compareWithUnit();
+    tick(Field::Edit1);
+    tick(Field::WiFiName);
+    prompts->messages.clear();
+    unit().clearLog();
+    writeTicked()->click();
+    settle();
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_TRUE(prompts->messages[0].text.startsWith("'7a' is not a valid integer value"))
+        << prompts->messages[0].text.toStdString();
+    EXPECT_EQ(held(Field::WiFiName), SampleUnit::NetworkName);
+    EXPECT_FALSE(sent("yard-9"));
+    EXPECT_EQ(form->record().text(Field::Edit1), "7a");
+    EXPECT_EQ(form->record().text(Field::WiFiName), "yard-9");
+    EXPECT_EQ(form->record().text(Field::port), "2225");
+}
+
 } // namespace
