@@ -2,15 +2,19 @@
 #include "cli/unit_bench.h"
 #include "cli/unit_command.h"
 #include "config/verified_write.h"
+#include "io/whole_file.h"
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 #include "record/fields.h"
 #include "registry/history.h"
+#include "settings/credential_vault.h"
+#include "settings/program_settings.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +25,8 @@ public:
 };
 
 int DiffCommand::run() {
+    if (const int code = checkFiles())
+        return code;
     if (const int code = loadProfile(o_.positional.value(0)))
         return code;
     if (const int code = selectUnit())
@@ -51,6 +57,22 @@ int DiffCommand::run() {
         return fail(Exit::Usage, refusal ? *refusal : ConversionErrorKeyText(error));
     }
     const QList<Field> fields = DifferingFields(unit, expected);
+
+    // The differences as a profile of their own: the values the write would send, so that writing
+    // it changes what this diff lists and nothing else. Written before anything is printed, so a
+    // file that could not be saved is the command's one failure.
+    if (!o_.output.isEmpty()) {
+        CredentialVault vault(UserConfigFolder());
+        if (const auto failure = SaveWholeFile(o_.output, ProfileFileBytes(sent, fields, vault)))
+            return fail(Exit::Failed,
+                        QCoreApplication::translate("DiffCommand", "Не удалось сохранить профиль различий %1")
+                            .arg(*failure));
+        const bool secretLeftOut = std::any_of(fields.begin(), fields.end(), isCredential);
+        if (secretLeftOut && !vault.protect(QStringLiteral("probe")))
+            Console::err(QCoreApplication::translate(
+                "DiffCommand",
+                "Ключ шифрования недоступен: пароль и ключ WiFi в профиль различий не записаны"));
+    }
 
     QJsonArray array;
     QString lines;

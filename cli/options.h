@@ -27,7 +27,7 @@ struct Options {
     bool showSecrets = false;
     QString language; // --lang: "ru" or "en"; empty when not given
 
-    QString output;        // -o: read, dump-log, export-db
+    QString output;        // -o: read, dump-log, export-db, diff
     QString database;      // write, station, read, clear-log, history, export-db, import-db
     bool yes = false;      // clear-log
     bool full = false;     // dump-log

@@ -161,6 +161,9 @@ int UnitCommand::checkFiles() {
                       QCoreApplication::translate("UnitCommand", "файл -srv базы устройств"),
                       QCoreApplication::translate("UnitCommand", "Файл -srv базы устройств"), true});
     }
+    if (!o_.output.isEmpty())
+        files.append({o_.output, QCoreApplication::translate("UnitCommand", "профиль различий"),
+                      QCoreApplication::translate("UnitCommand", "Профиль различий"), true});
     if (!o_.report.isEmpty())
         files.append({o_.report, QCoreApplication::translate("UnitCommand", "отчёт"),
                       QCoreApplication::translate("UnitCommand", "Отчёт"), true});

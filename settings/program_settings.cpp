@@ -498,13 +498,15 @@ SettingsFileContent applySettings(const IniFile &ini, ConfigRecord &record, Cred
 // Every stored field of the record into the file, in the saving order; the database in use under
 // FILE when there is one to remember.
 // Credentials in keep are left as the file holds them while their field is empty. Secrets are
-// sealed by seal when there is one, else for this account by the vault.
+// sealed by seal when there is one, else for this account by the vault. With only, just those
+// fields are stored: a profile that is to change nothing else.
 void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault *vault,
                    const std::optional<QString> &database, const QList<Field> &keep = {},
-                   const SecretSealing *seal = nullptr) {
+                   const SecretSealing *seal = nullptr, const QList<Field> *only = nullptr) {
     // Never read back, always written empty.
-    for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
-        ini.set(QStringLiteral("APN"), QString::fromLatin1(key), QString());
+    if (!only)
+        for (const char *key : {"ApnDef", "UserDef", "PasswordDef"})
+            ini.set(QStringLiteral("APN"), QString::fromLatin1(key), QString());
 
     for (const std::optional<Field> &entry : saveOrder()) {
         if (!entry) {
@@ -513,6 +515,8 @@ void storeSettings(IniFile &ini, const ConfigRecord &record, CredentialVault *va
             continue;
         }
         const Field field = *entry;
+        if (only && !only->contains(field))
+            continue;
         const FieldInfo &info = fieldInfo(field);
         QString value;
         switch (info.kind) {
@@ -572,6 +576,13 @@ QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault)
 QByteArray SettingsFileBytes(const ConfigRecord &record, const SecretSealing &seal) {
     IniFile ini;
     storeSettings(ini, record, nullptr, std::nullopt, {}, &seal);
+    const std::string bytes = ini.save();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray ProfileFileBytes(const ConfigRecord &record, const QList<Field> &fields, CredentialVault &vault) {
+    IniFile ini;
+    storeSettings(ini, record, &vault, std::nullopt, {}, nullptr, &fields);
     const std::string bytes = ini.save();
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }

@@ -58,6 +58,10 @@ QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault)
 using SecretSealing = std::function<std::optional<QString>(const QString &plain)>;
 // The same with the secrets sealed as the caller says.
 QByteArray SettingsFileBytes(const ConfigRecord &record, const SecretSealing &seal);
+// Only the given fields of the record, in the same format and sealing: a profile that changes
+// those settings and leaves every other one as the unit holds it. A secret that cannot be sealed is
+// left out, as above.
+QByteArray ProfileFileBytes(const ConfigRecord &record, const QList<Field> &fields, CredentialVault &vault);
 
 // The program settings file: every stored field of the record and the database in use, read
 // once when the window is first shown and written once when it is destroyed.

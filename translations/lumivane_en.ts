@@ -329,29 +329,6 @@ A profile sealed with a passphrase opens with the passphrase on the first line o
 </translation>
     </message>
     <message>
-        <source>Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]
-                              [--passphrase-file ФАЙЛ]
-
-Считывает устройство и печатает настройки, которые запись профиля изменила бы, по
-одной в строке: поле (страница окна: подпись), значение в устройстве, значение в
-профиле, через табуляцию. Пароль и ключ WiFi - только &quot;изменится&quot;, значения - с
---show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда
-различий нет, 1 - когда есть. Профиль, зашифрованный паролем, открывается паролем
-из первой строки файла --passphrase-file или введённым в терминале.
-</source>
-        <translation>Usage: lumivane-cli diff [--unit N|--serial S] PROFILE|- [--clamp] [--json]
-                              [--passphrase-file FILE]
-
-Reads the unit and prints the settings a write of the profile would change, one per
-line: field (window page: caption), value in the unit, value in the profile, separated
-by tabs. The password and the WiFi key show only &quot;(changes)&quot;, their values with
---show-secrets. --json: an array of objects key, caption, unit, profile. Code 0 when
-nothing differs, 1 when something does.
-A profile sealed with a passphrase opens with the passphrase on the first line of
---passphrase-file or typed in the terminal.
-</translation>
-    </message>
-    <message>
         <source>Использование: lumivane-cli station ПРОФИЛЬ --database БАЗА [--report ОТЧЁТ.csv]
                                  [--count N] [--manifest СПИСОК.csv [--unlisted=profile]]
                                  [--passphrase-file ФАЙЛ] [--virtual [--first-unit N]]
@@ -419,6 +396,34 @@ With --virtual, virtual units are plugged in one after another (numbers 90042,
 K-th unit does not answer), --unplug-unit K (the K-th unit is unplugged during its
 write), --wrong-echo-unit K (the K-th unit garbles its echo of the WiFi key;
 firmware before 1.02).
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli diff [--unit N|--serial S] ПРОФИЛЬ|- [--clamp] [--json]
+                              [--passphrase-file ФАЙЛ] [-o ФАЙЛ]
+
+Считывает устройство и печатает настройки, которые запись профиля изменила бы, по
+одной в строке: поле (страница окна: подпись), значение в устройстве, значение в
+профиле, через табуляцию. Пароль и ключ WiFi - только &quot;изменится&quot;, значения - с
+--show-secrets. --json: массив объектов key, caption, unit, profile. Код 0, когда
+различий нет, 1 - когда есть. Профиль, зашифрованный паролем, открывается паролем
+из первой строки файла --passphrase-file или введённым в терминале. С -o пишет
+профиль различий: только отличающиеся ключи, с теми значениями, которые записала
+бы запись (пароль и ключ зашифрованы, как в файле настроек); write этого профиля
+изменит в устройстве только их.
+</source>
+        <translation>Usage: lumivane-cli diff [--unit N|--serial S] PROFILE|- [--clamp] [--json]
+                              [--passphrase-file FILE] [-o FILE]
+
+Reads the unit and prints the settings a write of the profile would change, one per
+line: field (window page: caption), value in the unit, value in the profile, separated
+by tabs. The password and the WiFi key show only &quot;(changes)&quot;, their values with
+--show-secrets. --json: an array of objects key, caption, unit, profile. Code 0 when
+nothing differs, 1 when something does. A profile sealed with a passphrase opens with
+the passphrase on the first line of --passphrase-file or typed in the terminal. With -o
+writes a profile of the differences: only the keys that differ, with the values the
+write would send (password and key sealed as in the settings file); a write of that
+profile changes only those in the unit.
 </translation>
     </message>
 </context>
@@ -490,6 +495,21 @@ firmware before 1.02).
     <message>
         <source>Лишний аргумент %1</source>
         <translation>Extra argument %1</translation>
+    </message>
+</context>
+<context>
+    <name>CompareApply</name>
+    <message>
+        <source>Записать отмеченные</source>
+        <translation>Write ticked</translation>
+    </message>
+    <message>
+        <source>Записать отмеченные (%1)</source>
+        <translation>Write ticked (%1)</translation>
+    </message>
+    <message>
+        <source>Выберите файл базы устройств для устройства %1</source>
+        <translation>Choose the device database file for unit %1</translation>
     </message>
 </context>
 <context>
@@ -822,6 +842,14 @@ firmware before 1.02).
     <message>
         <source>(изменится)</source>
         <translation>(changes)</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить профиль различий %1</source>
+        <translation>Could not save the profile of differences %1</translation>
+    </message>
+    <message>
+        <source>Ключ шифрования недоступен: пароль и ключ WiFi в профиль различий не записаны</source>
+        <translation>The encryption key is unavailable: the password and the WiFi key were not written to the profile of differences</translation>
     </message>
 </context>
 <context>
@@ -2692,6 +2720,25 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
     </message>
 </context>
 <context>
+    <name>SettingSearch</name>
+    <message>
+        <source>Найти настройку</source>
+        <translation>Find a setting</translation>
+    </message>
+    <message>
+        <source>Не найдено</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>найдено: %1</source>
+        <translation>found: %1</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+</context>
+<context>
     <name>StationCommand</name>
     <message>
         <source>
@@ -3059,6 +3106,14 @@ Batch list: </translation>
     <message>
         <source>Профиль %1 зашифрован паролем: укажите --passphrase-file ФАЙЛ</source>
         <translation>Profile %1 is sealed with a passphrase: give --passphrase-file FILE</translation>
+    </message>
+    <message>
+        <source>профиль различий</source>
+        <translation>profile of differences</translation>
+    </message>
+    <message>
+        <source>Профиль различий</source>
+        <translation>Profile of differences</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,7 @@
 #include "ui/profile_buttons.h"
 #include "ui/qt_prompts.h"
 #include "ui/server_database_dialog.h"
+#include "ui/setting_search.h"
 #include "ui/site_settings.h"
 #include "ui/station_window.h"
 #include "ui/status_line.h"
@@ -183,6 +184,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     connectHandlers();
     new ProfileButtons(*this, userFolder);
     new LanguageChoice(*this, *settings_);
+    new SettingSearch(*this);
 
     // 4. Detection at start, once the message loop runs and the settings are in.
     QCoreApplication::postEvent(this, std::make_unique<QEvent>(DeviceChangeEvent).release());

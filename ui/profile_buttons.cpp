@@ -10,6 +10,7 @@
 #include "settings/passphrase_seal.h"
 #include "settings/profile.h"
 #include "settings/program_settings.h"
+#include "ui/compare_apply.h"
 #include "ui/main_form.h"
 #include "ui/profile_compare.h"
 #include "ui/window_operations.h"
@@ -190,8 +191,12 @@ void ProfileButtons::CompareClick() {
                 expected.copyValuesFrom(form_.record());
             }
             // Made on first use: its table costs the window's start more than anything on its page.
-            if (!compare_)
+            if (!compare_) {
                 compare_ = new ProfileCompare(&form_);
-            compare_->show(*unit, expected, DifferingFields(*unit, expected));
+                apply_ = new CompareApply(form_, *compare_);
+            }
+            const QList<Field> fields = DifferingFields(*unit, expected);
+            compare_->show(*unit, expected, fields);
+            apply_->offer(fields, form_.record());
         });
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class CompareApply;
 class ProfileCompare;
 class QPushButton;
 class TMainForm;
@@ -26,4 +27,5 @@ private:
     QString keyFolder_;
     QString lastProfile_;               // the dialogs propose the last profile saved or loaded
     ProfileCompare *compare_ = nullptr; // made by the first comparison
+    CompareApply *apply_ = nullptr;     // its ticks and their write, made with it
 };
