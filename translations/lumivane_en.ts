@@ -1343,6 +1343,10 @@ The serial ports of other FTDI bridges disappear until they are reconnected.</tr
         <source>База устройств не выбрана</source>
         <translation>No device database chosen</translation>
     </message>
+    <message>
+        <source>окно программы ещё не готово к работе</source>
+        <translation>the program&apos;s window is not ready yet</translation>
+    </message>
 </context>
 <context>
     <name>HistoryCommand</name>

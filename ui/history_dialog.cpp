@@ -252,7 +252,12 @@ void HistoryButton::HistoryClick() {
     }
     DeviceDatabase &database = form_.database();
     const QString name = database.DatabasePath().isEmpty() ? QString() : database.caption();
-    const QString unit = form_.record().text(Field::SerNum).trimmed();
+    // Before a unit was read the number's place holds its caption ("Номер"): then every unit.
+    QString unit = form_.record().text(Field::SerNum).trimmed();
+    bool number = false;
+    const int n = unit.toInt(&number);
+    if (!number || n < 1 || n > 99999)
+        unit.clear();
     dialog_ = new HistoryDialog(
         name, unit,
         [this](const HistoryFilter &filter, std::function<void(HistoryRead)> done) {
@@ -282,6 +287,12 @@ void HistoryButton::read(const HistoryFilter &filter, std::function<void(History
         [result, done] { done(std::move(*result)); });
     if (started)
         return;
+    if (!form_.operations().isRunning()) {
+        // Nothing runs and still nothing could start: the window's settings are not in yet. No
+        // operation's end would bring the read.
+        done({std::nullopt, tr("окно программы ещё не готово к работе")});
+        return;
+    }
     // An operation on the unit (detection after a plug) is under way: the read follows it.
     auto waiting = std::make_shared<QMetaObject::Connection>();
     *waiting = connect(

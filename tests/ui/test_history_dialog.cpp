@@ -260,6 +260,22 @@ TEST_F(HistoryWindow, ADialogClosedBeforeItsRowsComeIsGoneWithoutHarm) {
     EXPECT_EQ(column(*dialog, Unit), QStringList({"00456"}));
 }
 
+// Before the window has its settings no operation may start; the read says so instead of waiting
+// for an end that never comes.
+TEST_F(HistoryWindow, AReadBeforeTheWindowIsReadyEndsWithItsReason) {
+    create();
+    form->database().setRememberedDatabase(database());
+    form->database().OpenLastClick();
+    ASSERT_EQ(form->database().DatabasePath(), database());
+    historyButton().HistoryClick();
+    HistoryDialog *dialog = historyButton().dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->unitEdit()->text(), "") << "no unit read yet: every unit";
+    EXPECT_FALSE(dialog->reading());
+    EXPECT_EQ(dialog->noteLabel()->text(), "История не прочитана: окно программы ещё не готово к работе");
+    EXPECT_TRUE(dialog->findButton()->isEnabled());
+}
+
 TEST_F(HistoryWindow, TheButtonHasRoomInEitherLanguageAndCoversNothing) {
     for (const Language language : {Language::Russian, Language::English}) {
         ASSERT_EQ(InstallLanguage(*qApp, language, {QStringLiteral(LUMIVANE_TRANSLATIONS_DIR)}).language,
