@@ -20,6 +20,11 @@
 //                                      устройство" (the second one fails), saves the screen
 //                                      (a.png) and the batch list (a-list.png), and exits; the
 //                                      settings file goes to a temporary folder
+//   lumivane-demo --history-screenshot a.png
+//                                      reads the unit into a new database, writes it three times
+//                                      with changes between, opens "История устройства..." and
+//                                      saves the dialog (a.png), and exits; the settings file goes
+//                                      to a temporary folder
 #include "app/core_dumps.h"
 #include "app/demo_panel.h"
 #include "app/entry.h"
@@ -27,6 +32,7 @@
 #include "record/prompts.h"
 #include "sim/virtual_d2xx.h"
 #include "station/provisioning_station.h"
+#include "ui/history_dialog.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/station_window.h"
 #include "ui/tab_rows.h"
@@ -36,6 +42,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -220,6 +227,59 @@ void stationScreenshots(TMainForm &form, DemoPanel &panel, VirtualD2xx &driver, 
     poll->start(100);
 }
 
+// The unit's history as the dialog shows it after a few writes: each step waits for the window to
+// be idle.
+void historyScreenshot(TMainForm &form, const QString &path) {
+    auto *poll = new QTimer(&form);
+    auto stage = std::make_shared<int>(0);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, &form, [&form, path, poll, stage, waited] {
+        *waited += 100;
+        QTextStream out(stdout);
+        if (*waited > 60000) {
+            out << "The history did not come" << Qt::endl;
+            poll->stop();
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (form.operations().isRunning() || form.detection().isPending() ||
+            form.record().FirmwareVersion() == 0)
+            return;
+        const auto edit = [&form](Field field, const QString &text) {
+            form.control<QLineEdit>(fieldName(field))->setText(text);
+            form.record().setText(field, text);
+        };
+        auto *dialog = form.findChild<HistoryDialog *>();
+        switch ((*stage)++) {
+        case 0:
+            form.record().setFlag(Field::VerifyBox, false);
+            form.Button5Click();
+            return;
+        case 1:
+            edit(Field::WiFiName, QStringLiteral("depot-north"));
+            edit(Field::port, QStringLiteral("2230"));
+            form.Button5Click();
+            return;
+        case 2:
+            edit(Field::DefGW, QStringLiteral("192.168.7.1"));
+            form.Button5Click();
+            return;
+        case 3:
+            form.findChild<QPushButton *>(QStringLiteral("HistoryButton"))->click();
+            return;
+        default:
+            if (!dialog || dialog->reading())
+                return;
+            poll->stop();
+            const bool saved = dialog->grab().save(path);
+            out << (saved ? "Screenshot: " : "Could not save ") << QFileInfo(path).absoluteFilePath()
+                << Qt::endl;
+            QCoreApplication::exit(saved ? 0 : 1);
+        }
+    });
+    poll->start(100);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -237,8 +297,11 @@ int main(int argc, char **argv) {
     const int stationAt = static_cast<int>(args.indexOf(QStringLiteral("--station-screenshots")));
     const QString stationShots =
         stationAt >= 0 && stationAt + 1 < args.size() ? args[stationAt + 1] : QString();
-    const bool unattended =
-        !screenshot.isEmpty() || quitWhenUp || !during.isEmpty() || !stationShots.isEmpty();
+    const int historyAt = static_cast<int>(args.indexOf(QStringLiteral("--history-screenshot")));
+    const QString historyShot =
+        historyAt >= 0 && historyAt + 1 < args.size() ? args[historyAt + 1] : QString();
+    const bool unattended = !screenshot.isEmpty() || quitWhenUp || !during.isEmpty() ||
+                            !stationShots.isEmpty() || !historyShot.isEmpty();
 
     RealClock clock;
     VirtualD2xx driver(clock);
@@ -252,7 +315,7 @@ int main(int argc, char **argv) {
     std::optional<QTemporaryDir> scratchDir;
     if (unattended) {
         auto prompts = std::make_unique<UnattendedPrompts>();
-        if (!stationShots.isEmpty()) {
+        if (!stationShots.isEmpty() || !historyShot.isEmpty()) {
             const QTemporaryDir &scratch = scratchDir.emplace();
             // A run of its own: a fresh database, and the settings file kept out of the demo's.
             options.executablePath = scratch.filePath(QStringLiteral("lumivane-demo"));
@@ -272,6 +335,8 @@ int main(int argc, char **argv) {
             quitWhenShown(form);
         } else if (!during.isEmpty()) {
             screenshotsDuringRead(form, during);
+        } else if (!historyShot.isEmpty()) {
+            historyScreenshot(form, historyShot);
         } else if (!stationShots.isEmpty()) {
             auto *panel = new DemoPanel(driver, form);
             stationScreenshots(form, *panel, driver, stationShots);

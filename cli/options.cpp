@@ -18,6 +18,50 @@ std::optional<int> positiveNumber(const QString &text) {
     return n;
 }
 
+// The moment a history is listed from. A person gives the time as his clock shows it; UTC only
+// when the text says so ("Z", "UTC", or an offset such as "+00:00", which names any other zone as
+// well). Nothing when the text is no date.
+std::optional<QDateTime> sinceMoment(const QString &text) {
+    QString rest = text;
+    bool utc = false;
+    if (rest.endsWith(QLatin1String("UTC"), Qt::CaseInsensitive)) {
+        rest.chop(3);
+        // "2027-01-04 10:00 UTC" reads as naturally as "...UTC" run together.
+        if (rest.endsWith(u' '))
+            rest.chop(1);
+        utc = true;
+    } else if (rest.endsWith(u'Z') || rest.endsWith(u'z')) {
+        rest.chop(1);
+        utc = true;
+    }
+    // The exact form: the ISO reading of a date takes the date in front of a time as well.
+    const QDate day = QDate::fromString(rest, QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid())
+        // A local day whose midnight the clocks skip starts at the first moment it has.
+        return utc ? day.startOfDay(Qt::UTC) : day.startOfDay().toUTC();
+    const QDateTime given = QDateTime::fromString(rest, Qt::ISODate);
+    if (given.timeSpec() != Qt::LocalTime)
+        // A zone of its own ("+03:00"); with "UTC" after it as well the text says two things.
+        return given.isValid() && !utc ? std::optional<QDateTime>(given.toUTC()) : std::nullopt;
+    if (!given.date().isValid() || !given.time().isValid())
+        return std::nullopt;
+    if (utc)
+        return QDateTime(given.date(), given.time(), Qt::UTC);
+    if (given.isValid())
+        return given.toUTC();
+    // A local time the clocks skipped (the hour of the change to summer time): every row from the
+    // moment they jumped to is after the time asked for, and no row lies between.
+    // The wall clock is counted on in UTC, which skips nothing, until local time has it again.
+    const QDateTime wall(given.date(), QTime(given.time().hour(), given.time().minute()), Qt::UTC);
+    for (int later = 1; later <= 24 * 60; ++later) {
+        const QDateTime next = wall.addSecs(60 * later);
+        const QDateTime local(next.date(), next.time());
+        if (local.isValid())
+            return local.toUTC();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Parsed ParseArguments(const QStringList &arguments) {
@@ -117,17 +161,12 @@ Parsed ParseArguments(const QStringList &arguments) {
             o.firstUnit = n;
         } else if (arg == "--since") {
             const QString text = value();
-            QDateTime since = QDateTime::fromString(text, Qt::ISODate);
-            if (!since.isValid())
-                since = QDate::fromString(text, Qt::ISODate).startOfDay(Qt::UTC);
-            if (!since.isValid())
+            const std::optional<QDateTime> since = sinceMoment(text);
+            if (!since)
                 fail(QCoreApplication::translate("CliOptions",
                                                  "Дата должна быть ГГГГ-ММ-ДД или ГГГГ-ММ-ДДTЧЧ:ММ:СС: %1")
                          .arg(text));
-            // A time without a zone is UTC, as the history shows it.
-            if (since.timeSpec() == Qt::LocalTime)
-                since.setTimeSpec(Qt::UTC);
-            o.since = since.toUTC();
+            o.since = since;
         } else if (arg == "--count" || arg == "--fail-unit" || arg == "--unplug-unit" ||
                    arg == "--wrong-echo-unit") {
             const QString text = value();

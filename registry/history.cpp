@@ -68,11 +68,7 @@ QByteArray digestOf(const QByteArray &salt, const QString &secret) {
 }
 
 QString printable(QString text) {
-    text.replace(u'\n', QStringLiteral("; "));
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'$')
-            c = u'?';
-    return text;
+    return PrintableHistoryText(std::move(text));
 }
 
 } // namespace
@@ -174,6 +170,38 @@ bool SecretMatches(const QString &digest, const QString &candidate) {
     if (parts.size() != 3 || parts[0] != QLatin1String("sha256"))
         return false;
     return digestOf(QByteArray::fromHex(parts[1].toLatin1()), candidate) == parts[2].toLatin1();
+}
+
+QString PrintableHistoryText(QString text) {
+    text.replace(u'\n', QStringLiteral("; "));
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'$')
+            c = u'?';
+    return text;
+}
+
+QStringList ChangedSettings(const QJsonObject &before, const QJsonObject &after) {
+    const auto differs = [&](const QString &name) {
+        const QJsonValue was = before.value(name);
+        const QJsonValue is = after.value(name);
+        const std::optional<Field> field = fieldByName(name);
+        if (field && isCredential(*field))
+            // "***", an old salted digest or nothing: only whether there is one says anything.
+            return was.toString().isEmpty() != is.toString().isEmpty();
+        return was != is;
+    };
+    QStringList changed;
+    for (const FieldInfo &info : allFields())
+        if ((before.contains(info.name) || after.contains(info.name)) && differs(info.name))
+            changed.append(info.name);
+    // Names this version does not know (a newer program wrote the row) come last, as they stand.
+    QStringList unknown;
+    for (const QJsonObject *object : {&before, &after})
+        for (const QString &name : object->keys())
+            if (!fieldByName(name) && !unknown.contains(name) && differs(name))
+                unknown.append(name);
+    unknown.sort();
+    return changed + unknown;
 }
 
 bool HistoryFilter::accepts(const HistoryRow &row) const {

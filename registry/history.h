@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,16 @@ struct HistoryFilter {
     std::optional<QDateTime> since; // UTC
     bool accepts(const HistoryRow &row) const;
 };
+
+// The settings a row wrote that differ from those the unit's write before it left (its row's
+// settings), by their names, in the field table's order. Of a secret the rows keep only whether one
+// was written, so a secret counts as changed only when it was written where none was, or the other
+// way round.
+QStringList ChangedSettings(const QJsonObject &before, const QJsonObject &after);
+
+// A text from a row as a person is shown it: control characters of outside texts as "?", a line
+// end as "; ".
+QString PrintableHistoryText(QString text);
 
 // The rows as the history command prints them: one line each, tab separated, control characters
 // of outside texts shown as "?" so that nothing reaches the terminal as a command.

@@ -117,24 +117,6 @@ only).
 </translation>
     </message>
     <message>
-        <source>Использование: lumivane-cli history [--database БАЗА] [--unit N] [--since ДАТА] [--json]
-
-История операций с устройствами (чтение, запись, проверка, станция, стирание журнала):
-время (UTC), номер, серийный номер, прошивка, операция, результат и его текст,
-пользователь@компьютер, версия программы. ДАТА (UTC): ГГГГ-ММ-ДД или
-ГГГГ-ММ-ДДTЧЧ:ММ:СС. Без --database - база, открытая в окне программы. Пароль
-сервера и ключ WiFi в истории хранятся только как хеш с солью.
-</source>
-        <translation>Usage: lumivane-cli history [--database DATABASE] [--unit N] [--since DATE] [--json]
-
-History of operations on units (read, write, check, station, log clearing): time
-(UTC), number, serial number, firmware, operation, result and its text, user@computer,
-program version. DATE (UTC): YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS. Without --database,
-the database open in the program&apos;s window. The server password and the WiFi key are
-kept in the history only as a salted hash.
-</translation>
-    </message>
-    <message>
         <source>  export-db --database БАЗА -o ФАЙЛ.qvx
                        выгрузить базу устройств в файл .qvx (и -srv.qvx)
 </source>
@@ -424,6 +406,26 @@ the passphrase on the first line of --passphrase-file or typed in the terminal. 
 writes a profile of the differences: only the keys that differ, with the values the
 write would send (password and key sealed as in the settings file); a write of that
 profile changes only those in the unit.
+</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-cli history [--database БАЗА] [--unit N] [--since ДАТА] [--json]
+
+История операций с устройствами (чтение, запись, проверка, станция, стирание журнала):
+время (UTC), номер, серийный номер, прошивка, операция, результат и его текст,
+пользователь@компьютер, версия программы. ДАТА - по местному времени: ГГГГ-ММ-ДД
+или ГГГГ-ММ-ДДTЧЧ:ММ:СС; по UTC - с Z, +00:00 или UTC в конце. Без --database -
+база, открытая в окне программы. Пароль сервера и ключ WiFi в историю не попадают:
+в ней только отметка, что они были записаны.
+</source>
+        <translation>Usage: lumivane-cli history [--database DATABASE] [--unit N] [--since DATE] [--json]
+
+History of operations on units (read, write, check, station, log clearing): time
+(UTC), number, serial number, firmware, operation, result and its text, user@computer,
+program version. DATE in local time: YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS; in UTC with
+a trailing Z, +00:00 or UTC. Without --database, the database open in the program&apos;s
+window. The server password and the WiFi key are not kept in the history: only a mark
+that they were written.
 </translation>
     </message>
 </context>
@@ -1481,6 +1483,21 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
     </message>
 </context>
 <context>
+    <name>HistoryButton</name>
+    <message>
+        <source>История устройства...</source>
+        <translation>Unit history...</translation>
+    </message>
+    <message>
+        <source>База устройств не выбрана</source>
+        <translation>No device database chosen</translation>
+    </message>
+    <message>
+        <source>окно программы ещё не готово к работе</source>
+        <translation>the program&apos;s window is not ready yet</translation>
+    </message>
+</context>
+<context>
     <name>HistoryCommand</name>
     <message>
         <source>База устройств не выбрана: --database БАЗА</source>
@@ -1489,6 +1506,121 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
     <message>
         <source>История не прочитана: %1</source>
         <translation>History not read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDialog</name>
+    <message>
+        <source>Чтение</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Проверка</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Запись станцией</source>
+        <translation>Station write</translation>
+    </message>
+    <message>
+        <source>Стирание журнала</source>
+        <translation>Clear log</translation>
+    </message>
+    <message>
+        <source>История устройства</source>
+        <translation>Unit history</translation>
+    </message>
+    <message>
+        <source>Номер устройства:</source>
+        <translation>Unit number:</translation>
+    </message>
+    <message>
+        <source>все устройства</source>
+        <translation>all units</translation>
+    </message>
+    <message>
+        <source>Найти</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>База устройств: %1</source>
+        <translation>Device database: %1</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Кто</source>
+        <translation>Who</translation>
+    </message>
+    <message>
+        <source>Операция</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Изменённые настройки</source>
+        <translation>Settings changed</translation>
+    </message>
+    <message>
+        <source>База устройств не открыта. В ней программа хранит записанные устройства и историю операций с ними: кто, когда и что читал, записывал или проверял. Откройте базу кнопкой «Открыть...» внизу окна или кнопкой «База устройств на сервере...», и история появится здесь.</source>
+        <translation>No device database is open. The database keeps the units this program wrote and the history of the operations on them: who read, wrote or checked what, and when. Open one with &quot;Open...&quot; at the bottom of the window or with &quot;Database on a server...&quot;, and the history shows here.</translation>
+    </message>
+    <message>
+        <source>Номер устройства должен быть от 1 до 99999: %1</source>
+        <translation>The unit number must be from 1 to 99999: %1</translation>
+    </message>
+    <message>
+        <source>Чтение истории...</source>
+        <translation>Reading the history...</translation>
+    </message>
+    <message>
+        <source>История не прочитана: %1</source>
+        <translation>History not read: %1</translation>
+    </message>
+    <message>
+        <source>первая запись в истории</source>
+        <translation>first write in the history</translation>
+    </message>
+    <message>
+        <source>В истории нет операций с устройством %1</source>
+        <translation>No operations on unit %1 in the history</translation>
+    </message>
+    <message>
+        <source>В истории нет операций</source>
+        <translation>No operations in the history</translation>
+    </message>
+    <message>
+        <source>Операций с устройством %1: %2</source>
+        <translation>Operations on unit %1: %2</translation>
+    </message>
+    <message>
+        <source>Операций со всеми устройствами: %1</source>
+        <translation>Operations on all units: %1</translation>
+    </message>
+    <message>
+        <source>успешно</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>ошибка: %1</source>
+        <translation>failed: %1</translation>
     </message>
 </context>
 <context>

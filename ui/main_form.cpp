@@ -14,6 +14,7 @@
 #include "ui/application_texts.h"
 #include "ui/binding.h"
 #include "ui/field_focus.h"
+#include "ui/history_dialog.h"
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/key_filters.h"
@@ -185,6 +186,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     new ProfileButtons(*this, userFolder);
     new LanguageChoice(*this, *settings_);
     new SettingSearch(*this);
+    new HistoryButton(*this);
 
     // 4. Detection at start, once the message loop runs and the settings are in.
     QCoreApplication::postEvent(this, std::make_unique<QEvent>(DeviceChangeEvent).release());
