@@ -32,9 +32,9 @@ int ReadCommand::run() {
     if (outcome != ReadOutcome::LinkNotOpened)
         recordOperation(HistoryOperation::Read, whole);
     if (outcome == ReadOutcome::LinkNotOpened)
-        return fail(Exit::NoUnit, status_.text(), true);
+        return fail(Exit::NoUnit, statusText(), true);
     if (outcome == ReadOutcome::Failed)
-        return fail(Exit::Failed, status_.text(), true);
+        return fail(Exit::Failed, statusText(), true);
 
     CredentialVault vault(UserConfigFolder());
     const QByteArray bytes = SettingsFileBytes(record_, vault);
@@ -43,9 +43,10 @@ int ReadCommand::run() {
             "ReadCommand", "Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны"));
     if (!o_.output.isEmpty()) {
         if (const auto failure = SaveWholeFile(o_.output, bytes))
-            return fail(
-                Exit::Failed,
-                QCoreApplication::translate("ReadCommand", "Не удалось сохранить файл %1").arg(*failure));
+            return fail(Exit::Failed, [&failure] {
+                return QCoreApplication::translate("ReadCommand", "Не удалось сохранить файл %1")
+                    .arg(*failure);
+            });
     }
     if (o_.json) {
         QJsonObject settings;

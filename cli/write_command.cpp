@@ -63,7 +63,7 @@ int WriteCommand::run() {
         code = Exit::Failed;
     // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
     if (database) {
-        const QString text = mask_.apply(status_.wholeText());
+        const QString text = InSourceTexts([this] { return mask_.apply(status_.wholeText()); });
         std::optional<QString> failure;
         if (check.outcome == WriteCheck::Outcome::NotWritten)
             failure = database->recordOperation(HistoryOperation::Write, false, text, true);

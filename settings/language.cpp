@@ -1,4 +1,5 @@
 #include "settings/language.h"
+#include "record/source_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,18 @@ public:
             if (qstrcmp(source, english) == 0)
                 return QString::fromUtf8(russian);
         return {};
+    }
+};
+
+// The program's catalogue, silent on a thread that is making the texts kept for machines.
+class Catalogue final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char *context, const char *source, const char *disambiguation = nullptr,
+                      int n = -1) const override {
+        if (SourceTexts::open())
+            return {};
+        return QTranslator::translate(context, source, disambiguation, n);
     }
 };
 
@@ -108,7 +121,7 @@ InstalledLanguage InstallLanguage(QCoreApplication &app, Language language, cons
     if (language == Language::English) {
         const QString file = QStringLiteral("lumivane_en.qm");
         for (const QString &folder : folders) {
-            auto *translator = new QTranslator(&app);
+            auto *translator = new Catalogue(&app);
             if (translator->load(file, folder)) {
                 install(translator);
                 // Qt's own texts are English without a catalogue.

@@ -2,6 +2,9 @@
 // in the language that is left, and what the command puts out for files and scripts does not change.
 #include "tests/support/cli_process.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +81,55 @@ TEST_F(CliLanguage, ReadOutputIsTheSameBytesInEitherLanguage) {
             EXPECT_EQ(withoutSeals(english->out), withoutSeals(russian.out));
         }
     }
+}
+
+// What --json says for scripts, and the history a command leaves, are the program's own texts
+// whichever language the terminal gets; the terminal's lines follow the language.
+TEST_F(CliLanguage, JsonAndHistoryAreTheSameBytesInEitherLanguage) {
+    struct Case {
+        QStringList args;
+        int exit;
+    };
+    const Case cases[] = {
+        {{"--virtual", "read", "--json"}, 0},
+        {{"--virtual", "dump-log", "--json"}, 0},
+        {{"--virtual", "clear-log", "--yes", "--json"}, 0},
+        {{"--virtual", "clear-log", "--json"}, 2},               // not confirmed
+        {{"--virtual", "read", "--unit", "99999", "--json"}, 3}, // no such unit
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliResult russian = run(c.args);
+        const CliResult english = run(QStringList(c.args) << "--lang"
+                                                          << "en");
+        EXPECT_EQ(russian.exit, c.exit) << russian.err.toStdString();
+        EXPECT_EQ(english.exit, c.exit) << english.err.toStdString();
+        ASSERT_FALSE(russian.out.isEmpty());
+        EXPECT_EQ(withoutSeals(english.out), withoutSeals(russian.out));
+        // The person's lines did change language where there were any.
+        if (!russian.err.isEmpty())
+            EXPECT_NE(english.err, russian.err);
+    }
+}
+
+// A read recorded from an English terminal leaves the same status in the history as a Russian one.
+TEST_F(CliLanguage, HistoryKeepsTheProgramsOwnTexts) {
+    const auto statuses = [this](const QString &database) {
+        QStringList kept;
+        const CliResult history = run({"history", "--database", database, "--json"});
+        EXPECT_EQ(history.exit, 0) << history.err.toStdString();
+        const QJsonArray rows = QJsonDocument::fromJson(history.out).object().value("history").toArray();
+        for (const QJsonValue &row : rows)
+            kept.append(row.toObject().value("status").toString());
+        return kept;
+    };
+    ASSERT_EQ(run({"--virtual", "read", "--database", file("ru.qvx")}).exit, 0);
+    ASSERT_EQ(run({"--virtual", "read", "--database", file("en.qvx"), "--lang", "en"}).exit, 0);
+    ASSERT_EQ(run({"--virtual", "clear-log", "--yes", "--database", file("ru.qvx")}).exit, 0);
+    ASSERT_EQ(run({"--virtual", "clear-log", "--yes", "--database", file("en.qvx"), "--lang", "en"}).exit, 0);
+    const QStringList russian = statuses(file("ru.qvx"));
+    EXPECT_EQ(russian.size(), 2);
+    EXPECT_EQ(statuses(file("en.qvx")), russian);
 }
 
 } // namespace
