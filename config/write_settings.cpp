@@ -455,8 +455,11 @@ WriteOutcome WriteSettings(Session &session, const RecordUnitCallback &recordUni
 void ShowWritten(CommandInfo &status, const WriteOutcome &outcome) {
     // One change of the line, text and note together, as the write's own last one would read.
     CommandInfo::State state = status.state();
-    state.text = WriteTexts::success();
+    const TextPair written = RenderTwice(&WriteTexts::success);
+    state.text = written.shown;
+    state.sourceText = written.source;
     state.note = outcome.note;
+    state.sourceNote = outcome.note;
     state.red = false;
     state.green = false;
     status.setState(state);
