@@ -53,7 +53,7 @@ int WriteCommand::run() {
     try {
         check = VerifiedWrite(writeSession, recordUnit, !o_.noVerify);
     } catch (const ConversionError &error) {
-        return fail(Exit::Usage, ConversionErrorKeyText(error));
+        return fail(Exit::Usage, [&error] { return ConversionErrorKeyText(error); });
     }
 
     int code = Exit::Done;
@@ -87,7 +87,8 @@ int WriteCommand::run() {
         object.insert("exit", code);
         object.insert("written", check.outcome != WriteCheck::Outcome::NotWritten);
         object.insert("verified", check.outcome == WriteCheck::Outcome::Verified);
-        object.insert("differing", QJsonArray::fromStringList(check.differing()));
+        object.insert("differing",
+                      QJsonArray::fromStringList(InSourceTexts([&check] { return check.differing(); })));
         QStringList keys;
         for (const Field field : check.fields)
             keys.append(ProfileKeyName(field));
