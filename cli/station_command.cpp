@@ -193,7 +193,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
                          .arg(notCome.join(QStringLiteral(", "))));
     const int done = batch.doneCount() - unitsWithoutHistory;
     const int failed = batch.failedCount() + unitsWithoutHistory;
-    const QString summary = StationTexts::summary(done, failed);
+    const TextPair summary = RenderTwice([&] { return StationTexts::summary(done, failed); });
     const int code = failed > 0 || reportFailure || !notCome.isEmpty() || historyFailed || stoppedEarly
                          ? Exit::Failed
                          : Exit::Done;
@@ -202,7 +202,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
                            {"exit", code},
                            {"done", done},
                            {"failed", failed},
-                           {"summary", summary},
+                           {"summary", summary.source},
                            {"units", units},
                            {"database", MaskedUri(database->DatabasePath())}};
         object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
@@ -212,9 +212,9 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
             object.insert("reportError", *reportFailure);
         Console::outJson(object);
     } else if (stop.outputGone()) {
-        Console::err(summary);
+        Console::err(summary.shown);
     } else {
-        Console::out(summary + u'\n');
+        Console::out(summary.shown + u'\n');
     }
     return code;
 }

@@ -48,6 +48,11 @@ public:
 
 // The translators this file installed, so that a second choice (a test trying both languages in
 // one process) replaces the first instead of stacking on it.
+QPointer<Catalogue> &catalogue() {
+    static QPointer<Catalogue> installedCatalogue;
+    return installedCatalogue;
+}
+
 std::vector<QPointer<QTranslator>> &installed() {
     static std::vector<QPointer<QTranslator>> translators;
     return translators;
@@ -124,6 +129,7 @@ InstalledLanguage InstallLanguage(QCoreApplication &app, Language language, cons
             auto *translator = new Catalogue(&app);
             if (translator->load(file, folder)) {
                 install(translator);
+                catalogue() = translator;
                 // Qt's own texts are English without a catalogue.
                 result.language = Language::English;
                 result.qtTexts = true;
@@ -141,4 +147,29 @@ InstalledLanguage InstallLanguage(QCoreApplication &app, Language language, cons
 
 Language CurrentLanguage() {
     return current();
+}
+
+QString StoredTextShown(const QString &stored) {
+    // The texts an operation leaves on the status line, which is what a history row keeps.
+    static const char *const contexts[] = {
+        "ReadTexts",    "WriteTexts",      "VerifyTexts",       "OperationTexts",
+        "ServiceTexts", "ValidationTexts", "FrameTexts",        "ParameterTexts",
+        "StationTexts", "DeviceDatabase",  "DatabaseFileStore", "ClearLogCommand",
+    };
+    const QPointer<Catalogue> &english = catalogue();
+    if (!english)
+        return stored;
+    QStringList lines = stored.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const QByteArray source = line.toUtf8();
+        for (const char *context : contexts) {
+            // A null answer is the catalogue's "not here".
+            const QString shown = english->translate(context, source.constData());
+            if (!shown.isNull()) {
+                line = shown;
+                break;
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
