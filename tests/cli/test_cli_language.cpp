@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -154,6 +155,10 @@ TEST_F(CliLanguageFiles, WhatIsKeptIsTheSameBytesInEitherLanguage) {
         {{"--virtual", "station", "profile.ini", "--database", "fleet.qvx", "--report", "r.csv", "--count",
           "1", "--json"},
          0},
+        // A unit that does not answer: its failed row, in the report and the history.
+        {{"--virtual", "station", "profile.ini", "--database", "fleet.qvx", "--report", "r.csv", "--count",
+          "2", "--fail-unit", "2", "--json"},
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -184,10 +189,16 @@ TEST_F(CliLanguageFiles, HistoryShowsAKeptTextInTheLanguageChosen) {
     const CliResult english = run({"history", "--database", "fleet.qvx", "--lang", "en"});
     ASSERT_EQ(russian.exit, 0) << russian.err.toStdString();
     ASSERT_EQ(english.exit, 0) << english.err.toStdString();
-    const QString kept = QStringLiteral("Данные успешно записаны в устройство");
-    EXPECT_TRUE(QString::fromUtf8(russian.out).contains(kept)) << russian.out.toStdString();
-    EXPECT_FALSE(QString::fromUtf8(english.out).contains(kept)) << english.out.toStdString();
-    EXPECT_TRUE(english.out.contains("Data written to the unit")) << english.out.toStdString();
+    // The write's row and its check's row.
+    for (const auto &[kept, shown] :
+         {std::pair{"Настройки записаны в устройство", "Settings written to the unit"},
+          std::pair{"Данные успешно записаны в устройство", "Data written to the unit"}}) {
+        EXPECT_TRUE(QString::fromUtf8(russian.out).contains(QString::fromUtf8(kept)))
+            << russian.out.toStdString();
+        EXPECT_FALSE(QString::fromUtf8(english.out).contains(QString::fromUtf8(kept)))
+            << english.out.toStdString();
+        EXPECT_TRUE(english.out.contains(shown)) << english.out.toStdString();
+    }
     // The rows are the same but for what a person reads.
     EXPECT_EQ(english.out.count('\n'), russian.out.count('\n'));
 }
