@@ -18,8 +18,10 @@ public:
 int ClearLogCommand::run() {
     // Asked before the unit is touched: a script without --yes must not hang on a question.
     if (!o_.yes && !Console::stdinIsTerminal())
-        return fail(Exit::Usage, QCoreApplication::translate("ClearLogCommand",
-                                                             "Стирание журнала нужно подтвердить: --yes"));
+        return fail(Exit::Usage, [] {
+            return QCoreApplication::translate("ClearLogCommand",
+                                               "Стирание журнала нужно подтвердить: --yes");
+        });
     if (const int code = selectUnit())
         return code;
     prompts_.assumeYes = o_.yes;
@@ -30,12 +32,15 @@ int ClearLogCommand::run() {
     int code = outcome == Outcome::Cleared  ? Exit::Done
                : outcome == Outcome::NoUnit ? Exit::NoUnit
                                             : Exit::Failed;
-    QString status = told;
+    // --json keeps the program's own texts, the terminal gets them in its language.
+    QString status = prompts_.lastSourceText;
     if (outcome == Outcome::Declined) {
-        status = QCoreApplication::translate("ClearLogCommand", "Журнал не стёрт");
-        Console::err(status);
+        const TextPair declined =
+            RenderTwice([] { return QCoreApplication::translate("ClearLogCommand", "Журнал не стёрт"); });
+        status = declined.source;
+        Console::err(declined.shown);
     } else if (outcome != Outcome::NoUnit) {
-        status_.show(told);
+        status_.show(TextPair{told, prompts_.lastSourceText});
         recordOperation(HistoryOperation::ClearLog, outcome == Outcome::Cleared);
     }
     if (o_.json)

@@ -169,9 +169,15 @@ Prompts::Answer ConsolePrompts::message(const QString &, const QString &text, Ic
         return yes ? Answer::Yes : Answer::No;
     }
     lastText = text;
+    lastSourceText = text;
     lastIcon = icon;
     Console::err(text);
     return Answer::Ok;
+}
+
+void ConsolePrompts::tell(const QString &caption, const TextPair &text, Icon icon) {
+    message(caption, text.shown, icon, Buttons::Ok);
+    lastSourceText = text.source;
 }
 
 std::optional<QString> ConsolePrompts::openFile(const FileDialog &) {

@@ -68,8 +68,10 @@ public:
     QString saveAnswer;
     // The last message shown and its icon, which decide the exit code of a service command.
     QString lastText;
+    QString lastSourceText; // the same in the program's own language, for --json
     Icon lastIcon = Icon::Information;
 
+    void tell(const QString &caption, const TextPair &text, Icon icon) override;
     Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override;
     std::optional<QString> openFile(const FileDialog &dialog) override;
     std::optional<QString> saveFile(const FileDialog &dialog) override;

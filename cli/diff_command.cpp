@@ -79,7 +79,9 @@ int DiffCommand::run() {
     for (const Field field : fields) {
         const bool hidden = isCredential(field) && !o_.showSecrets;
         if (o_.json) {
-            QJsonObject object{{"key", ProfileKeyName(field)}, {"caption", fieldPageCaption(field)}};
+            // Scripts read the program's own caption, whichever language the terminal speaks.
+            const QString caption = InSourceTexts([field] { return fieldPageCaption(field); });
+            QJsonObject object{{"key", ProfileKeyName(field)}, {"caption", caption}};
             object.insert("unit", hidden ? QJsonValue() : SettingJson(unit, fieldInfo(field)));
             object.insert("profile", hidden ? QJsonValue() : SettingJson(sent, fieldInfo(field)));
             if (hidden)

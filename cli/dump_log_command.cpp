@@ -25,13 +25,14 @@ int DumpLogCommand::run() {
     // copied whole, and a file named with -o is written whole, or stays as it was when it cannot be.
     QTemporaryFile temporary;
     if (!temporary.open())
-        return fail(Exit::Failed, ServiceTexts::createFailed());
+        return fail(Exit::Failed, &ServiceTexts::createFailed);
     temporary.close();
     const QString path = temporary.fileName();
     prompts_.saveAnswer = path;
     const LogCopyOutcome copied = commands.ReadDebugLog(o_.full);
 
-    QString told = prompts_.lastText;
+    // --json keeps the program's own texts, the terminal gets them in its language.
+    QString told = prompts_.lastSourceText;
     int code = Exit::Failed;
     if (copied == LogCopyOutcome::NoUnit)
         code = Exit::NoUnit;
@@ -45,9 +46,12 @@ int DumpLogCommand::run() {
         if (!o_.output.isEmpty()) {
             if (const auto failure = SaveWholeFile(o_.output, log)) {
                 code = Exit::Failed;
-                told = QCoreApplication::translate("DumpLogCommand", "Не удалось сохранить файл %1")
-                           .arg(*failure);
-                Console::err(told);
+                const TextPair unsaved = RenderTwice([&failure] {
+                    return QCoreApplication::translate("DumpLogCommand", "Не удалось сохранить файл %1")
+                        .arg(*failure);
+                });
+                told = unsaved.source;
+                Console::err(unsaved.shown);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "io/whole_file.h"
 #include "record/config_record.h"
 #include "registry/register_store.h"
+#include "settings/language.h"
 #include "settings/program_settings.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,11 @@ int RunHistory(const Options &options) {
             array.append(row.toJson());
         Console::outJson(QJsonObject{{"ok", true}, {"exit", Exit::Done}, {"history", array}});
     } else {
-        Console::out(HistoryTable(*rows));
+        // A person reads the kept texts in the language chosen, where the catalogue has them.
+        std::vector<HistoryRow> shown = *rows;
+        for (HistoryRow &row : shown)
+            row.status = StoredTextShown(row.status);
+        Console::out(HistoryTable(shown));
     }
     return Exit::Done;
 }

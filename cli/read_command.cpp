@@ -47,9 +47,9 @@ int ReadCommand::run() {
     if (outcome != ReadOutcome::LinkNotOpened)
         recordOperation(HistoryOperation::Read, whole);
     if (outcome == ReadOutcome::LinkNotOpened)
-        return fail(Exit::NoUnit, status_.text(), true);
+        return fail(Exit::NoUnit, statusText(), true);
     if (outcome == ReadOutcome::Failed)
-        return fail(Exit::Failed, status_.text(), true);
+        return fail(Exit::Failed, statusText(), true);
 
     QByteArray bytes;
     if (o_.plainSecrets) {
@@ -75,9 +75,10 @@ int ReadCommand::run() {
     }
     if (!o_.output.isEmpty()) {
         if (const auto failure = SaveWholeFile(o_.output, bytes))
-            return fail(
-                Exit::Failed,
-                QCoreApplication::translate("ReadCommand", "Не удалось сохранить файл %1").arg(*failure));
+            return fail(Exit::Failed, [&failure] {
+                return QCoreApplication::translate("ReadCommand", "Не удалось сохранить файл %1")
+                    .arg(*failure);
+            });
     }
     if (o_.json) {
         QJsonObject settings;

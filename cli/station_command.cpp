@@ -113,10 +113,10 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     const auto unitEnded = [&](const BatchRow &row) {
         // The history names the list's row the unit got, beside the result.
         const QString masked = mask_.apply(row.result);
-        const QString told =
-            row.listRow.isEmpty()
-                ? masked
-                : masked + QCoreApplication::translate("StationCommand", "\nСписок партии: ") + row.listRow;
+        const QString told = row.listRow.isEmpty() ? masked : masked + InSourceTexts([] {
+                                                                  return QCoreApplication::translate(
+                                                                      "StationCommand", "\nСписок партии: ");
+                                                              }) + row.listRow;
         if (const auto failure = database->recordOperation(
                 entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told)) {
             Console::err(*failure);
@@ -140,8 +140,9 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
                 object.insert("listRow", row.listRow.isEmpty() ? QJsonValue() : QJsonValue(row.listRow));
             units.append(object);
         } else {
+            const QString shown = mask_.apply(row.shownResult()).replace(u'\n', QStringLiteral("; "));
             QStringList fields{numberText(row.unitNumber), row.mac,
-                               row.firmware.isEmpty() ? QStringLiteral("-") : row.firmware, result};
+                               row.firmware.isEmpty() ? QStringLiteral("-") : row.firmware, shown};
             if (!row.listRow.isEmpty())
                 fields.append(row.listRow);
             Console::out(fields.join(u'\t') + u'\n');
@@ -192,7 +193,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
                          .arg(notCome.join(QStringLiteral(", "))));
     const int done = batch.doneCount() - unitsWithoutHistory;
     const int failed = batch.failedCount() + unitsWithoutHistory;
-    const QString summary = StationTexts::summary(done, failed);
+    const TextPair summary = RenderTwice([&] { return StationTexts::summary(done, failed); });
     const int code = failed > 0 || reportFailure || !notCome.isEmpty() || historyFailed || stoppedEarly
                          ? Exit::Failed
                          : Exit::Done;
@@ -201,7 +202,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
                            {"exit", code},
                            {"done", done},
                            {"failed", failed},
-                           {"summary", summary},
+                           {"summary", summary.source},
                            {"units", units},
                            {"database", MaskedUri(database->DatabasePath())}};
         object.insert("report", o_.report.isEmpty() ? QJsonValue() : QJsonValue(o_.report));
@@ -211,9 +212,9 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
             object.insert("reportError", *reportFailure);
         Console::outJson(object);
     } else if (stop.outputGone()) {
-        Console::err(summary);
+        Console::err(summary.shown);
     } else {
-        Console::out(summary + u'\n');
+        Console::out(summary.shown + u'\n');
     }
     return code;
 }

@@ -44,13 +44,14 @@ UnitCommand::UnitCommand(const Options &options, Bench &bench)
     mask_.setShowSecrets(o_.showSecrets);
 }
 
-int UnitCommand::fail(int code, const QString &text, bool printed) {
+int UnitCommand::fail(int code, const TextPair &text, bool printed) {
     if (!printed)
-        Console::err(mask_.apply(text));
+        Console::err(mask_.apply(text.shown));
     if (o_.json) {
-        QJsonObject object{{"ok", false}, {"exit", code}, {"error", mask_.apply(text)}};
-        if (!status_.note().isEmpty())
-            object.insert("note", mask_.apply(status_.note()));
+        QJsonObject object{{"ok", false}, {"exit", code}, {"error", mask_.apply(text.source)}};
+        const QString note = InSourceTexts([this] { return status_.note(); });
+        if (!note.isEmpty())
+            object.insert("note", mask_.apply(note));
         Console::outJson(object);
     }
     return code;
@@ -59,14 +60,16 @@ int UnitCommand::fail(int code, const QString &text, bool printed) {
 int UnitCommand::selectUnit() {
     const auto devices = listDevices(driver_);
     if (!devices)
-        return fail(Exit::NoUnit,
-                    QCoreApplication::translate("UnitCommand", "Не удалось получить список USB-устройств"));
+        return fail(Exit::NoUnit, [] {
+            return QCoreApplication::translate("UnitCommand", "Не удалось получить список USB-устройств");
+        });
     QList<Device> units;
     for (const Device &device : *devices) {
         if (o_.serial && device.serial == *o_.serial && !device.unit())
-            return fail(Exit::NoUnit,
-                        QCoreApplication::translate("UnitCommand", "Устройство %1 не распознано как прибор")
-                            .arg(device.serial));
+            return fail(Exit::NoUnit, [&device] {
+                return QCoreApplication::translate("UnitCommand", "Устройство %1 не распознано как прибор")
+                    .arg(device.serial);
+            });
         if (!device.unit())
             continue;
         if ((o_.serial && device.serial != *o_.serial) || (o_.unit && device.number != *o_.unit))
@@ -74,23 +77,26 @@ int UnitCommand::selectUnit() {
         units.append(device);
     }
     if (units.isEmpty()) {
-        QString text = ServiceTexts::connectUnit();
-        if (o_.unit)
-            text +=
-                QCoreApplication::translate("UnitCommand", " (номер %1 не найден)").arg(numberText(*o_.unit));
-        else if (o_.serial)
-            text +=
-                QCoreApplication::translate("UnitCommand", " (серийный номер %1 не найден)").arg(*o_.serial);
-        return fail(Exit::NoUnit, text);
+        return fail(Exit::NoUnit, [this] {
+            QString text = ServiceTexts::connectUnit();
+            if (o_.unit)
+                text += QCoreApplication::translate("UnitCommand", " (номер %1 не найден)")
+                            .arg(numberText(*o_.unit));
+            else if (o_.serial)
+                text += QCoreApplication::translate("UnitCommand", " (серийный номер %1 не найден)")
+                            .arg(*o_.serial);
+            return text;
+        });
     }
     if (units.size() > 1) {
         QStringList numbers;
         for (const Device &unit : units)
             numbers.append(numberText(unit.number));
-        return fail(Exit::Usage,
-                    QCoreApplication::translate(
-                        "UnitCommand", "Подключено несколько устройств (%1): укажите --unit или --serial")
-                        .arg(numbers.join(QStringLiteral(", "))));
+        return fail(Exit::Usage, [&numbers] {
+            return QCoreApplication::translate(
+                       "UnitCommand", "Подключено несколько устройств (%1): укажите --unit или --serial")
+                .arg(numbers.join(QStringLiteral(", ")));
+        });
     }
     device_ = units.first();
     // The unit's number and MAC address go into the record as detection puts them there: the write
@@ -107,6 +113,8 @@ QJsonObject UnitCommand::unitJson() const {
     if (version > 0)
         object.insert("firmware",
                       QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0')));
+    // What scripts read is the same in either language.
+    const SourceTexts source;
     object.insert("status", mask_.apply(status_.text()));
     if (!status_.note().isEmpty())
         object.insert("note", mask_.apply(status_.note()));
@@ -119,14 +127,14 @@ int UnitCommand::readUnit() {
     ReadExtent extent = ReadExtent::Whole;
     const ReadOutcome outcome = ReadSettings(readSession, &extent);
     if (outcome == ReadOutcome::LinkNotOpened)
-        return fail(Exit::NoUnit, status_.text(), true);
+        return fail(Exit::NoUnit, statusText(), true);
     if (outcome == ReadOutcome::Failed)
-        return fail(Exit::Failed, status_.text(), true);
+        return fail(Exit::Failed, statusText(), true);
     if (extent == ReadExtent::Partial)
-        return fail(Exit::Failed,
-                    QCoreApplication::translate(
-                        "UnitCommand",
-                        "Настройки устройства считаны не полностью: профиль не с чем объединить, "
-                        "ничего не записано"));
+        return fail(Exit::Failed, [] {
+            return QCoreApplication::translate("UnitCommand",
+                                               "Настройки устройства считаны не полностью: профиль не с чем "
+                                               "объединить, ничего не записано");
+        });
     return Exit::Done;
 }

@@ -46,7 +46,18 @@ protected:
     Session session() { return Session{record_, link_, status_, prompts_}; }
     // Reports a command that ends without its result: the text on standard error (unless it is
     // the status text just printed), and for --json the same as an object on standard output.
-    int fail(int code, const QString &text, bool printed = false);
+    int fail(int code, const TextPair &text, bool printed = false);
+    // A text that is the same in either language (a platform's reason, a file name).
+    int fail(int code, const QString &text, bool printed = false) {
+        return fail(code, TextPair{text, text}, printed);
+    }
+    template <typename Render> int fail(int code, const Render &render, bool printed = false) {
+        return fail(code, RenderTwice(render), printed);
+    }
+    // The status line's text as shown and in the program's language.
+    TextPair statusText() const {
+        return {status_.text(), InSourceTexts([this] { return status_.text(); })};
+    }
     // Finds the unit the command is for and points the link and the record at it. Returns 0, or
     // the exit code when there is none.
     int selectUnit();

@@ -25,16 +25,18 @@ int UnitCommand::loadProfile(const QString &path) {
     if (path == QLatin1String("-")) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly))
-            return fail(Exit::Usage,
-                        QCoreApplication::translate("UnitCommand", "Не удалось прочитать стандартный ввод"));
+            return fail(Exit::Usage, [] {
+                return QCoreApplication::translate("UnitCommand", "Не удалось прочитать стандартный ввод");
+            });
         bytes = in.read(kMaxProfileBytes + 1);
     } else {
         QString failure;
         const auto read = ReadProfileBytes(path, failure);
         if (!read)
-            return fail(Exit::Usage,
-                        QCoreApplication::translate("UnitCommand", "Не удалось открыть файл профиля %1")
-                            .arg(failure));
+            return fail(Exit::Usage, [&failure] {
+                return QCoreApplication::translate("UnitCommand", "Не удалось открыть файл профиля %1")
+                    .arg(failure);
+            });
         bytes = *read;
     }
 
@@ -72,9 +74,10 @@ int UnitCommand::loadManifest(const QString &path) {
     QString failure;
     const auto bytes = ReadProfileBytes(path, failure);
     if (!bytes)
-        return fail(Exit::Usage,
-                    QCoreApplication::translate("UnitCommand", "Не удалось открыть список устройств %1")
-                        .arg(failure));
+        return fail(Exit::Usage, [&failure] {
+            return QCoreApplication::translate("UnitCommand", "Не удалось открыть список устройств %1")
+                .arg(failure);
+        });
     CredentialVault vault(UserConfigFolder());
     const ManifestRead read = ReadManifest(*bytes, path, vault, o_.clamp);
     if (const int code = tellChecks(read.refusals, read.corrections))
@@ -133,7 +136,7 @@ int UnitCommand::openDatabase(std::unique_ptr<DeviceDatabase> &database) {
     database = readDatabase(status_);
     // A server that cannot be reached (or refuses the login) is a link that did not open.
     if (!database)
-        return fail(IsServerDatabase(o_.database) ? Exit::NoUnit : Exit::Usage, status_.text(), true);
+        return fail(IsServerDatabase(o_.database) ? Exit::NoUnit : Exit::Usage, statusText(), true);
     return Exit::Done;
 }
 
@@ -200,7 +203,8 @@ void UnitCommand::recordOperation(const QString &operation, bool ok, bool withSe
         return;
     }
     database->setUnitSerial(device_.serial);
-    if (const auto failure =
-            database->recordOperation(operation, ok, mask_.apply(status_.wholeText()), withSettings))
+    // The history holds the program's own texts, whichever language the screen speaks.
+    const QString status = InSourceTexts([this] { return mask_.apply(status_.wholeText()); });
+    if (const auto failure = database->recordOperation(operation, ok, status, withSettings))
         Console::err(*failure);
 }

@@ -53,7 +53,7 @@ int WriteCommand::run() {
     try {
         check = VerifiedWrite(writeSession, recordUnit, !o_.noVerify);
     } catch (const ConversionError &error) {
-        return fail(Exit::Usage, ConversionErrorKeyText(error));
+        return fail(Exit::Usage, [&error] { return ConversionErrorKeyText(error); });
     }
 
     int code = Exit::Done;
@@ -63,7 +63,7 @@ int WriteCommand::run() {
         code = Exit::Failed;
     // The unit's entry went with its "write" row; a write that failed, and the check, add theirs.
     if (database) {
-        const QString text = mask_.apply(status_.wholeText());
+        const QString text = InSourceTexts([this] { return mask_.apply(status_.wholeText()); });
         std::optional<QString> failure;
         if (check.outcome == WriteCheck::Outcome::NotWritten)
             failure = database->recordOperation(HistoryOperation::Write, false, text, true);
@@ -87,7 +87,8 @@ int WriteCommand::run() {
         object.insert("exit", code);
         object.insert("written", check.outcome != WriteCheck::Outcome::NotWritten);
         object.insert("verified", check.outcome == WriteCheck::Outcome::Verified);
-        object.insert("differing", QJsonArray::fromStringList(check.differing()));
+        object.insert("differing",
+                      QJsonArray::fromStringList(InSourceTexts([&check] { return check.differing(); })));
         QStringList keys;
         for (const Field field : check.fields)
             keys.append(ProfileKeyName(field));

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -54,7 +55,7 @@ public:
     ReadExtent extent() const {
         if (versionOnly_)
             return ReadExtent::VersionOnly;
-        if (!missed_.isEmpty())
+        if (!missed_.empty())
             return ReadExtent::Partial;
         return notConfigured_ ? ReadExtent::NotConfigured : ReadExtent::Whole;
     }
@@ -72,7 +73,9 @@ private:
     bool ask(const Query &query);
     // A step has ended; false when the read stops here at the engineer's request.
     bool goOn();
-    void fail(const QString &text) { status_.show(text, CommandInfo::Colour::Red); }
+    template <typename Render> void fail(const Render &render) {
+        status_.show(RenderTwice(render), CommandInfo::Colour::Red);
+    }
     void showCommand(const char *command) { status_.show(QString::fromLatin1(command)); }
 
     void textQueries(std::vector<Query> &queries);
@@ -88,7 +91,7 @@ private:
     bool versionOnly_ = false;
     bool linkNotOpened_ = false;
     bool cancelled_ = false;
-    QStringList missed_; // texts of the non-fatal queries that failed
+    std::vector<const char *> missed_; // texts of the non-fatal queries that failed
 };
 
 bool SettingsReader::goOn() {
@@ -96,7 +99,7 @@ bool SettingsReader::goOn() {
         return true;
     cancelled_ = true;
     link_.Close();
-    fail(OperationTexts::cancelled());
+    fail(&OperationTexts::cancelled);
     return false;
 }
 
@@ -106,12 +109,12 @@ bool SettingsReader::ask(const Query &query) {
         query.apply(result);
         return goOn();
     }
-    const QString text = QCoreApplication::translate("ReadTexts", query.failure);
-    fail(text);
+    fail([&query] { return QCoreApplication::translate("ReadTexts", query.failure); });
     if (query.fatal)
         return false;
-    if (!missed_.contains(text))
-        missed_.append(text);
+    const auto same = [&query](const char *failure) { return qstrcmp(failure, query.failure) == 0; };
+    if (std::none_of(missed_.begin(), missed_.end(), same))
+        missed_.push_back(query.failure);
     return goOn();
 }
 
@@ -251,7 +254,7 @@ bool SettingsReader::run() {
     Progress::plan(steps_, 1);
     if (!link_.Open()) {
         linkNotOpened_ = true;
-        fail(ReadTexts::openFailed());
+        fail(&ReadTexts::openFailed);
         return false;
     }
     LinkGuard guard(link_);
@@ -259,13 +262,13 @@ bool SettingsReader::run() {
     const StepResult version =
         RunTextStep(link_, TextCommand::format("FL_READ_VERSION$"), ReplyShape::fixedText(9));
     if (!version.accepted()) {
-        fail(ReadTexts::versionFailed());
+        fail(&ReadTexts::versionFailed);
         return false;
     }
     int major = 0;
     int minor = 0;
     if (scanNumbers(version.reply, "WIFI-%d.%d", &major, &minor) != 2) {
-        fail(ReadTexts::unknownVersion());
+        fail(&ReadTexts::unknownVersion);
         return false;
     }
     record_.setFirmwareVersion(major, minor);
@@ -274,7 +277,7 @@ bool SettingsReader::run() {
     if (record_.flag(Field::UnReadBox)) {
         versionOnly_ = true;
         Progress::stepDone(steps_);
-        status_.show(ReadTexts::notRead(), CommandInfo::Colour::Black);
+        status_.show(RenderTwice(&ReadTexts::notRead), CommandInfo::Colour::Black);
         return true;
     }
     if (record_.FirmwareVersion() >= 102) {
@@ -285,7 +288,7 @@ bool SettingsReader::run() {
             return false;
         Progress::stepDone(steps_);
         link_.Close();
-        status_.show(ReadTexts::success(), CommandInfo::Colour::Black);
+        status_.show(RenderTwice(&ReadTexts::success), CommandInfo::Colour::Black);
         return true;
     }
 
@@ -359,12 +362,17 @@ bool SettingsReader::run() {
 
     if (notConfigured_) {
         status_.setFontSize(kNotConfiguredFontSize);
-        status_.show(ReadTexts::notConfigured(), CommandInfo::Colour::Black);
+        status_.show(RenderTwice(&ReadTexts::notConfigured), CommandInfo::Colour::Black);
     } else {
-        status_.show(ReadTexts::success(), CommandInfo::Colour::Black);
+        status_.show(RenderTwice(&ReadTexts::success), CommandInfo::Colour::Black);
     }
-    if (!missed_.isEmpty())
-        status_.showNote(missed_.join(QStringLiteral("; ")));
+    if (!missed_.empty())
+        status_.showNote(RenderTwice([this] {
+            QStringList texts;
+            for (const char *failure : missed_)
+                texts.append(QCoreApplication::translate("ReadTexts", failure));
+            return texts.join(QStringLiteral("; "));
+        }));
     return true;
 }
 

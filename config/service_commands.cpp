@@ -54,15 +54,15 @@ QByteArray ServiceCommands::exchange(std::uint32_t expected) {
     return QByteArray(reinterpret_cast<const char *>(area.data()), static_cast<qsizetype>(received));
 }
 
-void ServiceCommands::tell(const QString &text, Prompts::Icon icon) {
-    session_.prompts.message(ServiceTexts::caption(), text, icon, Prompts::Buttons::Ok);
+void ServiceCommands::tell(const TextPair &text, Prompts::Icon icon) {
+    session_.prompts.tell(ServiceTexts::caption(), text, icon);
 }
 
 ClearOutcome ServiceCommands::ClearDebugLog() {
     DeviceLink &link = session_.link;
     LinkGuard guard(link);
     if (!link.Open()) {
-        tell(ServiceTexts::connectUnit(), Prompts::Icon::Warning);
+        tell(RenderTwice(&ServiceTexts::connectUnit), Prompts::Icon::Warning);
         return ClearOutcome::NoUnit;
     }
     if (session_.prompts.message(ServiceTexts::caption(), ServiceTexts::confirmClear(),
@@ -72,10 +72,10 @@ ClearOutcome ServiceCommands::ClearDebugLog() {
     link.FormatCommand("DEBUG_CLEAR_LOG$");
     const QByteArray reply = exchange(9);
     if (reply.size() == 9 && reply.startsWith("CLEARED")) {
-        tell(ServiceTexts::cleared(), Prompts::Icon::Information);
+        tell(RenderTwice(&ServiceTexts::cleared), Prompts::Icon::Information);
         return ClearOutcome::Cleared;
     }
-    tell(ServiceTexts::clearFailed(), Prompts::Icon::Error);
+    tell(RenderTwice(&ServiceTexts::clearFailed), Prompts::Icon::Error);
     return ClearOutcome::Failed;
 }
 
@@ -83,7 +83,7 @@ LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
     DeviceLink &link = session_.link;
     LinkGuard guard(link);
     if (!link.Open()) {
-        tell(ServiceTexts::connectUnit(), Prompts::Icon::Warning);
+        tell(RenderTwice(&ServiceTexts::connectUnit), Prompts::Icon::Warning);
         return LogCopyOutcome::NoUnit;
     }
 
@@ -95,26 +95,26 @@ LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
         link.FormatCommand("DEBUG_LOG_SIZE$");
         const QByteArray reply = exchange(4);
         if (reply.size() != 4) {
-            tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            tell(RenderTwice(&ServiceTexts::readFailed), Prompts::Icon::Error);
             return LogCopyOutcome::ReadFailed;
         }
         size = 0;
         for (int i = 3; i >= 0; --i)
             size = (size << 8) | static_cast<std::uint8_t>(reply[i]);
         if (size > MaxLogSize) {
-            tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            tell(RenderTwice(&ServiceTexts::readFailed), Prompts::Icon::Error);
             return LogCopyOutcome::ReadFailed;
         }
     }
     if (size == 0) {
-        tell(ServiceTexts::logEmpty(), Prompts::Icon::Information);
+        tell(RenderTwice(&ServiceTexts::logEmpty), Prompts::Icon::Information);
         return LogCopyOutcome::LogEmpty;
     }
     const std::uint32_t chunks = size / ChunkSize + 1;
     Progress::plan(steps, static_cast<int>((full ? 0 : 1) + chunks));
     if (!full && !Progress::stepDone(steps)) {
         link.Close();
-        session_.status.show(OperationTexts::cancelled(), CommandInfo::Colour::Red);
+        session_.status.show(RenderTwice(&OperationTexts::cancelled), CommandInfo::Colour::Red);
         return LogCopyOutcome::Cancelled;
     }
 
@@ -129,7 +129,7 @@ LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
     if (const std::optional<QString> refusal = OpenRegularForWriting(*path, file)) {
         // The box keeps its one text; the status line names the file and why.
         session_.status.showNote(*refusal);
-        tell(ServiceTexts::createFailed(), Prompts::Icon::Error);
+        tell(RenderTwice(&ServiceTexts::createFailed), Prompts::Icon::Error);
         return LogCopyOutcome::CreateFailed;
     }
 
@@ -142,13 +142,13 @@ LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
         const QByteArray chunk = exchange(length);
         if (chunk.size() != static_cast<qsizetype>(length)) {
             file.close();
-            tell(ServiceTexts::readFailed(), Prompts::Icon::Error);
+            tell(RenderTwice(&ServiceTexts::readFailed), Prompts::Icon::Error);
             return LogCopyOutcome::ReadFailed;
         }
         if (file.write(chunk) != chunk.size()) {
             const QString reason = file.errorString();
             file.close();
-            tell(ServiceTexts::writeFailed(*path, reason), Prompts::Icon::Error);
+            tell(RenderTwice([&] { return ServiceTexts::writeFailed(*path, reason); }), Prompts::Icon::Error);
             return LogCopyOutcome::WriteFailed;
         }
         if (!Progress::stepDone(steps) && i < size / ChunkSize) {
@@ -156,18 +156,18 @@ LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
             // were one.
             link.Close();
             QFile::remove(*path);
-            session_.status.show(OperationTexts::cancelled(), CommandInfo::Colour::Red);
+            session_.status.show(RenderTwice(&OperationTexts::cancelled), CommandInfo::Colour::Red);
             return LogCopyOutcome::Cancelled;
         }
     }
     if (!file.flush()) {
         const QString reason = file.errorString();
         file.close();
-        tell(ServiceTexts::writeFailed(*path, reason), Prompts::Icon::Error);
+        tell(RenderTwice([&] { return ServiceTexts::writeFailed(*path, reason); }), Prompts::Icon::Error);
         return LogCopyOutcome::WriteFailed;
     }
     file.close();
-    tell(ServiceTexts::readDone(), Prompts::Icon::Information);
+    tell(RenderTwice(&ServiceTexts::readDone), Prompts::Icon::Information);
     return LogCopyOutcome::Copied;
 }
 

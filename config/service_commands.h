@@ -51,7 +51,7 @@ private:
     // One attempt: purge, send, read up to ReplyArea bytes into a zeroed area; the reply is whole
     // at `expected` bytes.
     QByteArray exchange(std::uint32_t expected);
-    void tell(const QString &text, Prompts::Icon icon);
+    void tell(const TextPair &text, Prompts::Icon icon);
 
     Session session_;
 };

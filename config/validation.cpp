@@ -260,34 +260,41 @@ WepKey WepKeyBytes(const QString &wifiKey, bool bit64) {
 
 std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &status) {
     // Refusals first, so that a refused write leaves every field as it was.
-    if (const auto refusal = sentTextRefusal(record)) {
-        status.show(*refusal, CommandInfo::Colour::Red);
+    // Each refusal is made again with the catalogue off: the history keeps the program's own text.
+    if (sentTextRefusal(record)) {
+        status.show(RenderTwice([&record] { return sentTextRefusal(record).value_or(QString()); }),
+                    CommandInfo::Colour::Red);
         return std::nullopt;
     }
     // The password goes to the unit and into the database file in code page 1251: eight
     // characters of it, and none it has no code for.
     const QString &password = record.text(Field::edPassword);
     if (password.size() != 8 || !Is1251Text(password)) {
-        status.show(ValidationTexts::password(), CommandInfo::Colour::Red);
+        status.show(RenderTwice(&ValidationTexts::password), CommandInfo::Colour::Red);
         return std::nullopt;
     }
     QByteArray keyBytes;
     if (!record.flag(Field::NoEncr)) {
         const WepKey key = WepKeyBytes(record.text(Field::WiFiKey), record.flag(Field::bit64));
         if (!key.ok()) {
-            status.show(key.refusal, CommandInfo::Colour::Red);
+            status.show(
+                RenderTwice([&record] {
+                    return WepKeyBytes(record.text(Field::WiFiKey), record.flag(Field::bit64)).refusal;
+                }),
+                CommandInfo::Colour::Red);
             return std::nullopt;
         }
         keyBytes = key.bytes;
     }
     if (!Is1251Text(record.text(Field::WiFiName))) {
-        status.show(ValidationTexts::networkNameCharacter(), CommandInfo::Colour::Red);
+        status.show(RenderTwice(&ValidationTexts::networkNameCharacter), CommandInfo::Colour::Red);
         return std::nullopt;
     }
     // An address or port that is none would reach the unit as 0.0.0.0 (or cut to 8 bits) under a
     // success text; the engineer has to correct it instead.
-    if (const auto refusal = addressRefusal(record)) {
-        status.show(*refusal, CommandInfo::Colour::Red);
+    if (addressRefusal(record)) {
+        status.show(RenderTwice([&record] { return addressRefusal(record).value_or(QString()); }),
+                    CommandInfo::Colour::Red);
         return std::nullopt;
     }
     for (const Clamp &clamp : kClamps)
@@ -307,8 +314,9 @@ std::optional<QByteArray> ValidateForWrite(ConfigRecord &record, CommandInfo &st
     }
     // Whole numbers on the globe, so that building the control points' records after the link has
     // opened cannot stop the write half-way, nor wrap a coordinate into the hemisphere bit.
-    if (const auto refusal = validateCoordinates(record)) {
-        status.show(*refusal, CommandInfo::Colour::Red);
+    if (validateCoordinates(record)) {
+        status.show(RenderTwice([&record] { return validateCoordinates(record).value_or(QString()); }),
+                    CommandInfo::Colour::Red);
         return std::nullopt;
     }
     return keyBytes;

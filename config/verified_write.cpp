@@ -293,8 +293,8 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &givenRecord
     check.outcome = WriteCheck::Outcome::Written;
     // What the write left below its success text (steps that did not go through, a database that
     // was not saved) stays below whatever the check ends with.
-    const QString &note = check.write.note;
-    session.status.show(VerifyTexts::checking(), CommandInfo::Colour::Black);
+    const TextPair note{check.write.note, check.write.sourceNote};
+    session.status.show(RenderTwice(&VerifyTexts::checking), CommandInfo::Colour::Black);
 
     // What the write left in the record is what the unit was sent (the write corrects fields
     // before it sends them).
@@ -316,11 +316,15 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &givenRecord
     const bool read = outcome == ReadOutcome::Read && extent == ReadExtent::Whole;
     if (outcome == ReadOutcome::Cancelled) {
         check.outcome = WriteCheck::Outcome::CheckStopped;
-        session.status.show(VerifyTexts::checkStopped(), CommandInfo::Colour::Red);
+        session.status.show(RenderTwice(&VerifyTexts::checkStopped), CommandInfo::Colour::Red);
     } else if (!read) {
         check.outcome = WriteCheck::Outcome::NotChecked;
-        const QString why = readStatus.note().isEmpty() ? readStatus.text() : readStatus.note();
-        session.status.show(VerifyTexts::notVerified(why), CommandInfo::Colour::Red);
+        session.status.show(RenderTwice([&readStatus] {
+                                const QString why =
+                                    readStatus.note().isEmpty() ? readStatus.text() : readStatus.note();
+                                return VerifyTexts::notVerified(why);
+                            }),
+                            CommandInfo::Colour::Red);
     } else {
         try {
             ExpectReadBack(expected);
@@ -345,13 +349,17 @@ WriteCheck VerifiedWrite(Session &session, const RecordUnitCallback &givenRecord
             unsaved = recordAsHeld(session.record, actual, givenRecordUnit);
             check.recordedAsHeld = !unsaved;
         }
-        session.status.show(VerifyTexts::differs(check.differing()), CommandInfo::Colour::Red);
+        session.status.show(RenderTwice([&check] { return VerifyTexts::differs(check.differing()); }),
+                            CommandInfo::Colour::Red);
         if (unsaved) {
-            session.status.showNote(note.isEmpty() ? *unsaved : note + QLatin1Char('\n') + *unsaved);
+            const auto under = [&unsaved](const QString &own) {
+                return own.isEmpty() ? *unsaved : own + QLatin1Char('\n') + *unsaved;
+            };
+            session.status.showNote(TextPair{under(note.shown), under(note.source)});
             return check;
         }
     }
-    if (!note.isEmpty())
+    if (!note.shown.isEmpty())
         session.status.showNote(note);
     return check;
 }

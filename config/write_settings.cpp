@@ -47,9 +47,9 @@ QString partialRead(const QString &unread) {
 
 namespace {
 
-// A text of the set steps' table in the program's language.
-QString writeText(const char *source) {
-    return QCoreApplication::translate("WriteTexts", source);
+// A text of the set steps' table, as shown and in the program's own language.
+TextPair writeText(const char *source) {
+    return RenderTwice([source] { return QCoreApplication::translate("WriteTexts", source); });
 }
 
 // A debug-log write pointer in the first 4 KiB above this address means the log is empty.
@@ -67,7 +67,15 @@ public:
 
     End run();
     // What did not go through without ending the write.
-    QString note() const { return missed_.join(QStringLiteral("; ")); }
+    TextPair note() const {
+        QStringList shown;
+        QStringList source;
+        for (const TextPair &text : missed_) {
+            shown.append(text.shown);
+            source.append(text.source);
+        }
+        return {shown.join(QStringLiteral("; ")), source.join(QStringLiteral("; "))};
+    }
 
 private:
     enum class Kind { Echo, Acknowledge, Counted };
@@ -75,8 +83,8 @@ private:
         TextCommand command;
         Kind kind;
         std::uint32_t size; // counted steps
-        QString mismatch;   // echo: followed by the reply; acknowledgement: shown as it is, if any
-        QString timeout;
+        TextPair mismatch;  // echo: followed by the reply; acknowledgement: shown as it is, if any
+        TextPair timeout;
         bool fatal;
         // The text shown on success; by default the reply itself.
         std::function<QString(const QByteArray &reply)> shown;
@@ -84,17 +92,19 @@ private:
 
     // Runs one set step; false when the write must end.
     bool send(const SetStep &step);
-    void fail(const QString &text) { status_.show(text, CommandInfo::Colour::Red); }
-    void missed(const QString &text) {
-        if (!missed_.contains(text))
-            missed_.append(text);
+    void fail(const TextPair &text) { status_.show(text, CommandInfo::Colour::Red); }
+    template <typename Render> void fail(const Render &render) { fail(RenderTwice(render)); }
+    void missed(const TextPair &text) {
+        const auto same = [&text](const TextPair &kept) { return kept.source == text.source; };
+        if (std::none_of(missed_.begin(), missed_.end(), same))
+            missed_.push_back(text);
     }
     bool clearDebugLog();
     using Steps = std::vector<std::function<bool()>>;
     // The set commands of the text path, each to be run in turn; false ends the write.
     Steps textSteps(const QByteArray &keyBytes);
     void recordTheUnit();
-    void finish(const QString &text, CommandInfo::Colour colour);
+    void finish(const TextPair &text, CommandInfo::Colour colour);
     // The settings went through: the success text, unless the caller holds it back.
     End written();
 
@@ -104,7 +114,7 @@ private:
     OperationSteps *steps_;
     const RecordUnitCallback &recordUnit_;
     SuccessText success_;
-    QStringList missed_; // what did not go through without ending the write
+    std::vector<TextPair> missed_; // what did not go through without ending the write
 };
 
 bool SettingsWriter::send(const SetStep &step) {
@@ -125,13 +135,13 @@ bool SettingsWriter::send(const SetStep &step) {
         return true;
     case StepOutcome::Mismatch:
         if (step.kind == Kind::Echo) {
-            fail(step.mismatch + reply);
+            fail(TextPair{step.mismatch.shown + reply, step.mismatch.source + reply});
             return false;
         }
         // A refused record: the write goes on without it.
-        if (!step.mismatch.isEmpty())
+        if (!step.mismatch.shown.isEmpty())
             fail(step.mismatch);
-        missed(step.mismatch.isEmpty() ? step.timeout : step.mismatch);
+        missed(step.mismatch.shown.isEmpty() ? step.timeout : step.mismatch);
         return true;
     case StepOutcome::Failed:
         fail(step.timeout);
@@ -163,13 +173,13 @@ bool SettingsWriter::clearDebugLog() {
             if (received == 9) {
                 link_.clock().sleep(TextStepPauseMs);
                 if (attempt == TextStepAttempts)
-                    fail(WriteTexts::debugLogFailed());
+                    fail(&WriteTexts::debugLogFailed);
             }
             return false;
         }
         link_.clock().sleep(TextStepPauseMs);
     }
-    fail(WriteTexts::debugLogFailed());
+    fail(&WriteTexts::debugLogFailed);
     return false;
 }
 
@@ -177,43 +187,43 @@ void SettingsWriter::recordTheUnit() {
     if (!recordUnit_)
         return;
     if (const auto failure = recordUnit_())
-        missed(*failure);
+        missed(TextPair{*failure, *failure});
 }
 
-void SettingsWriter::finish(const QString &text, CommandInfo::Colour colour) {
+void SettingsWriter::finish(const TextPair &text, CommandInfo::Colour colour) {
     status_.show(text, colour);
-    if (!missed_.isEmpty())
+    if (!missed_.empty())
         status_.showNote(note());
 }
 
 End SettingsWriter::written() {
     if (success_ == SuccessText::Shown)
-        finish(WriteTexts::success(), CommandInfo::Colour::Black);
-    return missed_.isEmpty() ? End::Written : End::WrittenWithNote;
+        finish(RenderTwice(&WriteTexts::success), CommandInfo::Colour::Black);
+    return missed_.empty() ? End::Written : End::WrittenWithNote;
 }
 
 SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
-    const QString sendFailed = WriteTexts::sendFailed();
+    const TextPair sendFailed = RenderTwice(&WriteTexts::sendFailed);
     const auto text = [this](Field field) { return unitBytes(record_.text(field)); };
     const auto echo = [](TextCommand command, const char *mismatch, const char *timeout) {
         return SetStep{std::move(command), Kind::Echo, 0,      writeText(mismatch),
                        writeText(timeout), true,       nullptr};
     };
-    const auto counted = [](TextCommand command, std::uint32_t size, const QString &timeout, bool fatal,
+    const auto counted = [](TextCommand command, std::uint32_t size, const TextPair &timeout, bool fatal,
                             std::function<QString(const QByteArray &)> shown = nullptr) {
-        return SetStep{std::move(command), Kind::Counted, size, QString(), timeout, fatal, std::move(shown)};
+        return SetStep{std::move(command), Kind::Counted, size, TextPair(), timeout, fatal, std::move(shown)};
     };
     const auto input = [=](int n) {
         const QByteArray head = "GSM_SET_SMS," + QByteArray::number(n) + ",";
         TextCommand command = TextCommand::format("%s", head.constData());
         command.append(InputRecord(record_, n)).append(QByteArray(kInputFillerSize, '\0')).append("$");
-        return SetStep{std::move(command), Kind::Acknowledge, 6, QString(), sendFailed, false, nullptr};
+        return SetStep{std::move(command), Kind::Acknowledge, 6, TextPair(), sendFailed, false, nullptr};
     };
     const auto point = [=](int n, const char *refused) {
         const auto bytes = ControlPointRecord(record_, n);
         if (!bytes) {
             // Refused before the link opened; should one still lie off the globe, it is not sent.
-            fail(validateCoordinates(record_).value_or(ParameterTexts::badLatitude(n)));
+            fail([this, n] { return validateCoordinates(record_).value_or(ParameterTexts::badLatitude(n)); });
             return false;
         }
         const QByteArray head = "GSM_SET_CPOINT" + QByteArray::number(n) + ",";
@@ -306,7 +316,7 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
     });
     add([=] {
         return send(counted(TextCommand::format("FL_SET_MODE,%d$", record_.flag(Field::StaticBox) ? 0 : 1), 6,
-                            QCoreApplication::translate("WriteTexts", "Ошибка установки режима работы"),
+                            writeText(QT_TRANSLATE_NOOP("WriteTexts", "Ошибка установки режима работы")),
                             false, ok));
     });
     add([=] {
@@ -330,7 +340,7 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
     add([=] {
         return send(counted(
             TextCommand::format("FL_SET_ADD_R,%s$", text(Field::AnalogTime).constData()), 2,
-            QCoreApplication::translate("WriteTexts", "Ошибка установки периода записи аналоговых данных"),
+            writeText(QT_TRANSLATE_NOOP("WriteTexts", "Ошибка установки периода записи аналоговых данных")),
             true, number(2)));
     });
     add([=] {
@@ -342,7 +352,7 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
         const auto counters = period(Field::CounterTime) | (period(Field::CounterTime34) << 16);
         return send(
             counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
-                    QCoreApplication::translate("WriteTexts", "Ошибка установки периода записи счётчиков"),
+                    writeText(QT_TRANSLATE_NOOP("WriteTexts", "Ошибка установки периода записи счётчиков")),
                     true, number(4)));
     });
     add([=] {
@@ -371,7 +381,7 @@ End SettingsWriter::run() {
     if (!keyBytes)
         return End::Refused;
     if (!link_.Open()) {
-        fail(WriteTexts::openFailed());
+        fail(&WriteTexts::openFailed);
         return End::LinkNotOpened;
     }
     LinkGuard guard(link_);
@@ -386,11 +396,11 @@ End SettingsWriter::run() {
 
     if (clearsLog) {
         if (!clearDebugLog())
-            missed(WriteTexts::debugLogFailed());
+            missed(RenderTwice(&WriteTexts::debugLogFailed));
         // The last moment the engineer can still stop the write: nothing of the settings was sent.
         if (!Progress::stepDone(steps_)) {
             link_.Close();
-            fail(OperationTexts::cancelled());
+            fail(&OperationTexts::cancelled);
             return End::Cancelled;
         }
     }
@@ -448,15 +458,20 @@ WriteOutcome WriteSettings(Session &session, const RecordUnitCallback &recordUni
     SettingsWriter writer(session, recordUnit, success);
     WriteOutcome outcome;
     outcome.end = writer.run();
-    outcome.note = writer.note();
+    const TextPair note = writer.note();
+    outcome.note = note.shown;
+    outcome.sourceNote = note.source;
     return outcome;
 }
 
 void ShowWritten(CommandInfo &status, const WriteOutcome &outcome) {
     // One change of the line, text and note together, as the write's own last one would read.
     CommandInfo::State state = status.state();
-    state.text = WriteTexts::success();
+    const TextPair written = RenderTwice(&WriteTexts::success);
+    state.text = written.shown;
+    state.sourceText = written.source;
     state.note = outcome.note;
+    state.sourceNote = outcome.sourceNote;
     state.red = false;
     state.green = false;
     status.setState(state);

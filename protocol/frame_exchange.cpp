@@ -20,8 +20,8 @@ void put16(std::uint8_t *p, std::uint16_t v) {
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-bool fail(DeviceLink &link, CommandInfo &status, const QString &text) {
-    ShowErrorStatus(status, text);
+template <typename Render> bool fail(DeviceLink &link, CommandInfo &status, const Render &render) {
+    ShowErrorStatus(status, RenderTwice(render));
     link.Close();
     return false;
 }
@@ -74,6 +74,10 @@ void ShowErrorStatus(CommandInfo &status, const QString &text) {
     status.show(text, CommandInfo::Colour::Red);
 }
 
+void ShowErrorStatus(CommandInfo &status, const TextPair &text) {
+    status.show(text, CommandInfo::Colour::Red);
+}
+
 QString FrameTexts::readFailed() {
     return QCoreApplication::translate("FrameTexts", "Ошибка при считывании параметров.");
 }
@@ -122,7 +126,7 @@ bool ExchangeFrame(DeviceLink &link, CommandInfo &status, FrameBuffer &frame, st
     // Both frames must fit the one buffer; callers pass fixed record sizes, so this only guards
     // against a caller's mistake, never against the unit.
     if (requestPayloadLength > FrameMaxPayload || replyPayloadLength > FrameMaxPayload)
-        return fail(link, status, FrameTexts::readFailed());
+        return fail(link, status, &FrameTexts::readFailed);
 
     const std::uint32_t requestSize = FrameHeaderSize + requestPayloadLength;
     const std::uint32_t expected = FrameHeaderSize + replyPayloadLength;
@@ -151,7 +155,7 @@ bool ExchangeFrame(DeviceLink &link, CommandInfo &status, FrameBuffer &frame, st
         }
     }
     if (!judged)
-        return fail(link, status, FrameTexts::readFailed());
+        return fail(link, status, &FrameTexts::readFailed);
 
     // A reply that announces more than arrived (an error reply to a write) brings the rest behind
     // what is held, never past the buffer.
@@ -171,6 +175,6 @@ bool ExchangeFrame(DeviceLink &link, CommandInfo &status, FrameBuffer &frame, st
     // The error index counts only when all of the error reply arrived; otherwise offset 16 would
     // still hold what is left of the request.
     if (reply.code == ErrorReplyCode && held >= ErrorReplySize)
-        return fail(link, status, FrameTexts::errorText(get32(frame + FrameHeaderSize)));
-    return fail(link, status, FrameTexts::badReply());
+        return fail(link, status, [&frame] { return FrameTexts::errorText(get32(frame + FrameHeaderSize)); });
+    return fail(link, status, &FrameTexts::badReply);
 }

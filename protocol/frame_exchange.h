@@ -1,7 +1,7 @@
 #pragma once
 
-#include "record/command_info.h"
 #include "device/device_link.h"
+#include "record/command_info.h"
 
 #include <QString>
 #include <cstddef>
@@ -44,6 +44,7 @@ void BuildFrameHeader(std::uint8_t *frame, std::uint16_t code, std::uint16_t req
 
 // Shows a failure in the status line: red, with the given text.
 void ShowErrorStatus(CommandInfo &status, const QString &text);
+void ShowErrorStatus(CommandInfo &status, const TextPair &text);
 
 namespace FrameTexts {
 // Five attempts went by without a whole reply.

@@ -467,8 +467,9 @@ namespace {
 bool writeRecords(ConfigRecord &record, DeviceLink &link, CommandInfo &status) {
     // Points are checked before the first record goes out, so that a bad coordinate never leaves
     // the unit half-written.
-    if (const std::optional<QString> refusal = validateCoordinates(record)) {
-        ShowErrorStatus(status, *refusal);
+    if (validateCoordinates(record)) {
+        ShowErrorStatus(status,
+                        RenderTwice([&record] { return validateCoordinates(record).value_or(QString()); }));
         link.Close();
         return false;
     }

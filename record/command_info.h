@@ -1,11 +1,14 @@
 #pragma once
 
+#include "record/source_texts.h"
+
 #include <QObject>
 #include <QString>
 
 // The status line under the window's pages. Operations report through it: failures and refusals
 // in red, final success texts in black, intermediate texts without changing the colour. The label
-// keeps the text of the last event.
+// keeps the text of the last event. Each text is kept as shown and in the program's own language:
+// inside SourceTexts the line reads out the latter, which is what the history and --json keep.
 class CommandInfo : public QObject {
     Q_OBJECT
 public:
@@ -22,24 +25,31 @@ public:
         bool red = false;
         int fontSize = 11;
         bool green = false;
+        QString sourceText;
+        QString sourceNote;
         bool operator==(const State &other) const {
             return text == other.text && note == other.note && red == other.red &&
-                   fontSize == other.fontSize && green == other.green;
+                   fontSize == other.fontSize && green == other.green && sourceText == other.sourceText &&
+                   sourceNote == other.sourceNote;
         }
     };
-    State state() const { return {text_, note_, red_, fontSize_, green_}; }
+    State state() const {
+        return {text_.shown, note_.shown, red_, fontSize_, green_, text_.source, note_.source};
+    }
     void setState(const State &state) {
-        text_ = state.text;
-        note_ = state.note;
+        text_ = {state.text, state.sourceText};
+        note_ = {state.note, state.sourceNote};
         red_ = state.red;
         green_ = state.green;
         fontSize_ = state.fontSize;
         emit changed();
     }
 
-    void show(const QString &text, Colour colour = Colour::Unchanged) {
+    // A text that is the same in every language: a command, the unit's reply, a platform's reason.
+    void show(const QString &text, Colour colour = Colour::Unchanged) { show(TextPair{text, text}, colour); }
+    void show(const TextPair &text, Colour colour = Colour::Unchanged) {
         text_ = text;
-        note_.clear();
+        note_ = {};
         if (colour != Colour::Unchanged) {
             red_ = colour == Colour::Red;
             green_ = colour == Colour::Green;
@@ -48,13 +58,15 @@ public:
     }
     // A second line under the text, always red: what did not go through in an operation that
     // otherwise ended well. Showing a new text clears it.
-    void showNote(const QString &note) {
+    void showNote(const QString &note) { showNote(TextPair{note, note}); }
+    void showNote(const TextPair &note) {
         note_ = note;
         emit changed();
     }
     // A red line that stays under every text shown after it until it is taken back (an empty
     // note): a failure that must not vanish behind the texts of the operations that follow.
-    void setStandingNote(const QString &note) {
+    void setStandingNote(const QString &note) { setStandingNote(TextPair{note, note}); }
+    void setStandingNote(const TextPair &note) {
         standing_ = note;
         emit changed();
     }
@@ -63,19 +75,21 @@ public:
         emit changed();
     }
 
-    const QString &text() const { return text_; }
+    const QString &text() const { return text_.current(); }
     bool isRed() const { return red_; }
     bool isGreen() const { return green_; }
     // The red lines under the text: the operation's own note, then the standing one.
     QString note() const {
-        if (standing_.isEmpty() || note_.isEmpty())
-            return note_.isEmpty() ? standing_ : note_;
-        return note_ + QLatin1Char('\n') + standing_;
+        const QString &own = note_.current();
+        const QString &standing = standing_.current();
+        if (standing.isEmpty() || own.isEmpty())
+            return own.isEmpty() ? standing : own;
+        return own + QLatin1Char('\n') + standing;
     }
     // The text with its red lines below it, as the status line shows it.
     QString wholeText() const {
         const QString red = note();
-        return red.isEmpty() ? text_ : text_ + QLatin1Char('\n') + red;
+        return red.isEmpty() ? text() : text() + QLatin1Char('\n') + red;
     }
     int fontSize() const { return fontSize_; }
 
@@ -83,9 +97,9 @@ signals:
     void changed();
 
 private:
-    QString text_;
-    QString note_;
-    QString standing_;
+    TextPair text_;
+    TextPair note_;
+    TextPair standing_;
     bool red_ = false;
     bool green_ = false;
     int fontSize_ = 11;

@@ -29,6 +29,7 @@ struct WriteOutcome {
     // What did not go through without ending the write (refused records, the debug log's clearing,
     // a database that was not saved), as the red line under the final text lists it.
     QString note;
+    QString sourceNote; // the same in the program's own language, for the history and --json
 
     bool written() const { return end == End::Written || end == End::WrittenWithNote; }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record/source_texts.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -29,6 +31,11 @@ public:
 
     virtual ~Prompts() = default;
     virtual Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) = 0;
+    // A message with only an OK button whose text is also at hand in the program's own language,
+    // for those who keep what was told.
+    virtual void tell(const QString &caption, const TextPair &text, Icon icon) {
+        message(caption, text.shown, icon, Buttons::Ok);
+    }
     // The chosen path, or nothing when the engineer cancelled.
     virtual std::optional<QString> openFile(const FileDialog &dialog) = 0;
     virtual std::optional<QString> saveFile(const FileDialog &dialog) = 0;

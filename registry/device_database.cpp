@@ -220,9 +220,12 @@ void DeviceDatabase::RecordConfiguredUnit() {
 std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback(const QString &operation) {
     return [this, operation]() -> std::optional<QString> {
         RecordConfiguredUnit();
-        // The history keeps its rows as written, whatever the language on the screen.
+        // The history keeps its rows in the program's own language, whatever the screen speaks; the
+        // history command shows the text in the language chosen.
         waitingRows_.push_back(MakeHistoryRow(
-            record_, operation, true, QStringLiteral("Настройки записаны в устройство"), true, unitSerial_));
+            record_, operation, true,
+            QString::fromUtf8(QT_TRANSLATE_NOOP("DeviceDatabase", "Настройки записаны в устройство")), true,
+            unitSerial_));
         return SaveClick();
     };
 }

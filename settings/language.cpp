@@ -1,4 +1,5 @@
 #include "settings/language.h"
+#include "record/source_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,8 +34,25 @@ public:
     }
 };
 
+// The program's catalogue, silent on a thread that is making the texts kept for machines.
+class Catalogue final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char *context, const char *source, const char *disambiguation = nullptr,
+                      int n = -1) const override {
+        if (SourceTexts::open())
+            return {};
+        return QTranslator::translate(context, source, disambiguation, n);
+    }
+};
+
 // The translators this file installed, so that a second choice (a test trying both languages in
 // one process) replaces the first instead of stacking on it.
+QPointer<Catalogue> &catalogue() {
+    static QPointer<Catalogue> installedCatalogue;
+    return installedCatalogue;
+}
+
 std::vector<QPointer<QTranslator>> &installed() {
     static std::vector<QPointer<QTranslator>> translators;
     return translators;
@@ -108,9 +126,10 @@ InstalledLanguage InstallLanguage(QCoreApplication &app, Language language, cons
     if (language == Language::English) {
         const QString file = QStringLiteral("lumivane_en.qm");
         for (const QString &folder : folders) {
-            auto *translator = new QTranslator(&app);
+            auto *translator = new Catalogue(&app);
             if (translator->load(file, folder)) {
                 install(translator);
+                catalogue() = translator;
                 // Qt's own texts are English without a catalogue.
                 result.language = Language::English;
                 result.qtTexts = true;
@@ -128,4 +147,29 @@ InstalledLanguage InstallLanguage(QCoreApplication &app, Language language, cons
 
 Language CurrentLanguage() {
     return current();
+}
+
+QString StoredTextShown(const QString &stored) {
+    // The texts an operation leaves on the status line, which is what a history row keeps.
+    static const char *const contexts[] = {
+        "ReadTexts",    "WriteTexts",      "VerifyTexts",       "OperationTexts",
+        "ServiceTexts", "ValidationTexts", "FrameTexts",        "ParameterTexts",
+        "StationTexts", "DeviceDatabase",  "DatabaseFileStore", "ClearLogCommand",
+    };
+    const QPointer<Catalogue> &english = catalogue();
+    if (!english)
+        return stored;
+    QStringList lines = stored.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const QByteArray source = line.toUtf8();
+        for (const char *context : contexts) {
+            // A null answer is the catalogue's "not here".
+            const QString shown = english->translate(context, source.constData());
+            if (!shown.isNull()) {
+                line = shown;
+                break;
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }

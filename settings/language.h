@@ -42,3 +42,8 @@ InstalledLanguage InstallLanguage(QCoreApplication &app, Language language,
 
 // The language the last InstallLanguage left the program in; Russian before any.
 Language CurrentLanguage();
+
+// A text the program kept in its own language (a history row's status) as the language in use
+// says it: line by line, where the catalogue holds the line whole among the operations' texts. A
+// line made with a value in it (a file name, a count) stays as it was kept.
+QString StoredTextShown(const QString &stored);

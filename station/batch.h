@@ -39,7 +39,11 @@ struct BatchRow {
     QString mac;      // as MacView shows it
     QString firmware; // "1.01"
     bool ok = false;
-    QString result; // StationTexts::written(), or the status text that says why not
+    // StationTexts::written(), or the status text that says why not, in the program's own language:
+    // the report, the history and --json keep it so whatever the screen speaks.
+    QString result;
+    QString shown; // the same as the screen speaks it; empty when it is the result itself
+    const QString &shownResult() const { return shown.isEmpty() ? result : shown; }
     QDateTime time;
     QString listRow; // the list's row applied ("units.csv, строка 3"); empty without one
 };

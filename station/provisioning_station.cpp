@@ -155,7 +155,9 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
         row.serial = QString::fromLatin1(unit.serial);
         row.mac = record.text(Field::MacView);
         row.time = QDateTime::currentDateTime();
-        row.result = StationTexts::notListed();
+        const TextPair result = RenderTwice(&StationTexts::notListed);
+        row.result = result.source;
+        row.shown = result.shown;
         batch_.add(row);
         if (unitEnded)
             unitEnded(row);
@@ -228,13 +230,17 @@ bool ProvisioningStation::handle(Session &session, const Listed &unit, const Rec
     if (listed)
         row.listRow = manifest_->rowName(*listed);
     // The report leaves the window: the key command's texts are masked by what was sent.
-    if (ok)
-        row.result = StationTexts::written();
-    else
-        row.result = attached(unit.serial) ? MaskSecrets(session.status.wholeText(), sentSecrets)
-                                           : StationTexts::unplugged();
-    if (!ok && recorded)
-        row.result += QLatin1Char('\n') + StationTexts::recordedAnyway();
+    const bool stillAttached = ok || attached(unit.serial);
+    const TextPair result = RenderTwice([&] {
+        QString text = ok              ? StationTexts::written()
+                       : stillAttached ? MaskSecrets(session.status.wholeText(), sentSecrets)
+                                       : StationTexts::unplugged();
+        if (!ok && recorded)
+            text += QLatin1Char('\n') + StationTexts::recordedAnyway();
+        return text;
+    });
+    row.result = result.source;
+    row.shown = result.shown;
     batch_.add(row);
     if (unitEnded)
         unitEnded(row);

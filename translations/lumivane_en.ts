@@ -756,6 +756,10 @@ that they were written.
 <context>
     <name>DeviceDatabase</name>
     <message>
+        <source>Настройки записаны в устройство</source>
+        <translation>Settings written to the unit</translation>
+    </message>
+    <message>
         <source>%1 - файл -srv базы устройств %2, а не база устройств: откройте %2</source>
         <translation>%1 is the -srv file of device database %2, not a device database: open %2</translation>
     </message>

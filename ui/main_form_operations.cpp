@@ -31,7 +31,9 @@ std::optional<QString> UnreadSettings(ReadOutcome outcome, ReadExtent extent, co
 }
 
 void TMainForm::recordHistory(const QString &operation, bool ok, const QString &status, bool withSettings) {
-    const QString text = status.isNull() ? commandInfo_.wholeText() : status;
+    // The history holds the program's own texts, whichever language the window speaks.
+    const QString text =
+        status.isNull() ? InSourceTexts([this] { return commandInfo_.wholeText(); }) : status;
     // A history that cannot be written is told below the operation's own text, which stays; a note
     // the operation left (the database's own failure, most often the same cause) is not replaced.
     // The rows wait for the next append, so none is lost.
@@ -199,8 +201,8 @@ void TMainForm::FormKeyDown(HotKey key) {
             using Outcome = ClearOutcome;
             if (*cleared == Outcome::Cleared || *cleared == Outcome::Failed)
                 recordHistory(HistoryOperation::ClearLog, *cleared == Outcome::Cleared,
-                              *cleared == Outcome::Cleared ? ServiceTexts::cleared()
-                                                           : ServiceTexts::clearFailed());
+                              InSourceTexts(*cleared == Outcome::Cleared ? &ServiceTexts::cleared
+                                                                         : &ServiceTexts::clearFailed));
         });
 }
 

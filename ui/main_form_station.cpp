@@ -190,10 +190,10 @@ void TMainForm::stationUnitEnded(const BatchRow &row) {
         stationWindow_->showBatch(station_->batch());
     const QString number = QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0'));
     if (row.ok)
-        commandInfo_.show(QStringLiteral("%1: %2. %3").arg(number, row.result, StationTexts::modeOn()),
+        commandInfo_.show(QStringLiteral("%1: %2. %3").arg(number, row.shownResult(), StationTexts::modeOn()),
                           CommandInfo::Colour::Green);
     else
-        commandInfo_.show(QStringLiteral("%1: %2").arg(number, row.result), CommandInfo::Colour::Red);
+        commandInfo_.show(QStringLiteral("%1: %2").arg(number, row.shownResult()), CommandInfo::Colour::Red);
     const int beeps = row.ok ? 1 : 3;
     for (int i = 0; i < beeps; ++i)
         QTimer::singleShot(i * BeepSpacingMs, this, [this] {

@@ -95,11 +95,11 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
     list_->clear();
     for (const BatchRow &row : batch_.rows()) {
         // The whole status text, its red notes included; in the tooltip too, for a long one.
-        const QString &result = row.result;
+        const QString &result = row.shownResult();
         auto *item =
             new QTreeWidgetItem(list_, {QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0')),
                                         row.mac, row.time.toString(QStringLiteral("HH:mm:ss")), result});
-        item->setToolTip(ResultColumn, PlainTextTip(row.result));
+        item->setToolTip(ResultColumn, PlainTextTip(row.shownResult()));
         if (!row.ok)
             for (int column = 0; column < ColumnCount; ++column)
                 item->setForeground(column, QColor(0xFF, 0x00, 0x00));
