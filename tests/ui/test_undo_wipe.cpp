@@ -358,4 +358,35 @@ TEST_F(UndoWipeTest, TheStationKeepsItsForcedDoNotRead) {
     EXPECT_TRUE(engineers.flag(Field::UnReadBox));
 }
 
+// A read that missed settings leaves the window a mix of the unit's values and its own, and the write
+// asks before it sends them. Undone, the window holds the engineer's own values again: nothing to ask.
+TEST_F(UndoWipeTest, APartialReadUndoneLeavesNothingUnreadToAskAbout) {
+    for (const bool undone : {false, true}) {
+        SCOPED_TRACE(undone ? "undone" : "kept");
+        form.reset();
+        start();
+        setOwnValues(false);
+        VirtualUnit &unit = driver.addDevice("Quorvatex", undone ? "00124" : "00123");
+        LoadSampleConfiguration(unit);
+        unit.firmwareVersion = "1.01";
+        unit.setFault("GSM_GET_SMS", Fault::NoReply);
+        form->deviceChanged();
+        settle();
+        ASSERT_TRUE(form->commandInfo().note().contains("Ошибка чтения способа записи 2"));
+        if (undone)
+            pressCtrlZ();
+        unit.clearFaults();
+        prompts->saveAnswers = {dir.filePath("fleet.qvx")};
+        click("SaveAs");
+        prompts->messages.clear();
+        prompts->confirm = Prompts::Answer::No;
+        click("Button5");
+        bool askedAboutTheRead = false;
+        for (const ScriptedPrompts::Shown &shown : prompts->messages)
+            askedAboutTheRead |= shown.text.startsWith("Настройки устройства считаны не полностью");
+        EXPECT_EQ(askedAboutTheRead, !undone);
+        driver.setPlugged(driver.deviceCount() - 1, false);
+    }
+}
+
 } // namespace
