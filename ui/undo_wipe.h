@@ -20,12 +20,12 @@ enum class Wipe { Reset, AnalogDefaults, DigitDefaults, ProfileLoad, Read };
 // The way back from the last wipe: "Очистить настройки (в программе)", a default button, a loaded
 // profile or a read of the unit each replace many fields at once, and the engineer who did not
 // mean it would have to type them all again. One wipe is kept, the last one that changed anything;
-// typing in the fields afterwards does not drop it (Ctrl+Z in a field undoes that field's own typing
-// first, as in any editor, and only then the wipe). Ctrl+Z and the small "Вернуть" at the right end
-// of the status line, shown only while there is a wipe to undo, bring the values back through the
-// record's setters in the order a load sets them, so the rules run as they do for a load. The unit's
-// identity (number, firmware, MAC) is not touched: it tells which unit is attached, not what the
-// engineer set. Nothing is sent to the unit.
+// typing in the fields afterwards does not drop it (Ctrl+Z in a field that takes the key undoes that
+// field's own typing first, as in any editor, and only then the wipe). Ctrl+Z and the small
+// "Вернуть" in the status line's strip, shown only while there is a wipe to undo, bring the values
+// back through the record's setters in the order a load sets them, so the rules run as they do for
+// a load. The unit's identity (number, firmware, MAC) is not touched: it tells which unit is
+// attached, not what the engineer set. Nothing is sent to the unit.
 class UndoWipe : public QObject {
     Q_OBJECT
 public:
