@@ -58,8 +58,11 @@ void DeviceDetection::showNoUnit() {
 bool DeviceDetection::DetectDevice() {
     FT_DWORD count = 0;
     // A failed count query says nothing about what is attached, so nothing is changed.
-    if (driver_.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
+    if (driver_.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK) {
+        LastScan = Attached::Unknown;
         return false;
+    }
+    LastScan = count == 0 ? Attached::Nothing : Attached::Devices;
 
     if (count == 0) {
         DetectedSerial = 0;

@@ -54,6 +54,10 @@ public:
 
     // The unit number for which an automatic read was last started; 0 when none.
     int DetectedSerial = 0;
+    // What the last scan found on the bus: Unknown when the driver could not even count its
+    // devices, so the window can say why nothing is read.
+    enum class Attached { Unknown, Nothing, Devices };
+    Attached LastScan = Attached::Unknown;
 
     // The USB serial number read as a decimal number from its start: leading white space and a
     // sign allowed, no digits gives 0; values too large for an int saturate.

@@ -76,7 +76,9 @@ void DeviceDatabase::use(const QString &path) {
 
 QString DeviceDatabase::ChooseDatabaseToOpen() {
     Prompts::FileDialog dialog;
-    dialog.title = QCoreApplication::translate("DeviceDatabase", "Открыть");
+    // At first start this dialog comes before anything else: it says what the file is for.
+    dialog.title = QCoreApplication::translate(
+        "DeviceDatabase", "База устройств: выберите файл, в который вносится каждое записанное устройство");
     dialog.filter = kFilter;
     dialog.defaultExtension = QStringLiteral("qvx");
     dialog.fileName = openDialogName_;

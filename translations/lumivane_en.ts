@@ -764,10 +764,6 @@ that they were written.
         <translation>%1 is the -srv file of device database %2, not a device database: open %2</translation>
     </message>
     <message>
-        <source>Открыть</source>
-        <translation>Open</translation>
-    </message>
-    <message>
         <source>Сохранить как</source>
         <translation>Save as</translation>
     </message>
@@ -818,6 +814,10 @@ that they were written.
     <message>
         <source>Устройства %1 не внесены в базу %2: они ждут в очереди %3 и будут внесены при следующем сохранении этой базы</source>
         <translation>Units %1 not entered in database %2: they wait in queue %3 and will be entered when this database is next saved</translation>
+    </message>
+    <message>
+        <source>База устройств: выберите файл, в который вносится каждое записанное устройство</source>
+        <translation>Device database: choose the file every written unit is entered into</translation>
     </message>
 </context>
 <context>
@@ -3155,6 +3155,41 @@ Batch list: </translation>
     <message>
         <source>Список устройств: %1, устройств: %2</source>
         <translation>Unit list: %1, units: %2</translation>
+    </message>
+    <message>
+        <source>Устройство отключено</source>
+        <translation>Unit unplugged</translation>
+    </message>
+</context>
+<context>
+    <name>UndoWipe</name>
+    <message>
+        <source>Возвращены значения, какие были до очистки настроек</source>
+        <translation>Values restored as they were before the settings were cleared</translation>
+    </message>
+    <message>
+        <source>Возвращены настройки аналоговых входов, какие были до установки по умолчанию</source>
+        <translation>Analog input settings restored as they were before the defaults</translation>
+    </message>
+    <message>
+        <source>Возвращены настройки цифровых входов, какие были до установки по умолчанию</source>
+        <translation>Digital input settings restored as they were before the defaults</translation>
+    </message>
+    <message>
+        <source>Возвращены значения, какие были до загрузки профиля</source>
+        <translation>Values restored as they were before the profile was loaded</translation>
+    </message>
+    <message>
+        <source>Возвращены значения, какие были до чтения устройства (в устройство ничего не записано)</source>
+        <translation>Values restored as they were before the unit was read (nothing written to the unit)</translation>
+    </message>
+    <message>
+        <source>Вернуть</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Вернуть значения полей, какие были до последней очистки, загрузки профиля или чтения (Ctrl+Z)</source>
+        <translation>Restore the fields as they were before the last clearing, profile load or read (Ctrl+Z)</translation>
     </message>
 </context>
 <context>

@@ -72,26 +72,30 @@ int KeyFilters::attachAll(QWidget *form) {
     return attached;
 }
 
+bool KeyFilters::drops(QObject *control, const QKeyEvent &event) const {
+    const auto it = filters_.constFind(control);
+    if (it == filters_.constEnd())
+        return false;
+    // Every filtered field goes to the unit or into a file in code page 1251: a character without a
+    // code there is refused whatever the field's own rule says.
+    if (!Is1251Text(event.text()))
+        return true;
+    const auto code = TypedCode(event, *it);
+    return code && !KeyFilterAccepts(*it, *code);
+}
+
 bool KeyFilters::eventFilter(QObject *watched, QEvent *event) {
     const auto it = filters_.constFind(watched);
     if (it == filters_.constEnd())
         return QObject::eventFilter(watched, event);
     const KeyFilter filter = *it;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        // Every filtered field goes to the unit or into a file in code page 1251: a character
-        // without a code there is refused whatever the field's own rule says.
-        if (!Is1251Text(static_cast<QKeyEvent *>(event)->text())) {
-            event->accept();
-            return true;
-        }
-        const auto code = TypedCode(*static_cast<QKeyEvent *>(event), filter);
-        if (code && !KeyFilterAccepts(filter, *code)) {
+    case QEvent::KeyPress:
+        if (drops(watched, *static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true; // dropped silently
         }
         break;
-    }
     case QEvent::InputMethod: {
         const auto *im = static_cast<QInputMethodEvent *>(event);
         if (!Is1251Text(im->commitString())) {

@@ -25,6 +25,8 @@ public:
     void attach(QWidget *control, KeyFilter filter);
     // Attaches the filter named for each child of the form that has one; returns how many.
     int attachAll(QWidget *form);
+    // Whether the control's filter drops this key press before the control sees it.
+    bool drops(QObject *control, const QKeyEvent &event) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -30,6 +30,7 @@
 #include "ui/status_line.h"
 #include "ui/tab_order.h"
 #include "ui/time_typing.h"
+#include "ui/undo_wipe.h"
 #include "ui/whole_values.h"
 #include "ui/window_operations.h"
 #include "ui_main_form.h"
@@ -40,6 +41,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -175,6 +177,17 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     operations_ =
         std::make_unique<WindowOperations>(record_, link_, commandInfo_, *prompts_, std::move(parts));
     connect(operations_.get(), &WindowOperations::ended, this, &TMainForm::operationEnded);
+    undoWipe_ = std::make_unique<UndoWipe>(record_, commandInfo_, this, ui_->CommandInfo, ui_->Link);
+    undoWipe_->setBusy([this] { return operations_->isRunning(); });
+    connect(&operations_->runner(), &OperationRunner::started, undoWipe_.get(), &UndoWipe::refresh);
+    connect(operations_.get(), &WindowOperations::ended, undoWipe_.get(), &UndoWipe::refresh);
+    undoWipe_->setReachesControl(
+        [this](QObject *control, const QKeyEvent &press) { return !keyFilters_->drops(control, press); });
+    // The combo rules run at the program's own changes only when it calls them, as after a load.
+    undoWipe_->setRestored([this] {
+        WriteMethodChange();
+        cbSendMethodChange();
+    });
     hotKeys_ =
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
     qApp->installEventFilter(hotKeys_.get());
@@ -347,14 +360,20 @@ void TMainForm::ServerDatabaseClick() {
 }
 
 void TMainForm::AnalogDefaultClick() {
+    UndoWipe::Watch watch(*undoWipe_, Wipe::AnalogDefaults);
     record_.AnalogDefaultClick();
 }
 
 void TMainForm::DigitDefaultClick() {
+    UndoWipe::Watch watch(*undoWipe_, Wipe::DigitDefaults);
     record_.DigitDefaultClick();
 }
 
 void TMainForm::ButtonResetClick() {
+    // The station's forced "do not read" stays through the undo; the engineer's choice behind it
+    // comes back with the values.
+    UndoWipe::Watch watch(*undoWipe_, Wipe::Reset,
+                          [this, choice = unReadChoice_] { unReadChoice_ = choice; });
     record_.ButtonResetClick();
     // The station writes the window's settings as they stand: it never reads over them. The reset
     // cleared the engineer's own choice, which comes back when the station is switched off.

@@ -29,6 +29,7 @@ class HotPlugWatcher;
 class ServiceCommands;
 class WindowOperations;
 class StatusLine;
+class UndoWipe;
 class KeyFilters;
 class ProgramSettings;
 class ProvisioningStation;
@@ -96,6 +97,8 @@ public:
     // The operations on the unit, run on the worker thread.
     WindowOperations &operations() { return *operations_; }
     DeviceDetection &deviceDetection() { return *detection_; }
+    // The way back from the last reset, default button, profile load or read.
+    UndoWipe &undoWipe() { return *undoWipe_; }
     // The control of that name on the form.
     template <typename T = QWidget> T *control(const QString &name) const { return findChild<T *>(name); }
 
@@ -153,11 +156,16 @@ private:
     void onWindow(const std::function<void()> &change);
     // The settings read as the read buttons run it: a unit that answered can be written.
     void startRead(bool hidden);
+    // Taken before a read starts; called once it has ended, it offers the way back to the values
+    // the read replaced.
+    std::function<void()> beforeRead();
     // A history row of an operation on the unit the window shows, in the database in use (none
     // while no database is chosen); status: the operation's text, the status line's by default.
     void recordHistory(const QString &operation, bool ok, const QString &status = QString(),
                        bool withSettings = false);
     void setLinkHovered(bool hovered);
+    // Detection found the unit it knew gone, and nothing attached.
+    void showUnplugged();
     // The doctor's sentence as the status line's red note, its details behind "Подробнее...".
     void showDiagnosis(const Diagnosis &diagnosis);
     void showDiagnosisDetails();
@@ -212,8 +220,11 @@ private:
     // units not reached wait (a stop of one unit alone would let the pass go on with the next).
     std::atomic<bool> stationStopping_{false};
     std::unique_ptr<StatusLine> statusLine_;
+    std::unique_ptr<UndoWipe> undoWipe_;
     QLabel *link_label_ = nullptr;
     bool shown_ = false;
+    // The first detection, at start, has been run.
+    bool startScanned_ = false;
     bool destroyed_ = false;
     Doctor doctor_;
     unsigned diagnosedOpenFailures_ = 0;

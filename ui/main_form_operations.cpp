@@ -11,6 +11,7 @@
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/main_form.h"
+#include "ui/undo_wipe.h"
 #include "ui/window_operations.h"
 #include "ui_main_form.h"
 
@@ -45,6 +46,9 @@ void TMainForm::recordHistory(const QString &operation, bool ok, const QString &
 std::optional<bool> TMainForm::runDetection() {
     auto again = std::make_shared<bool>(false);
     const unsigned openFailures = link_.openFailures();
+    auto before = beforeRead();
+    const int detectedBefore = detection_->DetectedSerial;
+    const bool atStart = !std::exchange(startScanned_, true);
     const bool started = operations_->run(
         [this, again](OperationRunner::Context &context) {
             detectionContext_ = &context;
@@ -54,7 +58,19 @@ std::optional<bool> TMainForm::runDetection() {
             } forget{detectionContext_};
             *again = detection_->DetectDevice();
         },
-        [this, again, openFailures] {
+        [this, again, openFailures, before, detectedBefore, atStart] {
+            before();
+            using Attached = DeviceDetection::Attached;
+            const Attached attached = detection_->LastScan;
+            if (attached == Attached::Nothing && detectedBefore != 0) {
+                showUnplugged();
+            } else if (atStart && attached != Attached::Devices && doctor_) {
+                // Nothing to read at start: the engineer is told why and what to do, before he
+                // tries a read himself.
+                const Diagnosis diagnosis = doctor_();
+                if (diagnosis.finding != Finding::Opens)
+                    showDiagnosis(diagnosis);
+            }
             if (const std::optional<bool> read = std::exchange(detectedRead_, std::nullopt))
                 recordHistory(HistoryOperation::Read, *read);
             if (auto unread = std::exchange(detectedUnread_, std::nullopt))
@@ -74,6 +90,15 @@ std::optional<bool> TMainForm::runDetection() {
     return std::nullopt;
 }
 
+// A failure the status line shows stays, with the unplug under it.
+void TMainForm::showUnplugged() {
+    const QString text = tr("Устройство отключено");
+    if (commandInfo_.isRed())
+        commandInfo_.showNote(text);
+    else
+        commandInfo_.show(text, CommandInfo::Colour::Black);
+}
+
 void TMainForm::onWindow(const std::function<void()> &change) {
     if (detectionContext_)
         detectionContext_->onOwner(change);
@@ -81,7 +106,17 @@ void TMainForm::onWindow(const std::function<void()> &change) {
         change();
 }
 
+std::function<void()> TMainForm::beforeRead() {
+    auto before = std::make_shared<ConfigRecord>();
+    before->copyValuesFrom(record_);
+    // What the read left unread goes back with the values: they are the engineer's own again.
+    return [this, before, unread = unreadSettings_] {
+        undoWipe_->keep(Wipe::Read, *before, [this, unread] { unreadSettings_ = unread; });
+    };
+}
+
 void TMainForm::startRead(bool hidden) {
+    auto before = beforeRead();
     auto read = std::make_shared<bool>(false);
     auto unread = std::make_shared<std::optional<std::optional<QString>>>();
     operations_->run(
@@ -100,7 +135,8 @@ void TMainForm::startRead(bool hidden) {
                 readUnit();
         },
         // Any read of the unit that succeeds makes it writable, with the version it just reported.
-        [this, read, unread] {
+        [this, read, unread, before] {
+            before();
             if (*unread)
                 unreadSettings_ = **unread;
             if (*read)

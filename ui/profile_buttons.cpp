@@ -13,6 +13,7 @@
 #include "ui/compare_apply.h"
 #include "ui/main_form.h"
 #include "ui/profile_compare.h"
+#include "ui/undo_wipe.h"
 #include "ui/window_operations.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,7 @@ void ProfileButtons::LoadProfileClick() {
         return;
     }
     ConfigRecord &record = form_.record();
+    UndoWipe::Watch watch(form_.undoWipe(), Wipe::ProfileLoad);
     read.profile.applyTo(record);
     // The combo rules run at the program's own changes only when it calls them.
     form_.WriteMethodChange();
