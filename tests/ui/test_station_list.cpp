@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -46,9 +47,46 @@ TEST_F(StationListTest, TheButtonFitsThePageWithoutMovingAnything) {
             shown.setWidth(box->sizeHint().width());
         EXPECT_FALSE(shown.intersects(g)) << other->objectName().toStdString();
     }
-    EXPECT_EQ(w("VerifyBox")->geometry(), QRect(31, 186, 310, 17));
+    EXPECT_EQ(w("VerifyBox")->pos(), QPoint(31, 186));
     EXPECT_EQ(w("StationBox")->geometry(), QRect(22, 232, 327, 17));
     form->grab().save(dir.filePath("page-more.png"));
+}
+
+// Wherever the button shows, a click reaches it and nothing else: no neighbour's width lies over
+// any of its pixels, and the check box beside it still takes a click on its own text.
+TEST_F(StationListTest, EveryPixelOfTheButtonTakesTheClick) {
+    auto *pages = form->findChild<TabRows *>("PageControl1");
+    QWidget *page = w("TabSheet5");
+    pages->setCurrentIndex(pages->indexOf(page));
+    QApplication::processEvents();
+    auto *button = w<QPushButton>("StationList");
+    const QRect g = button->geometry();
+    QStringList missed;
+    for (int y = g.top(); y <= g.bottom(); ++y)
+        for (int x = g.left(); x <= g.right(); ++x)
+            if (QWidget *hit = page->childAt(x, y); hit != button && !button->isAncestorOf(hit))
+                missed << QStringLiteral("(%1,%2) %3").arg(x).arg(y).arg(hit ? hit->objectName() : "none");
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << g.width() * g.height() << ", first "
+                                  << missed.value(0).toStdString();
+
+    int clicks = 0;
+    QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    const int points[] = {1, g.width() / 4, g.width() / 2, g.width() * 3 / 4, g.width() - 2};
+    // Through the window system, as the mouse does: the window finds the widget under the point.
+    const auto clickAt = [&](QWidget *widget, QPoint at) {
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, widget->mapTo(form.get(), at));
+        QApplication::processEvents();
+    };
+    for (int x : points)
+        clickAt(button, QPoint(x, g.height() / 2));
+    EXPECT_EQ(clicks, int(std::size(points)));
+
+    auto *verify = w<QCheckBox>("VerifyBox");
+    const bool before = verify->isChecked();
+    clickAt(verify, QPoint(verify->sizeHint().width() - 4, verify->height() / 2));
+    EXPECT_NE(verify->isChecked(), before) << "the check box's text still takes its click";
+    EXPECT_LE(verify->sizeHint().width(), verify->width());
 }
 
 TEST_F(StationListTest, ListedUnitsGetTheirOwnValuesAndTheRestWaitInGrey) {
