@@ -98,4 +98,44 @@ TEST_F(ServerDatabaseWindow, ThePostgreSQLClientIsOpenedOnlyForADatabaseOnAServe
     EXPECT_EQ(w<QLabel>("DbFileName")->text(), QStringLiteral("localhost/%1").arg(database));
 }
 
+// "Сохранить как..." names a file; with the server's database in use that would move every unit
+// written next off the server without a word. The window asks first, and no keeps the server.
+TEST_F(ServerDatabaseWindow, SaveAsAsksBeforeTheServerMakesWayForAFile) {
+    ASSERT_SERVER();
+    const QString database = freshDatabase();
+    start();
+    const QString uri = PostgresServer::shared().uri(database);
+    form->database().OpenServerDatabase(uri);
+    ASSERT_EQ(form->database().DatabasePath(), uri);
+    const QString file = dir.filePath("local.qvx");
+    for (const Prompts::Answer answer : {Prompts::Answer::No, Prompts::Answer::Yes}) {
+        SCOPED_TRACE(answer == Prompts::Answer::Yes ? "yes" : "no");
+        prompts->messages.clear();
+        prompts->saveDialogs.clear();
+        prompts->confirm = answer;
+        prompts->saveAnswers = {file};
+        click("SaveAs");
+        ASSERT_EQ(prompts->messages.size(), 1u);
+        EXPECT_EQ(prompts->messages[0].buttons, Prompts::Buttons::YesNoDefaultNo);
+        EXPECT_EQ(prompts->messages[0].icon, Prompts::Icon::Question);
+        EXPECT_EQ(
+            prompts->messages[0].text,
+            QStringLiteral("Сейчас используется база устройств на сервере localhost/%1. Перейти на файл "
+                           "базы устройств? Устройства, внесённые в базу на сервере, в файл не "
+                           "переносятся.")
+                .arg(database));
+        EXPECT_EQ(prompts->saveDialogs.size(), answer == Prompts::Answer::Yes ? 1u : 0u);
+        EXPECT_EQ(form->database().DatabasePath(), answer == Prompts::Answer::Yes ? file : uri);
+        EXPECT_EQ(w<QLabel>("DbFileName")->text(), answer == Prompts::Answer::Yes
+                                                       ? QStringLiteral("local.qvx")
+                                                       : QStringLiteral("localhost/%1").arg(database));
+    }
+    // A file's database is no server's: naming another file asks nothing, as it always did.
+    prompts->messages.clear();
+    prompts->saveAnswers = {dir.filePath("other.qvx")};
+    click("SaveAs");
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(form->database().DatabasePath(), dir.filePath("other.qvx"));
+}
+
 } // namespace
