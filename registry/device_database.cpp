@@ -188,7 +188,7 @@ void DeviceDatabase::SaveAsClick() {
                              "DeviceDatabase",
                              "Сейчас используется база устройств на сервере %1. Перейти на файл базы "
                              "устройств? Устройства, внесённые в базу на сервере, в файл не переносятся.")
-                             .arg(caption_),
+                             .arg(ServerPlaceName(databasePath_)),
                          Prompts::Icon::Question, Prompts::Buttons::YesNoDefaultNo) != Prompts::Answer::Yes)
         return;
     ChooseDatabaseToSave();
