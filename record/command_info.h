@@ -22,15 +22,17 @@ public:
         bool red = false;
         int fontSize = 11;
         bool green = false;
+        QString details;
         bool operator==(const State &other) const {
             return text == other.text && note == other.note && red == other.red &&
-                   fontSize == other.fontSize && green == other.green;
+                   fontSize == other.fontSize && green == other.green && details == other.details;
         }
     };
-    State state() const { return {text_, note_, red_, fontSize_, green_}; }
+    State state() const { return {text_, note_, red_, fontSize_, green_, details_}; }
     void setState(const State &state) {
         text_ = state.text;
         note_ = state.note;
+        details_ = state.details;
         red_ = state.red;
         green_ = state.green;
         fontSize_ = state.fontSize;
@@ -40,6 +42,7 @@ public:
     void show(const QString &text, Colour colour = Colour::Unchanged) {
         text_ = text;
         note_.clear();
+        details_.clear();
         if (colour != Colour::Unchanged) {
             red_ = colour == Colour::Red;
             green_ = colour == Colour::Green;
@@ -50,6 +53,13 @@ public:
     // otherwise ended well. Showing a new text clears it.
     void showNote(const QString &note) {
         note_ = note;
+        emit changed();
+    }
+    // What a text that sums up several lines stands for, line by line (every fault of a profile,
+    // where the text names the first): the status line's tooltip shows it in the text's place.
+    // Showing a new text clears it.
+    void showDetails(const QString &details) {
+        details_ = details;
         emit changed();
     }
     // A red line that stays under every text shown after it until it is taken back (an empty
@@ -64,6 +74,7 @@ public:
     }
 
     const QString &text() const { return text_; }
+    const QString &details() const { return details_; }
     bool isRed() const { return red_; }
     bool isGreen() const { return green_; }
     // The red lines under the text: the operation's own note, then the standing one.
@@ -85,6 +96,7 @@ signals:
 private:
     QString text_;
     QString note_;
+    QString details_;
     QString standing_;
     bool red_ = false;
     bool green_ = false;
