@@ -113,10 +113,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     const auto unitEnded = [&](const BatchRow &row) {
         // The history names the list's row the unit got, beside the result.
         const QString masked = mask_.apply(row.result);
-        const QString told =
-            row.listRow.isEmpty()
-                ? masked
-                : masked + QCoreApplication::translate("StationCommand", "\nСписок партии: ") + row.listRow;
+        const QString told = StationTexts::withListRow(masked, row.listRow);
         if (const auto failure = database->recordOperation(
                 entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told)) {
             Console::err(*failure);

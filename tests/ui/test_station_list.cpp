@@ -1,5 +1,7 @@
 // The station's list of units in the window: the button on "Дополнительно", each listed unit its own
 // values, and the units still to come in grey in the batch window.
+#include "registry/device_database.h"
+#include "registry/history.h"
 #include "station/provisioning_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/station_window_fixture.h"
@@ -124,6 +126,54 @@ TEST_F(StationListTest, ListedUnitsGetTheirOwnValuesAndTheRestWaitInGrey) {
     loadList("n;SERVER.Port\n1;2\n");
     EXPECT_TRUE(form->commandInfo().isRed());
     EXPECT_EQ(form->station().manifest()->rows().size(), 3);
+}
+
+// Each row names the list's row its unit got, as the command line's rows and the report do: the
+// units written, the stranger (none), and the units still to come; the history keeps it too. A
+// batch without a list has no such column.
+TEST_F(StationListTest, EachRowNamesTheListsRowItsUnitGot) {
+    switchOn();
+    QTreeWidget *list = batchWindow().list();
+    const int column = 3;
+    EXPECT_TRUE(list->isColumnHidden(column)) << "no list, no column";
+    EXPECT_EQ(list->headerItem()->text(column), "Строка списка");
+    plug("12340");
+    notice();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_TRUE(list->isColumnHidden(column));
+    EXPECT_EQ(list->topLevelItem(0)->text(column), QString());
+    click("StationBox"); // off: the list changes only between batches
+    ASSERT_FALSE(checked("StationBox"));
+
+    loadList("Номер;SERVER.Port\r\n12345;7001\r\n12347;7003\r\n12349;7009\r\n");
+    switchOn();
+    EXPECT_FALSE(list->isColumnHidden(column));
+    plug("12347");
+    plug("12346");
+    notice();
+    const auto shown = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(0) + " [" + list->topLevelItem(i)->text(column) + "]";
+        return texts;
+    };
+    EXPECT_EQ(
+        shown().join(" | ").toStdString(),
+        "12347 [units.csv, строка 3] | 12346 [] | 12345 [units.csv, строка 2] | 12349 [units.csv, строка 4]");
+    EXPECT_EQ(rows().join(" | ").toStdString(),
+              "12347 Записано и проверено | 12346 нет в списке партии (red) | "
+              "12345 не подключено (grey) | 12349 не подключено (grey)");
+    // The columns before the result fit their texts, so the list's row is read whole.
+    const QString longest = QStringLiteral("units.csv, строка 3");
+    EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(longest));
+    EXPECT_GT(list->columnWidth(4), 0);
+
+    QString error;
+    const auto history = form->database().history(HistoryFilter{12347, std::nullopt}, &error);
+    ASSERT_TRUE(history) << error.toStdString();
+    ASSERT_FALSE(history->empty());
+    EXPECT_TRUE(history->back().status.endsWith("\nСписок партии: units.csv, строка 3"))
+        << history->back().status.toStdString();
 }
 
 TEST_F(StationListTest, ABadListIsRefusedWhole) {
