@@ -72,6 +72,8 @@ StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     QFont bold = count_->font();
     bold.setBold(true);
     count_->setFont(bold);
+    // The count wraps rather than hold the window wider than the narrowest place beside the form.
+    count_->setWordWrap(true);
     report_ = new QPushButton(tr("Сохранить отчёт..."), this);
     report_->setObjectName(QStringLiteral("StationReport"));
     connect(report_, &QPushButton::clicked, this, &StationWindow::saveReport);
