@@ -25,7 +25,10 @@
 //                                      with changes between, opens "История устройства..." and
 //                                      saves the dialog (a.png), and exits; the settings file goes
 //                                      to a temporary folder
+//   lumivane-demo --help               prints these options and exits; an option it does not know
+//                                      is told on standard error with them (exit code 2)
 #include "app/core_dumps.h"
+#include "app/demo_options.h"
 #include "app/demo_panel.h"
 #include "app/entry.h"
 #include "device/detection.h"
@@ -284,24 +287,35 @@ void historyScreenshot(TMainForm &form, const QString &path) {
 
 int main(int argc, char **argv) {
     SuppressCoreDumps();
+    // Help is answered before the window system is asked for: it is read in a terminal, perhaps one
+    // without a display.
+    {
+        QStringList raw;
+        for (int i = 0; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        if (ParseDemoOptions(raw).help) {
+            QCoreApplication core(argc, argv);
+            InstallProgramLanguage(core);
+            std::fputs(DemoUsage().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     LumivaneApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const int shotAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshot")));
-    const QString screenshot = shotAt >= 0 && shotAt + 1 < args.size() ? args[shotAt + 1] : QString();
-    const int pageAt = static_cast<int>(args.indexOf(QStringLiteral("--page")));
-    const int page = pageAt >= 0 && pageAt + 1 < args.size() ? args[pageAt + 1].toInt() : -1;
-    const bool quitWhenUp = args.contains(QStringLiteral("--quit-when-shown"));
-    const int duringAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshots-during-read")));
-    const QString during = duringAt >= 0 && duringAt + 1 < args.size() ? args[duringAt + 1] : QString();
-    const bool silent = args.contains(QStringLiteral("--silent"));
-    const int stationAt = static_cast<int>(args.indexOf(QStringLiteral("--station-screenshots")));
-    const QString stationShots =
-        stationAt >= 0 && stationAt + 1 < args.size() ? args[stationAt + 1] : QString();
-    const int historyAt = static_cast<int>(args.indexOf(QStringLiteral("--history-screenshot")));
-    const QString historyShot =
-        historyAt >= 0 && historyAt + 1 < args.size() ? args[historyAt + 1] : QString();
-    const bool unattended = !screenshot.isEmpty() || quitWhenUp || !during.isEmpty() ||
-                            !stationShots.isEmpty() || !historyShot.isEmpty();
+    // The window system's own options (-platform, -display, ...) are out of the list by now.
+    const DemoOptions demo = ParseDemoOptions(QCoreApplication::arguments());
+    if (!demo.error.isEmpty()) {
+        const QString text = QStringLiteral("lumivane-demo: %1\n\n%2").arg(demo.error, DemoUsage());
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    const QString &screenshot = demo.screenshot;
+    const int page = demo.page;
+    const bool quitWhenUp = demo.quitWhenShown;
+    const QString &during = demo.screenshotsDuringRead;
+    const bool silent = demo.silent;
+    const QString &stationShots = demo.stationScreenshots;
+    const QString &historyShot = demo.historyScreenshot;
+    const bool unattended = demo.unattended();
 
     RealClock clock;
     VirtualD2xx driver(clock);

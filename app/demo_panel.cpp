@@ -3,6 +3,7 @@
 #include "sim/sample_unit.h"
 #include "sim/virtual_d2xx.h"
 #include "ui/main_form.h"
+#include "ui/station_window.h"
 #include "ui/window_operations.h"
 
 #include <QCheckBox>
@@ -11,8 +12,10 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QByteArrayList DemoPanel::firmwares() {
     return {"0.99", "1.01", "1.02"};
@@ -153,14 +156,77 @@ void DemoPanel::setIgnoring(bool ignoring) {
     whenIdle([this] { applyFaults(); });
 }
 
+QRect DemoPanel::placeApart(const QRect &form, const QRect &batch, const QSize &panel, const QRect &area) {
+    constexpr int Gap = 16;
+    const auto free = [&](const QRect &place, bool formToo) {
+        return area.contains(place) && !place.intersects(batch) && !(formToo && place.intersects(form));
+    };
+    // The places an engineer would look first: right of the form, then under or beside the batch
+    // window, then left of the form.
+    const int right = form.right() + Gap + 1;
+    const int left = form.left() - Gap - panel.width();
+    const int underBatch = batch.isEmpty() ? form.top() : batch.bottom() + Gap + 1;
+    const QPoint tries[] = {{right, form.top()},
+                            {right, underBatch},
+                            {batch.isEmpty() ? right : batch.right() + Gap + 1, form.top()},
+                            {left, form.top()},
+                            {left, underBatch},
+                            {form.left(), form.bottom() + Gap + 1}};
+    for (const QPoint &at : tries)
+        if (const QRect place(at, panel); free(place, true))
+            return place;
+    // Anywhere on the screen clear of both, nearest the top left; then clear of the batch window.
+    for (const bool formToo : {true, false})
+        for (int y = area.top(); y + panel.height() - 1 <= area.bottom(); y += 8)
+            for (int x = area.left(); x + panel.width() - 1 <= area.right(); x += 8)
+                if (const QRect place(QPoint(x, y), panel); free(place, formToo))
+                    return place;
+    QRect place(tries[0], panel);
+    place.moveLeft(
+        std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - panel.width() + 1)));
+    place.moveTop(
+        std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - panel.height() + 1)));
+    return place;
+}
+
+void DemoPanel::moveApart() {
+    QWidget *form = parentWidget();
+    if (!form)
+        return;
+    const QRect batch = batchWindow_ && batchWindow_->isVisible() ? batchWindow_->frameGeometry() : QRect();
+    QScreen *screen = form->screen();
+    const QRect area =
+        screen ? screen->availableGeometry() : QRect(form->frameGeometry().topLeft(), QSize(4096, 4096));
+    // Before it was ever shown the panel has no frame yet: the form's frame is the best guess.
+    const QSize frame =
+        isVisible() ? frameGeometry().size() - size() : form->frameGeometry().size() - form->size();
+    const QRect place = placeApart(form->frameGeometry(), batch, size() + frame, area);
+    move(place.topLeft());
+}
+
 bool DemoPanel::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Show && watched == parentWidget() && !isVisible()) {
-        QWidget *form = parentWidget();
-        QTimer::singleShot(0, this, [this, form] {
-            move(form->frameGeometry().topRight() + QPoint(16, 0));
+    QWidget *form = parentWidget();
+    if (event->type() == QEvent::Show && watched == form && !isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            moveApart();
             show();
         });
     }
+    // The batch window of the provisioning station is placed beside the form when it first shows;
+    // the panel then makes way for it, and again whenever it moves or grows.
+    if (watched == form && event->type() == QEvent::ChildPolished) {
+        auto *batch = qobject_cast<StationWindow *>(static_cast<QChildEvent *>(event)->child());
+        if (batch && batch != batchWindow_) {
+            batchWindow_ = batch;
+            batch->installEventFilter(this);
+        }
+    }
+    if (watched == batchWindow_ &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                moveApart();
+        });
     return QWidget::eventFilter(watched, event);
 }
 

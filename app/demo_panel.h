@@ -40,6 +40,13 @@ public:
     static QByteArrayList firmwares();
     static QByteArray sampleDebugLog();
 
+    // Where the panel's frame of this size goes: beside the form (on its right where there is
+    // room), clear of the batch window (an empty rectangle when there is none), inside the screen's
+    // free area. The batch window is placed first, by the window, as the real program places it;
+    // the panel takes a place that hides neither, and if the screen is too small for that, one
+    // that at least leaves the batch window and its list in sight.
+    static QRect placeApart(const QRect &form, const QRect &batch, const QSize &panel, const QRect &area);
+
     void setPlugged(bool plugged);
     // The next unit off the line in the same bridge, with the next number (see PlugNextSampleUnit):
     // for the provisioning station, a batch without hardware.
@@ -61,11 +68,14 @@ protected:
 
 private:
     void refresh();
+    // Moves the panel clear of the form and of the batch window, as they stand now.
+    void moveApart();
     // The unit's faults as the boxes say.
     void applyFaults();
     // Changes of the unit wait while the window's operation talks to it on the worker thread.
     void whenIdle(std::function<void()> change);
 
+    QWidget *batchWindow_ = nullptr;
     VirtualD2xx &driver_;
     std::function<void()> notice_;
     int noticeDelayMs_;

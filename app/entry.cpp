@@ -12,12 +12,16 @@
 LumivaneApplication::LumivaneApplication(int &argc, char **argv) : QApplication(argc, argv) {
     // Qt reads the fonts at the window's first text; the configuration is in by then.
     waitUntilLoaded();
-    setApplicationName(QStringLiteral("lumivane"));
-    setOrganizationName(QStringLiteral("Quorvetex"));
+    InstallProgramLanguage(*this);
+}
+
+void InstallProgramLanguage(QCoreApplication &app) {
+    app.setApplicationName(QStringLiteral("lumivane"));
+    app.setOrganizationName(QStringLiteral("Quorvetex"));
     // The engineer's language: LUMIVANE_LANG, else the settings file's, else Russian.
     const Language language =
         ChooseLanguage(QString(), qEnvironmentVariable("LUMIVANE_LANG"), SettingsFileLanguage(IniFileName()));
-    const InstalledLanguage installed = InstallLanguage(*this, language);
+    const InstalledLanguage installed = InstallLanguage(app, language);
     if (!installed.missing.isEmpty()) {
         // Asked for English and not installed: the program speaks Russian rather than not start.
         const QString text = QStringLiteral("Lumivane: %1 not found in %2; the program speaks Russian.\n")

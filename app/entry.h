@@ -28,6 +28,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// The program's name and the engineer's language (LUMIVANE_LANG, else the settings file's, else
+// Russian) for an application, and a word on standard error for a catalogue that is missing.
+void InstallProgramLanguage(QCoreApplication &app);
+
 // Shows an error the way the program shows every error that reaches it.
 void ShowStandardError(const QString &text);
 

@@ -6,6 +6,7 @@
 #include "config/secret_mask.h"
 #include "device/doctor.h"
 #include "record/operation_steps.h"
+#include "record/source_texts.h"
 #include "registry/device_database.h"
 #include "registry/history.h"
 #include "registry/store_uri.h"
@@ -113,10 +114,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     const auto unitEnded = [&](const BatchRow &row) {
         // The history names the list's row the unit got, beside the result.
         const QString masked = mask_.apply(row.result);
-        const QString told = row.listRow.isEmpty() ? masked : masked + InSourceTexts([] {
-                                                                  return QCoreApplication::translate(
-                                                                      "StationCommand", "\nСписок партии: ");
-                                                              }) + row.listRow;
+        const QString told = InSourceTexts([&] { return StationTexts::withListRow(masked, row.listRow); });
         if (const auto failure = database->recordOperation(
                 entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told)) {
             Console::err(*failure);

@@ -27,18 +27,20 @@ public:
         bool green = false;
         QString sourceText;
         QString sourceNote;
+        QString details;
         bool operator==(const State &other) const {
             return text == other.text && note == other.note && red == other.red &&
                    fontSize == other.fontSize && green == other.green && sourceText == other.sourceText &&
-                   sourceNote == other.sourceNote;
+                   sourceNote == other.sourceNote && details == other.details;
         }
     };
     State state() const {
-        return {text_.shown, note_.shown, red_, fontSize_, green_, text_.source, note_.source};
+        return {text_.shown, note_.shown, red_, fontSize_, green_, text_.source, note_.source, details_};
     }
     void setState(const State &state) {
         text_ = {state.text, state.sourceText};
         note_ = {state.note, state.sourceNote};
+        details_ = state.details;
         red_ = state.red;
         green_ = state.green;
         fontSize_ = state.fontSize;
@@ -50,6 +52,7 @@ public:
     void show(const TextPair &text, Colour colour = Colour::Unchanged) {
         text_ = text;
         note_ = {};
+        details_.clear();
         if (colour != Colour::Unchanged) {
             red_ = colour == Colour::Red;
             green_ = colour == Colour::Green;
@@ -61,6 +64,13 @@ public:
     void showNote(const QString &note) { showNote(TextPair{note, note}); }
     void showNote(const TextPair &note) {
         note_ = note;
+        emit changed();
+    }
+    // What a text that sums up several lines stands for, line by line (every fault of a profile,
+    // where the text names the first): the status line's tooltip shows it in the text's place.
+    // Showing a new text clears it.
+    void showDetails(const QString &details) {
+        details_ = details;
         emit changed();
     }
     // A red line that stays under every text shown after it until it is taken back (an empty
@@ -76,6 +86,7 @@ public:
     }
 
     const QString &text() const { return text_.current(); }
+    const QString &details() const { return details_; }
     bool isRed() const { return red_; }
     bool isGreen() const { return green_; }
     // The red lines under the text: the operation's own note, then the standing one.
@@ -99,6 +110,7 @@ signals:
 private:
     TextPair text_;
     TextPair note_;
+    QString details_;
     TextPair standing_;
     bool red_ = false;
     bool green_ = false;

@@ -184,6 +184,15 @@ void DeviceDatabase::OpenLastClick() {
 }
 
 void DeviceDatabase::SaveAsClick() {
+    if (IsServerDatabase(databasePath_) &&
+        prompts_.message(QStringLiteral("Lumivane"),
+                         QCoreApplication::translate(
+                             "DeviceDatabase",
+                             "Сейчас используется база устройств на сервере %1. Перейти на файл базы "
+                             "устройств? Устройства, внесённые в базу на сервере, в файл не переносятся.")
+                             .arg(ServerPlaceName(databasePath_)),
+                         Prompts::Icon::Question, Prompts::Buttons::YesNoDefaultNo) != Prompts::Answer::Yes)
+        return;
     ChooseDatabaseToSave();
 }
 

@@ -63,6 +63,8 @@ public:
     // can be reached; a URI that cannot leaves the database in use as it was.
     void OpenServerDatabase(const QString &uri);
     // The "Сохранить как..." button: names the database the next write goes to; writes nothing.
+    // With a server's database in use it asks first (default no): the units on the server stay
+    // there, and a file named here does not get them.
     void SaveAsClick();
     // Saves the register into the database and its companion, asking for a file name first when
     // no database is chosen. Only the units this program changed since it read the file go into

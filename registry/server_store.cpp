@@ -353,7 +353,7 @@ std::optional<QString> ServerRegisterStore::toPending(const std::vector<PendingR
 
 ReadDatabaseResult ServerRegisterStore::load(DeviceRegister &units, CommandInfo &status) {
     if (const auto failure = connect()) {
-        status.show(RegistryTexts::cannotConnect(ServerShownName(uri_), *failure));
+        status.show(RegistryTexts::cannotConnect(ServerShownName(uri_), *failure), CommandInfo::Colour::Red);
         return DatabaseCannotOpen;
     }
     units.take(DatabaseText::EmptyDatabase(), uri_);

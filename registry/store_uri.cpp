@@ -2,6 +2,7 @@
 
 #include "registry/server_store_libpq.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QUrl>
 
@@ -190,6 +191,16 @@ QString ServerShownName(const QString &uri) {
     const QString host = p.host.section(u',', 0, 0).section(u'@', -1);
     const QString dbname = p.dbname.isEmpty() ? (p.user.isEmpty() ? QStringLiteral("?") : p.user) : p.dbname;
     return (isSocketFolder(host) ? QStringLiteral("localhost") : host) + u'/' + dbname;
+}
+
+QString ServerPlaceName(const QString &uri) {
+    const Parsed p = parse(uri);
+    const QString host = p.host.section(u',', 0, 0).section(u'@', -1);
+    const QString dbname = p.dbname.isEmpty() ? (p.user.isEmpty() ? QStringLiteral("?") : p.user) : p.dbname;
+    // A folder is not a host: it is where the local server's socket lies, and it is named so.
+    if (host.startsWith(u'/'))
+        return QCoreApplication::translate("StoreUri", "%1 (сокет в папке %2)").arg(dbname, host);
+    return ServerShownName(uri);
 }
 
 QString ServerIdentity(const QString &uri) {

@@ -20,6 +20,10 @@ QString UriWithoutPassword(const QString &uri);
 // local socket, the user name for a database the URI does not name).
 QString ServerShownName(const QString &uri);
 
+// What the server's dialog and questions call the database, where there is room: as
+// ServerShownName, but a socket folder is named as one ("fleet (сокет в папке /run/pg)").
+QString ServerPlaceName(const QString &uri);
+
 // The server database as a stable name without the password ("user@host:port/dbname"): the key
 // entries waiting in the pending file are filed under.
 QString ServerIdentity(const QString &uri);

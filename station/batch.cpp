@@ -62,6 +62,11 @@ QString notConnected() {
 QString notWritten() {
     return QCoreApplication::translate("StationTexts", "не записано");
 }
+QString withListRow(const QString &result, const QString &listRow) {
+    return listRow.isEmpty()
+               ? result
+               : result + QCoreApplication::translate("StationTexts", "\nСписок партии: ") + listRow;
+}
 } // namespace StationTexts
 
 void ProvisioningBatch::add(BatchRow row) {

@@ -30,6 +30,9 @@ QString notListed(); // "нет в списке партии"
 QString notConnected(); // "не подключено"
 // A listed unit that came but was not written.
 QString notWritten();
+// A unit's result as its history row keeps it: with the list's row it got on a line of its own
+// ("Список партии: units.csv, строка 3"), when it got one.
+QString withListRow(const QString &result, const QString &listRow);
 } // namespace StationTexts
 
 // One write of a unit in the batch and how it went.

@@ -707,6 +707,78 @@ that they were written.
     </message>
 </context>
 <context>
+    <name>DemoOptions</name>
+    <message>
+        <source>Параметру %1 нужно значение</source>
+        <translation>Option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>--page: номер страницы (с 0), а не %1</source>
+        <translation>--page: a page number (from 0), not %1</translation>
+    </message>
+    <message>
+        <source>Неизвестный параметр %1</source>
+        <translation>Unknown option %1</translation>
+    </message>
+    <message>
+        <source>Лишний аргумент %1</source>
+        <translation>Extra argument %1</translation>
+    </message>
+    <message>
+        <source>--page - только с --screenshot</source>
+        <translation>--page only with --screenshot</translation>
+    </message>
+    <message>
+        <source>Использование: lumivane-demo [параметры]
+
+Lumivane на виртуальном устройстве: то же окно, настроенное устройство уже подключено.
+Без параметров программа открывает окно и окно виртуального устройства.
+
+Параметры:
+  --screenshot ФАЙЛ.png      дождаться чтения устройства, сохранить окно в обоих видах
+                             (ФАЙЛ.png и ФАЙЛ-simple.png) и выйти
+  --page N                   с --screenshot: страница N (с 0) расширенного вида
+  --quit-when-shown          выйти, как только окно появится на экране
+  --silent                   устройство не отвечает на часть запросов чтения
+  --screenshots-during-read ФАЙЛ.png
+                             с --silent: два снимка экрана во время чтения
+                             (ФАЙЛ-1.png, ФАЙЛ-2.png) и выход
+  --station-screenshots ФАЙЛ.png
+                             записать три устройства в режиме записи каждого
+                             подключённого, сохранить снимки (ФАЙЛ.png, ФАЙЛ-list.png)
+                             и выйти
+  --history-screenshot ФАЙЛ.png
+                             считать устройство в новую базу, записать его три раза,
+                             открыть &quot;История устройства...&quot;, сохранить снимок
+                             диалога и выйти
+  -h, --help                 показать эту справку
+</source>
+        <translation>Usage: lumivane-demo [options]
+
+Lumivane on a virtual unit: the same window, with a configured unit already plugged in.
+Without options the program opens the window and the virtual unit&apos;s window.
+
+Options:
+  --screenshot FILE.png      wait for the unit&apos;s read, save the window in both views
+                             (FILE.png and FILE-simple.png) and exit
+  --page N                   with --screenshot: page N (from 0) of the extended view
+  --quit-when-shown          exit as soon as the window is on the screen
+  --silent                   the unit leaves part of the read&apos;s queries unanswered
+  --screenshots-during-read FILE.png
+                             with --silent: two pictures of the screen during the read
+                             (FILE-1.png, FILE-2.png), then exit
+  --station-screenshots FILE.png
+                             write three units with the provisioning station, save
+                             pictures (FILE.png, FILE-list.png) and exit
+  --history-screenshot FILE.png
+                             read the unit into a new database, write it three times,
+                             open &quot;Unit history...&quot;, save a picture of the dialog
+                             and exit
+  -h, --help                 show this help
+</translation>
+    </message>
+</context>
+<context>
     <name>DemoPanel</name>
     <message>
         <source>Виртуальное устройство</source>
@@ -818,6 +890,10 @@ that they were written.
     <message>
         <source>База устройств: выберите файл, в который вносится каждое записанное устройство</source>
         <translation>Device database: choose the file every written unit is entered into</translation>
+    </message>
+    <message>
+        <source>Сейчас используется база устройств на сервере %1. Перейти на файл базы устройств? Устройства, внесённые в базу на сервере, в файл не переносятся.</source>
+        <translation>The device database in use is on the server %1. Switch to a database file? The units already in the server database are not copied into the file.</translation>
     </message>
 </context>
 <context>
@@ -2505,6 +2581,14 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
         <source>Профиль не загружен: пароль профиля не введён</source>
         <translation>Profile not loaded: no profile passphrase entered</translation>
     </message>
+    <message>
+        <source>Профиль не загружен:</source>
+        <translation>Profile not loaded:</translation>
+    </message>
+    <message>
+        <source>и ещё %1</source>
+        <translation>and %1 more</translation>
+    </message>
 </context>
 <context>
     <name>ProfileCompare</name>
@@ -2877,12 +2961,6 @@ Download the CDM driver installer for Windows from %2, install it and reconnect 
 <context>
     <name>StationCommand</name>
     <message>
-        <source>
-Список партии: </source>
-        <translation>
-Batch list: </translation>
-    </message>
-    <message>
         <source>Станция остановлена</source>
         <translation>Station stopped</translation>
     </message>
@@ -2997,6 +3075,12 @@ Batch list: </translation>
         <source>Не удалось записать отчёт %1</source>
         <translation>Could not write the report %1</translation>
     </message>
+    <message>
+        <source>
+Список партии: </source>
+        <translation>
+Batch list: </translation>
+    </message>
 </context>
 <context>
     <name>StationWindow</name>
@@ -3039,6 +3123,17 @@ Batch list: </translation>
     <message>
         <source>Отчёт о партии сохранён: %1</source>
         <translation>Batch report saved: %1</translation>
+    </message>
+    <message>
+        <source>Строка списка</source>
+        <translation>List row</translation>
+    </message>
+</context>
+<context>
+    <name>StoreUri</name>
+    <message>
+        <source>%1 (сокет в папке %2)</source>
+        <translation>%1 (socket in folder %2)</translation>
     </message>
 </context>
 <context>

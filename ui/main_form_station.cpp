@@ -183,9 +183,10 @@ std::optional<bool> TMainForm::runStation() {
 // Seen and heard across the bench: the unit's result in green or red, one beep for a unit done,
 // three for one that failed.
 void TMainForm::stationUnitEnded(const BatchRow &row) {
+    // The history names the list's row the unit got, as the command line's does.
     recordHistory(std::exchange(stationUnitEntered_, false) ? HistoryOperation::Verify
                                                             : HistoryOperation::Station,
-                  row.ok, row.result);
+                  row.ok, StationTexts::withListRow(row.result, row.listRow));
     if (stationWindow_)
         stationWindow_->showBatch(station_->batch());
     const QString number = QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0'));

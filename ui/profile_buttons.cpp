@@ -139,6 +139,15 @@ void ProfileButtons::LoadProfileClick() {
         if (read.refusals.size() > 1)
             text += tr(" (и ещё ошибок: %1)").arg(read.refusals.size() - 1);
         status.show(tr("Профиль не загружен: ") + text, CommandInfo::Colour::Red);
+        // The line names the first fault; the tooltip lists them all, one a line, the way they
+        // stand in the file, up to a screenful.
+        if (read.refusals.size() > 1) {
+            QStringList lines{tr("Профиль не загружен:")};
+            lines += read.refusals.mid(0, ListedRefusals);
+            if (read.refusals.size() > ListedRefusals)
+                lines += tr("и ещё %1").arg(read.refusals.size() - ListedRefusals);
+            status.showDetails(lines.join(u'\n'));
+        }
         return;
     }
     ConfigRecord &record = form_.record();

@@ -18,6 +18,9 @@ public:
     // keyFolder: where the credentials key lives, as for the settings file.
     ProfileButtons(TMainForm &form, QString keyFolder);
 
+    // The faults of a refused profile its status line's tooltip lists before "и ещё N".
+    static constexpr int ListedRefusals = 20;
+
     void SaveProfileClick();
     void LoadProfileClick();
     void CompareClick();

@@ -2,13 +2,16 @@
 
 #include "registry/register_store.h"
 #include "registry/store_uri.h"
+#include "ui/whole_values.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ServerDatabaseDialog::ServerDatabaseDialog(const QString &uri, QWidget *parent, Check check)
     : QDialog(parent), check_(std::move(check)) {
@@ -35,6 +38,9 @@ ServerDatabaseDialog::ServerDatabaseDialog(const QString &uri, QWidget *parent, 
     result_->setObjectName(QStringLiteral("ServerCheckResult"));
     result_->setWordWrap(true);
     result_->setTextFormat(Qt::PlainText);
+    // A word longer than the screen is wide (a socket's path) must not push the dialog off it:
+    // fitToResult widens the dialog as far as the screen lets it, the tooltip holds the rest.
+    result_->setMinimumWidth(1);
     layout->addWidget(result_);
 
     auto *hint = new QLabel(tr("Пароль программа не хранит: он берётся из ~/.pgpass, файла служб "
@@ -61,9 +67,33 @@ QString ServerDatabaseDialog::uri() const {
 
 void ServerDatabaseDialog::showResult(const QString &text, bool ok) {
     result_->setText(text);
+    // The whole text is also in the tooltip, for one that even the screen cannot hold.
+    result_->setToolTip(PlainTextTip(text));
     QPalette palette = result_->palette();
     palette.setColor(QPalette::WindowText, ok ? QColor(0, 128, 0) : QColor(255, 0, 0));
     result_->setPalette(palette);
+    fitToResult();
+}
+
+// libpq's messages run long (a socket's path, the role, a hint on a line of its own): the dialog
+// grows until the result is whole, as wide as its longest word needs and then as high as the
+// wrapped lines need, inside the screen; it never shrinks under the engineer's hands.
+void ServerDatabaseDialog::fitToResult() {
+    layout()->activate();
+    const QFontMetrics metrics = result_->fontMetrics();
+    int widest = 0;
+    for (const QString &line : result_->text().split(u'\n'))
+        for (const QString &word : line.split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+    const QSize frame = frameGeometry().size() - size();
+    // A couple of pixels over the word's advance: the label wraps before a word that only just fits.
+    const int around = width() - result_->contentsRect().width() + 4;
+    const int w = std::max(width(), std::min(widest + around, area.width() - frame.width()));
+    const int h =
+        std::max(height(), std::min(layout()->totalHeightForWidth(w), area.height() - frame.height()));
+    if (w != width() || h != height())
+        resize(w, h);
 }
 
 void ServerDatabaseDialog::CheckClick() {
@@ -78,8 +108,8 @@ void ServerDatabaseDialog::CheckClick() {
     QApplication::restoreOverrideCursor();
     if (failure)
         showResult(
-            RegistryTexts::cannotConnect(ServerShownName(address), WithoutUriPassword(*failure, address)),
+            RegistryTexts::cannotConnect(ServerPlaceName(address), WithoutUriPassword(*failure, address)),
             false);
     else
-        showResult(tr("База %1 доступна").arg(ServerShownName(address)), true);
+        showResult(tr("База %1 доступна").arg(ServerPlaceName(address)), true);
 }

@@ -30,6 +30,7 @@ public:
 
 private:
     void showResult(const QString &text, bool ok);
+    void fitToResult();
 
     Check check_;
     QLineEdit *uri_;

@@ -11,7 +11,9 @@
 #include <algorithm>
 
 namespace {
-enum Column { NumberColumn, MacColumn, TimeColumn, ResultColumn, ColumnCount };
+// The list's row stands before the result, which takes the rest of the width and wraps; it shows
+// only for a batch with a list, as in the report.
+enum Column { NumberColumn, MacColumn, TimeColumn, ListRowColumn, ResultColumn, ColumnCount };
 // Room between the form and the window beside it, and the narrowest the list is still read at.
 constexpr int Gap = 8;
 constexpr int NarrowestWidth = 320;
@@ -61,7 +63,7 @@ StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     });
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setHeaderLabels({tr("Номер"), tr("MAC-адрес"), tr("Время"), tr("Результат")});
+    list_->setHeaderLabels({tr("Номер"), tr("MAC-адрес"), tr("Время"), tr("Строка списка"), tr("Результат")});
     list_->header()->setStretchLastSection(true);
     list_->header()->setSectionsMovable(false);
 
@@ -70,6 +72,8 @@ StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     QFont bold = count_->font();
     bold.setBold(true);
     count_->setFont(bold);
+    // The count wraps rather than hold the window wider than the narrowest place beside the form.
+    count_->setWordWrap(true);
     report_ = new QPushButton(tr("Сохранить отчёт..."), this);
     report_->setObjectName(QStringLiteral("StationReport"));
     connect(report_, &QPushButton::clicked, this, &StationWindow::saveReport);
@@ -96,10 +100,10 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
     for (const BatchRow &row : batch_.rows()) {
         // The whole status text, its red notes included; in the tooltip too, for a long one.
         const QString &result = row.shownResult();
-        auto *item =
-            new QTreeWidgetItem(list_, {QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0')),
-                                        row.mac, row.time.toString(QStringLiteral("HH:mm:ss")), result});
-        item->setToolTip(ResultColumn, PlainTextTip(row.shownResult()));
+        auto *item = new QTreeWidgetItem(
+            list_, {QStringLiteral("%1").arg(row.unitNumber, 5, 10, QLatin1Char('0')), row.mac,
+                    row.time.toString(QStringLiteral("HH:mm:ss")), row.listRow, result});
+        item->setToolTip(ResultColumn, PlainTextTip(result));
         if (!row.ok)
             for (int column = 0; column < ColumnCount; ++column)
                 item->setForeground(column, QColor(0xFF, 0x00, 0x00));
@@ -108,12 +112,17 @@ void StationWindow::showBatch(const ProvisioningBatch &batch) {
     for (const ListedUnit &left : batch_.listedLeft()) {
         const QString result =
             batch_.hasRow(left.unitNumber) ? StationTexts::notWritten() : StationTexts::notConnected();
-        auto *item = new QTreeWidgetItem(
-            list_, {QStringLiteral("%1").arg(left.unitNumber, 5, 10, QLatin1Char('0')), {}, {}, result});
+        auto *item =
+            new QTreeWidgetItem(list_, {QStringLiteral("%1").arg(left.unitNumber, 5, 10, QLatin1Char('0')),
+                                        {},
+                                        {},
+                                        left.listRow,
+                                        result});
         item->setToolTip(ResultColumn, left.listRow);
         for (int column = 0; column < ColumnCount; ++column)
             item->setForeground(column, QColor(0x80, 0x80, 0x80));
     }
+    list_->setColumnHidden(ListRowColumn, batch_.listed().isEmpty());
     for (int column = NumberColumn; column < ResultColumn; ++column)
         list_->resizeColumnToContents(column);
     fitRowHeights();

@@ -50,7 +50,8 @@ StatusLine::StatusLine(CommandInfo &info, QLabel *label, QObject *parent)
 }
 
 QString StatusLine::plainText(const CommandInfo &info) {
-    return info.note().isEmpty() ? info.text() : info.text() + QLatin1Char('\n') + info.note();
+    const QString &text = info.details().isEmpty() ? info.text() : info.details();
+    return info.note().isEmpty() ? text : text + QLatin1Char('\n') + info.note();
 }
 
 int StatusLine::pixelsForPoints(int points) {

@@ -23,7 +23,8 @@ public:
 
     StatusLine(CommandInfo &info, QLabel *label, QObject *parent = nullptr);
 
-    // The status as plain text: the text, and the note on a line of its own.
+    // The status as the tooltip holds it: the text (or the lines it sums up, when it has them), and
+    // the note on a line of its own.
     static QString plainText(const CommandInfo &info);
     // The pixel height of the font the operations mean by their size in points.
     static int pixelsForPoints(int points);

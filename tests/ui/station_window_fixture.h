@@ -46,11 +46,13 @@ protected:
     }
     // Each listed row: number, result, and its colour's mark.
     QStringList rows() const {
+        constexpr int result = 4;
         QStringList texts;
         QTreeWidget *list = batchWindow().list();
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *item = list->topLevelItem(i);
-            texts.append(item->text(0) + " " + item->text(3) + colourMark(item->foreground(3).color()));
+            texts.append(item->text(0) + " " + item->text(result) +
+                         colourMark(item->foreground(result).color()));
         }
         return texts;
     }

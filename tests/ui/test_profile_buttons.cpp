@@ -4,9 +4,11 @@
 #include "sim/sample_unit.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/profile_buttons.h"
 #include "ui/profile_compare.h"
 #include "ui/tab_rows.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -103,6 +105,46 @@ TEST_F(ProfileButtonsTest, LoadingAppliesTheKeysItKnowsAndListsTheRestInRed) {
     EXPECT_TRUE(form->commandInfo().isRed());
     EXPECT_TRUE(form->commandInfo().text().startsWith("Профиль не загружен: bad.ini:3: AnalogTime"))
         << form->commandInfo().text().toStdString();
+}
+
+// A profile with several faults: the status line names the first and counts the rest, and its
+// tooltip lists every one of them, one a line, up to the cap and then how many more.
+TEST_F(ProfileButtonsTest, TheTooltipOfARefusedProfileListsEveryFault) {
+    start();
+    auto *status = w<QLabel>("CommandInfo");
+    for (const int faults : {1, 2, 5, ProfileButtons::ListedRefusals, ProfileButtons::ListedRefusals + 1,
+                             ProfileButtons::ListedRefusals + 17}) {
+        SCOPED_TRACE(faults);
+        // One value the write cannot take, and unknown keys after it: each a fault of its own.
+        QByteArray bytes = "[DEVICE]\nAnalogTime=5\n";
+        for (int i = 1; i < faults; ++i)
+            bytes += "Stray" + QByteArray::number(i) + "=1\n";
+        writeBytes(path("bad.ini"), bytes);
+        prompts->openAnswers.push_back(path("bad.ini"));
+        press("LoadProfile");
+        const CommandInfo &info = form->commandInfo();
+        ASSERT_TRUE(info.isRed());
+        const QString first = info.text().section(QStringLiteral(" (и ещё"), 0, 0);
+        EXPECT_TRUE(first.startsWith("Профиль не загружен: bad.ini:2: AnalogTime")) << first.toStdString();
+        EXPECT_EQ(info.text().endsWith(QStringLiteral(" (и ещё ошибок: %1)").arg(faults - 1)), faults > 1);
+        const QStringList tip = status->toolTip().split(u'\n');
+        if (faults == 1) {
+            EXPECT_EQ(status->toolTip(), info.text());
+            continue;
+        }
+        const int listed = std::min(faults, int(ProfileButtons::ListedRefusals));
+        ASSERT_EQ(tip.size(), 1 + listed + (faults > listed ? 1 : 0)) << status->toolTip().toStdString();
+        EXPECT_EQ(tip[0], "Профиль не загружен:");
+        EXPECT_EQ(QStringLiteral("Профиль не загружен: ") + tip[1], first);
+        for (int i = 1; i < listed; ++i)
+            EXPECT_TRUE(tip[1 + i].startsWith(QStringLiteral("bad.ini:%1: Stray%2:").arg(2 + i).arg(i)))
+                << tip[1 + i].toStdString();
+        if (faults > listed)
+            EXPECT_EQ(tip.last(), QStringLiteral("и ещё %1").arg(faults - listed));
+    }
+    // The next text takes the list away with it.
+    form->commandInfo().show(QStringLiteral("Готово"), CommandInfo::Colour::Black);
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Готово"));
 }
 
 TEST_F(ProfileButtonsTest, CompareShowsWhatAWriteWouldChangeAndKeepsTheWindow) {

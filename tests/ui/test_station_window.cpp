@@ -278,6 +278,24 @@ TEST_F(StationWindowTest, TheBatchWindowIsPlacedOnTheScreen) {
     }
 }
 
+// The window takes every width the placement may give it, down to the narrowest, so a narrowed
+// list beside the form never spills over it: its bottom row (the count, the report button) wraps
+// rather than holding the window wide. A batch's count in either case is read whole.
+TEST_F(StationWindowTest, TheBatchWindowTakesTheNarrowestPlaceBesideTheForm) {
+    switchOn();
+    StationWindow &window = batchWindow();
+    const int frame = window.frameGeometry().width() - window.width();
+    EXPECT_LE(window.minimumSizeHint().width() + frame, 320);
+    QLabel *count = window.countLine();
+    for (const int width : {320, 360, 400, 478}) {
+        window.resize(width - frame, window.height());
+        QApplication::processEvents();
+        EXPECT_EQ(window.frameGeometry().width(), width);
+        EXPECT_LE(count->heightForWidth(count->width()), count->height()) << width;
+        EXPECT_TRUE(window.rect().contains(window.reportButton()->geometry())) << width;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -32,7 +32,8 @@ TEST(ServerDatabaseDialog, ChecksTheAddressAndSaysWhyNot) {
     dialog.uriEdit()->setText(good);
     EXPECT_TRUE(ok->isEnabled());
     QTest::mouseClick(dialog.checkButton(), Qt::LeftButton);
-    EXPECT_EQ(dialog.resultLabel()->text(), QStringLiteral("База localhost/%1 доступна").arg(database));
+    EXPECT_EQ(dialog.resultLabel()->text(), QStringLiteral("База %1 (сокет в папке %2) доступна")
+                                                .arg(database, PostgresServer::shared().socketFolder()));
 
     const QString wrong = QStringLiteral("postgresql://%1:Wr0ngSecret@/%2?host=%3")
                               .arg(PostgresServer::kUser, database, PostgresServer::shared().socketFolder());
@@ -96,6 +97,60 @@ TEST_F(ServerDatabaseWindow, ThePostgreSQLClientIsOpenedOnlyForADatabaseOnAServe
     form->database().OpenServerDatabase(PostgresServer::shared().uri(database));
     EXPECT_TRUE(opened());
     EXPECT_EQ(w<QLabel>("DbFileName")->text(), QStringLiteral("localhost/%1").arg(database));
+}
+
+// "Сохранить как..." names a file; with the server's database in use that would move every unit
+// written next off the server without a word. The window asks first, and no keeps the server.
+TEST_F(ServerDatabaseWindow, SaveAsAsksBeforeTheServerMakesWayForAFile) {
+    ASSERT_SERVER();
+    const QString database = freshDatabase();
+    start();
+    const QString uri = PostgresServer::shared().uri(database);
+    form->database().OpenServerDatabase(uri);
+    ASSERT_EQ(form->database().DatabasePath(), uri);
+    const QString file = dir.filePath("local.qvx");
+    for (const Prompts::Answer answer : {Prompts::Answer::No, Prompts::Answer::Yes}) {
+        SCOPED_TRACE(answer == Prompts::Answer::Yes ? "yes" : "no");
+        prompts->messages.clear();
+        prompts->saveDialogs.clear();
+        prompts->confirm = answer;
+        prompts->saveAnswers = {file};
+        click("SaveAs");
+        ASSERT_EQ(prompts->messages.size(), 1u);
+        EXPECT_EQ(prompts->messages[0].buttons, Prompts::Buttons::YesNoDefaultNo);
+        EXPECT_EQ(prompts->messages[0].icon, Prompts::Icon::Question);
+        EXPECT_EQ(prompts->messages[0].text,
+                  QStringLiteral("Сейчас используется база устройств на сервере %1 (сокет в папке %2). "
+                                 "Перейти на файл базы устройств? Устройства, внесённые в базу на сервере, в "
+                                 "файл не переносятся.")
+                      .arg(database, PostgresServer::shared().socketFolder()));
+        EXPECT_EQ(prompts->saveDialogs.size(), answer == Prompts::Answer::Yes ? 1u : 0u);
+        EXPECT_EQ(form->database().DatabasePath(), answer == Prompts::Answer::Yes ? file : uri);
+        EXPECT_EQ(w<QLabel>("DbFileName")->text(), answer == Prompts::Answer::Yes
+                                                       ? QStringLiteral("local.qvx")
+                                                       : QStringLiteral("localhost/%1").arg(database));
+    }
+    // A file's database is no server's: naming another file asks nothing, as it always did.
+    prompts->messages.clear();
+    prompts->saveAnswers = {dir.filePath("other.qvx")};
+    click("SaveAs");
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(form->database().DatabasePath(), dir.filePath("other.qvx"));
+}
+
+// A server that cannot be reached is refused as the database in use, in red like every refusal.
+TEST_F(ServerDatabaseWindow, AnAddressNoServerAnswersIsRefusedInRed) {
+    start();
+    form->commandInfo().show(QStringLiteral("Данные успешно считаны из устройства"),
+                             CommandInfo::Colour::Black);
+    const QString before = form->database().DatabasePath();
+    const QString nowhere = dir.filePath("no-server-here");
+    form->database().OpenServerDatabase(QStringLiteral("postgresql://depot@/fleet?host=%1").arg(nowhere));
+    EXPECT_TRUE(form->commandInfo().isRed()) << form->commandInfo().text().toStdString();
+    EXPECT_TRUE(
+        form->commandInfo().text().startsWith(QStringLiteral("База устройств localhost/fleet недоступна: ")))
+        << form->commandInfo().text().toStdString();
+    EXPECT_EQ(form->database().DatabasePath(), before);
 }
 
 } // namespace
