@@ -1,5 +1,6 @@
-# Installing on Windows: one folder with the programs, the DLLs they load and Qt's plugins, as the
-# installer lays it out. Included from the top CMakeLists after every folder.
+# Installing on Windows: one folder with the programs, the DLLs they load, Qt's plugins and the
+# catalogues, as the installer (packaging/windows/lumivane.nsi) lays it out. Included from the top
+# CMakeLists after every folder.
 foreach(program lumivane lumivane-demo lumivane-cli)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION .)
@@ -13,3 +14,17 @@ set(_platforms ${LUMIVANE_WINDOWS_PLATFORMS})
 list(FILTER _platforms INCLUDE REGEX "/qwindows\\.dll$")
 install(FILES ${_platforms} DESTINATION platforms)
 install(FILES ${LUMIVANE_WINDOWS_STYLES} DESTINATION styles)
+# Qt's own texts (the standard buttons and dialogs) in Russian, and its English catalogue for the
+# program's English, in translations\ beside Qt's DLLs, where Qt looks for them when its DLLs lie
+# beside the programs. The catalogues hold no code, so Debian's (qt6-translations-l10n, the same Qt
+# release) serve the Windows build as they are.
+find_path(LUMIVANE_QT_CATALOGUES qtbase_ru.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH
+          NO_DEFAULT_PATH)
+if(NOT LUMIVANE_QT_CATALOGUES)
+    message(FATAL_ERROR "Qt's qtbase_ru.qm not found (Debian: qt6-translations-l10n)")
+endif()
+install(FILES ${LUMIVANE_QT_CATALOGUES}/qtbase_ru.qm DESTINATION translations)
+if(EXISTS ${LUMIVANE_QT_CATALOGUES}/qtbase_en.qm)
+    install(FILES ${LUMIVANE_QT_CATALOGUES}/qtbase_en.qm DESTINATION translations)
+endif()
+# The program's own English catalogue goes to the same folder by the rule beside it (translations/).
