@@ -21,13 +21,17 @@ screenshot=${3:+$(realpath "$3")}
 self=$(realpath "$0")
 
 if [ "$(id -u)" = 0 ] && [ -z "${LUMIVANE_CHECK_AS_USER:-}" ]; then
+    # The user gets copies of its own: the build may lie where nobody cannot read.
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    chown nobody:nogroup "$work"
+    cp "$setup" "$self" "$work/"
+    cp -r "$stage" "$work/stage"
+    chown -R nobody:nogroup "$work"
     status=0
     setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
         env LUMIVANE_CHECK_AS_USER=1 HOME="$work" TMPDIR="$work" PATH="$PATH" \
-        bash "$self" "$setup" "$stage" ${screenshot:+"$work/screenshot.png"} || status=$?
+        bash "$work/$(basename "$self")" "$work/$(basename "$setup")" "$work/stage" \
+        ${screenshot:+"$work/screenshot.png"} || status=$?
     if [ $status -eq 0 ] && [ -n "$screenshot" ]; then
         cp "$work/screenshot.png" "$screenshot"
     fi
@@ -121,12 +125,15 @@ check_installed() { # folder (Unix path)
 check_removed() { # folder (Unix path)
     [ ! -e "$1" ] || fail "left after uninstalling: $(listing "$1" | tr '\n' ' ') in $1"
     [ ! -e "$menu" ] || fail "the Start-menu folder is left: $(listing "$menu" | tr '\n' ' ')"
-    "$wine" reg query "$key" >/dev/null 2>&1 && fail "the uninstall key is left in the registry"
-    return 0
+    if "$wine" reg query "$key" >/dev/null 2>&1; then
+        fail "the uninstall key is left in the registry"
+    fi
 }
 
 # Wine's new prefix says it is Windows 7, where Qt 6 does not run: the installer refuses it.
-run "$setup" /S '/D=C:\Lumivane' && fail "the installer took Windows 7"
+if run "$setup" /S '/D=C:\Lumivane'; then
+    fail "the installer took Windows 7"
+fi
 [ ! -e "$drive_c/Lumivane" ] || fail "the installer refused Windows 7 but left $(listing "$drive_c/Lumivane")"
 "$wine" winecfg -v win10 </dev/null >/dev/null 2>&1
 wineserver -w
@@ -163,17 +170,29 @@ wait $window || status=$?
 wineserver -w
 [ $status -eq 0 ] || fail "lumivane.exe ended with $status: $(cat "$work/window.log")"
 [ -f "$appdata/lumivane.ini" ] || fail "lumivane.exe kept no settings in %APPDATA%\\Lumivane: $(cat "$work/window.log")"
-grep -q "qtbase_ru" "$work/window.log" && fail "Qt's Russian texts were not found: $(cat "$work/window.log")"
+if grep -q "qtbase_ru" "$work/window.log"; then
+    fail "Qt's Russian texts were not found: $(cat "$work/window.log")"
+fi
 
 # The demo: its window after the read of the virtual unit.
 shot=$work/demo.png
 out=$(run "$dir/lumivane-demo.exe" --screenshot 'Z:'"$(sed 's|/|\\|g' <<<"$shot")" 2>&1) ||
     fail "lumivane-demo --screenshot ended with $?: $out"
 [ -s "$shot" ] || fail "lumivane-demo saved no picture: $out"
-grep -q "qtbase_ru" <<<"$out" && fail "Qt's Russian texts were not found: $out"
+if grep -q "qtbase_ru" <<<"$out"; then
+    fail "Qt's Russian texts were not found: $out"
+fi
 [ -f "$appdata/lumivane-demo.ini" ] || fail "lumivane-demo kept no settings in %APPDATA%\\Lumivane: $out"
 if [ -n "$screenshot" ] && [ -s "$shot" ]; then
     cp "$shot" "$screenshot"
+fi
+# The program's English catalogue, where the build makes one, is found where the installer put it.
+if [ -f "$stage/translations/lumivane_en.qm" ]; then
+    out=$(LUMIVANE_LANG=en run "$dir/lumivane-demo.exe" --screenshot 'Z:'"$(sed 's|/|\\|g' <<<"$shot")" 2>&1) ||
+        fail "lumivane-demo in English ended with $?: $out"
+    if grep -q "lumivane_en.qm" <<<"$out"; then
+        fail "the English catalogue was not found: $out"
+    fi
 fi
 chmod u+w "$dir"
 
