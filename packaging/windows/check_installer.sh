@@ -5,7 +5,7 @@
 # imports, the Start menu and the Add/Remove Programs entry; runs lumivane-cli, the window and the
 # demo from the installed folder on Qt's Windows platform under Xvfb; uninstalls silently and checks
 # that nothing of the installation is left while the user's settings are. A second round installs
-# into the default folder twice (an update over itself) and uninstalls. With SCREENSHOT, the demo's
+# into the default folder twice (an update over itself), then into another folder, and uninstalls. With SCREENSHOT, the demo's
 # window as Wine draws it is saved there.
 #
 # The installed folder is made read-only for the programs' runs, as Program Files is for a user;
@@ -200,12 +200,17 @@ run "$dir/uninstall.exe" /S || fail "the uninstaller ended with $?"
 check_removed "$dir"
 [ -f "$appdata/lumivane.ini" ] || fail "the uninstaller took the user's settings"
 
-# Round 2: the default folder, an update over the same version, and one uninstall for both.
+# Round 2: the default folder, an update over the same version, then one into another folder that
+# takes the first away, and one uninstall for all.
 dir="$drive_c/Program Files/Lumivane"
 run "$setup" /S || fail "the installer ended with $?"
 run "$setup" /S || fail "the installer over itself ended with $?"
 check_installed "$dir"
-run "$dir/uninstall.exe" /S || fail "the uninstaller ended with $?"
+run "$setup" /S '/D=C:\Tools\Lumivane' || fail "the installer into another folder ended with $?"
+check_installed "$drive_c/Tools/Lumivane"
+[ ! -e "$dir" ] || fail "the update into another folder left the first: $(listing "$dir" | tr '\n' ' ')"
+run "$drive_c/Tools/Lumivane/uninstall.exe" /S || fail "the uninstaller ended with $?"
+check_removed "$drive_c/Tools/Lumivane"
 check_removed "$dir"
 
 if [ $failures -gt 0 ]; then

@@ -59,6 +59,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© 2026 ${PUBLISHER}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
+; Where the version installed before lies, if any.
+Var PreviousDir
+
 ; The first language is the one taken where the system speaks neither.
 !insertmacro MUI_LANGUAGE "Russian"
 !insertmacro MUI_LANGUAGE "English"
@@ -78,8 +81,8 @@ LangString DemoName ${LANG_RUSSIAN} "${DEMO_RU}"
 LangString DemoName ${LANG_ENGLISH} "${DEMO_EN}"
 LangString ConsoleName ${LANG_RUSSIAN} "${CONSOLE_RU}"
 LangString ConsoleName ${LANG_ENGLISH} "${CONSOLE_EN}"
-LangString OldNotRemoved ${LANG_RUSSIAN} "Не удалось удалить прежнюю версию Lumivane из $INSTDIR."
-LangString OldNotRemoved ${LANG_ENGLISH} "The previous version of Lumivane could not be removed from $INSTDIR."
+LangString OldNotRemoved ${LANG_RUSSIAN} "Не удалось удалить прежнюю версию Lumivane из $PreviousDir."
+LangString OldNotRemoved ${LANG_ENGLISH} "The previous version of Lumivane could not be removed from $PreviousDir."
 
 Function .onInit
   ${IfNot} ${RunningX64}
@@ -90,10 +93,10 @@ Function .onInit
   SetRegView 64
   SetShellVarContext all
   ; A new version goes where the old one is, unless /D says otherwise.
-  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $0 != ""
+  ReadRegStr $PreviousDir HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $PreviousDir != ""
   ${AndIf} $INSTDIR == "$PROGRAMFILES64\${PRODUCT}"
-    StrCpy $INSTDIR $0
+    StrCpy $INSTDIR $PreviousDir
   ${EndIf}
 FunctionEnd
 
@@ -103,15 +106,17 @@ Function un.onInit
 FunctionEnd
 
 Section "Lumivane"
-  ; The previous version's uninstaller takes away its own files (some may be gone from this one)
-  ; and leaves the users' settings, as it always does.
-  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
-    ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR' $0
+  ; The previous version's uninstaller takes away its own files (some may be gone from this one),
+  ; wherever it was installed, and leaves the users' settings, as it always does.
+  ${If} $PreviousDir != ""
+  ${AndIf} ${FileExists} "$PreviousDir\uninstall.exe"
+    ExecWait '"$PreviousDir\uninstall.exe" /S _?=$PreviousDir' $0
     ${If} $0 != 0
       MessageBox MB_ICONSTOP|MB_OK "$(OldNotRemoved)" /SD IDOK
       Abort
     ${EndIf}
-    Delete "$INSTDIR\uninstall.exe"
+    Delete "$PreviousDir\uninstall.exe"
+    RMDir "$PreviousDir"
   ${EndIf}
 
   !include "${FILES}"
