@@ -6,18 +6,6 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
-#include <fontconfig/fontconfig.h>
-
-FontConfigurationLoader::FontConfigurationLoader() : thread_([] { FcInit(); }) {}
-
-FontConfigurationLoader::~FontConfigurationLoader() {
-    waitUntilLoaded();
-}
-
-void FontConfigurationLoader::waitUntilLoaded() {
-    if (thread_.joinable())
-        thread_.join();
-}
 
 LumivaneApplication::LumivaneApplication(int &argc, char **argv) : QApplication(argc, argv) {
     // Qt reads the fonts at the window's first text; the configuration is in by then.

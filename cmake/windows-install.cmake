@@ -28,3 +28,13 @@ if(EXISTS ${LUMIVANE_QT_CATALOGUES}/qtbase_en.qm)
     install(FILES ${LUMIVANE_QT_CATALOGUES}/qtbase_en.qm DESTINATION translations)
 endif()
 # The program's own English catalogue goes to the same folder by the rule beside it (translations/).
+
+# The family the form is laid out in, which Windows lacks; the programs add it at start
+# (app/font_configuration_windows.cpp). Debian's fonts-dejavu-core, with its licence.
+find_path(LUMIVANE_DEJAVU_FONTS DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH
+          NO_DEFAULT_PATH)
+if(NOT LUMIVANE_DEJAVU_FONTS OR NOT EXISTS /usr/share/doc/fonts-dejavu-core/copyright)
+    message(FATAL_ERROR "DejaVu Sans not found (Debian: fonts-dejavu-core)")
+endif()
+install(FILES ${LUMIVANE_DEJAVU_FONTS}/DejaVuSans.ttf ${LUMIVANE_DEJAVU_FONTS}/DejaVuSans-Bold.ttf DESTINATION fonts)
+install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION fonts RENAME DejaVu-LICENSE.txt)
