@@ -62,12 +62,17 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A PC's fonts, not this machine's: Wine would otherwise offer every font fontconfig knows (DejaVu
+# among them), where Windows has its own few (Wine's stand-ins for them: Tahoma, Marlett, ...).
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/no-fonts.conf"
+export FONTCONFIG_FILE=$work/no-fonts.conf
 mkdir -p "$WINEPREFIX"
 # No persistent server: "wineserver -w" below waits for the programs a run started to end, an
 # uninstaller that starts its copy from the temporary folder included.
 "$wine" wineboot -u </dev/null >/dev/null 2>&1
 wineserver -w
 drive_c=$WINEPREFIX/drive_c
+cp /usr/share/wine/fonts/*.ttf "$drive_c/windows/Fonts/"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Lumivane"
 appdata=$drive_c/users/$(id -un)/AppData/Roaming/Lumivane
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumivane'
@@ -91,10 +96,11 @@ registry() {
 }
 
 # What must be installed, whatever the stage holds: the programs, Qt and its Windows platform, the
-# MinGW runtime, the PostgreSQL client with OpenSSL, libsodium, Qt's Russian texts.
+# MinGW runtime, the PostgreSQL client with OpenSSL, libsodium, Qt's Russian texts, the form's font.
 required=(lumivane.exe lumivane-cli.exe lumivane-demo.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
     platforms/qwindows.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libpq.dll
-    libssl-3-x64.dll libcrypto-3-x64.dll libsodium-23.dll translations/qtbase_ru.qm)
+    libssl-3-x64.dll libcrypto-3-x64.dll libsodium-23.dll translations/qtbase_ru.qm fonts/DejaVuSans.ttf
+    fonts/DejaVuSans-Bold.ttf)
 
 check_installed() { # folder (Unix path)
     local dir=$1
@@ -185,6 +191,16 @@ fi
 [ -f "$appdata/lumivane-demo.ini" ] || fail "lumivane-demo kept no settings in %APPDATA%\\Lumivane: $out"
 if [ -n "$screenshot" ] && [ -s "$shot" ]; then
     cp "$shot" "$screenshot"
+fi
+# The form's family comes from the fonts shipped beside the programs: without them the same window
+# is drawn otherwise.
+chmod u+w "$dir" && mv "$dir/fonts" "$work/fonts-away" && chmod a-w "$dir"
+run "$dir/lumivane-demo.exe" --screenshot 'Z:'"$(sed 's|/|\\|g' <<<"$work/demo-no-fonts.png")" >/dev/null 2>&1 || true
+chmod u+w "$dir" && mv "$work/fonts-away" "$dir/fonts" && chmod a-w "$dir"
+if [ ! -s "$work/demo-no-fonts.png" ]; then
+    fail "lumivane-demo without the fonts saved no picture"
+elif cmp -s "$shot" "$work/demo-no-fonts.png"; then
+    fail "the window is drawn the same without the fonts installed beside it: they are not used"
 fi
 # The program's English catalogue, where the build makes one, is found where the installer put it.
 if [ -f "$stage/translations/lumivane_en.qm" ]; then
