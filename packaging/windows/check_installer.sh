@@ -38,8 +38,14 @@ if [ "$(id -u)" = 0 ] && [ -z "${LUMIVANE_CHECK_AS_USER:-}" ]; then
     exit $status
 fi
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$self" "$@"
+# A display of its own, whatever the desktop it was started from: the pictures are the same on
+# every machine.
+if [ -z "${LUMIVANE_CHECK_DISPLAY:-}" ]; then
+    exec env LUMIVANE_CHECK_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$self" "$@"
+fi
+if ! ls /usr/share/wine/fonts/tahoma.ttf >/dev/null 2>&1; then
+    echo "FAIL: Wine's fonts not found in /usr/share/wine/fonts (Debian: fonts-wine)" >&2
+    exit 1
 fi
 
 work=$(mktemp -d)
