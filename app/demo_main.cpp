@@ -4,6 +4,8 @@
 //   lumivane-demo --screenshot a.png   waits for the automatic read, saves the window in both views
 //                                      (a.png and a-simple.png), prints the paths and the status
 //                                      line, and exits; dialogs are answered with "cancel"
+//   lumivane-demo --screenshot a.png --page N
+//                                      the same with page N (from 0) of the extended view in front
 //   lumivane-demo --quit-when-shown    exits as soon as the window is on the screen: the start-up
 //                                      time, measured against an empty Qt window that does the
 //                                      same (bench/empty_window)
@@ -18,10 +20,10 @@
 //                                      устройство" (the second one fails), saves the screen
 //                                      (a.png) and the batch list (a-list.png), and exits; the
 //                                      settings file goes to a temporary folder
+#include "app/core_dumps.h"
 #include "app/demo_panel.h"
 #include "app/entry.h"
 #include "device/detection.h"
-#include "app/core_dumps.h"
 #include "record/prompts.h"
 #include "sim/virtual_d2xx.h"
 #include "station/provisioning_station.h"
@@ -65,8 +67,10 @@ public:
     std::optional<QString> saveFile(const FileDialog &) override { return std::nullopt; }
 };
 
-void saveScreenshots(TMainForm &form, const QString &path) {
+void saveScreenshots(TMainForm &form, const QString &path, int page) {
     QTextStream out(stdout);
+    if (page >= 0)
+        form.control<TabRows>(QStringLiteral("PageControl1"))->setCurrentIndex(page);
     const QFileInfo info(path);
     const QString simplePath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-simple.png"));
     auto *views = form.control<TabRows>(QStringLiteral("PageControl2"));
@@ -93,17 +97,17 @@ void saveScreenshots(TMainForm &form, const QString &path) {
 }
 
 // Waits until the start-up detection and its read have run, then takes the pictures.
-void screenshotWhenRead(TMainForm &form, const QString &path) {
+void screenshotWhenRead(TMainForm &form, const QString &path, int page) {
     auto *poll = new QTimer(&form);
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
-    QObject::connect(poll, &QTimer::timeout, &form, [&form, path, poll, waited] {
+    QObject::connect(poll, &QTimer::timeout, &form, [&form, path, page, poll, waited] {
         const bool read = !form.commandInfo().text().isEmpty() && !form.detection().isHeld() &&
                           !form.detection().isPending() && !form.operations().isRunning();
         if (!read && waited->elapsed() < 20000)
             return;
         poll->stop();
-        saveScreenshots(form, path);
+        saveScreenshots(form, path, page);
     });
     // Looked at often: the pictures are taken as soon as the read is done, not up to a tenth of a
     // second later (a whole empty Qt window starts in less).
@@ -224,6 +228,8 @@ int main(int argc, char **argv) {
     const QStringList args = QCoreApplication::arguments();
     const int shotAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshot")));
     const QString screenshot = shotAt >= 0 && shotAt + 1 < args.size() ? args[shotAt + 1] : QString();
+    const int pageAt = static_cast<int>(args.indexOf(QStringLiteral("--page")));
+    const int page = pageAt >= 0 && pageAt + 1 < args.size() ? args[pageAt + 1].toInt() : -1;
     const bool quitWhenUp = args.contains(QStringLiteral("--quit-when-shown"));
     const int duringAt = static_cast<int>(args.indexOf(QStringLiteral("--screenshots-during-read")));
     const QString during = duringAt >= 0 && duringAt + 1 < args.size() ? args[duringAt + 1] : QString();
@@ -261,7 +267,7 @@ int main(int argc, char **argv) {
         // Plugging and unplugging the virtual unit is announced like the system's notices.
         driver.onDeviceChange = [&form] { form.deviceChanged(); };
         if (!screenshot.isEmpty()) {
-            screenshotWhenRead(form, screenshot);
+            screenshotWhenRead(form, screenshot, page);
         } else if (quitWhenUp) {
             quitWhenShown(form);
         } else if (!during.isEmpty()) {

@@ -54,7 +54,7 @@ QByteArray DemoPanel::sampleDebugLog() {
 DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plugInDelayMs, int noticeDelayMs,
                      QWidget *parent)
     : QWidget(parent, Qt::Tool), driver_(driver), notice_(std::move(notice)), noticeDelayMs_(noticeDelayMs) {
-    setWindowTitle(QStringLiteral("Виртуальное устройство"));
+    setWindowTitle(tr("Виртуальное устройство"));
     if (driver_.deviceCount() == 0)
         addUnit(driver_, "12345");
     driver_.setPlugged(0, false);
@@ -67,9 +67,9 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
 
     plug_ = new QPushButton(this);
     connect(plug_, &QPushButton::clicked, this, [this] { setPlugged(!driver_.isPlugged(0)); });
-    next_ = new QPushButton(QStringLiteral("Следующее устройство"), this);
+    next_ = new QPushButton(tr("Следующее устройство"), this);
     next_->setObjectName(QStringLiteral("NextUnit"));
-    next_->setToolTip(QStringLiteral("Отключить устройство и подключить другое, со следующим номером"));
+    next_->setToolTip(tr("Отключить устройство и подключить другое, со следующим номером"));
     connect(next_, &QPushButton::clicked, this, [this] { whenIdle([this] { plugNextUnit(); }); });
     firmware_ = new QComboBox(this);
     for (const QByteArray &version : firmwares())
@@ -78,16 +78,16 @@ DemoPanel::DemoPanel(VirtualD2xx &driver, std::function<void()> notice, int plug
     connect(firmware_, &QComboBox::activated, this,
             [this] { setFirmware(firmware_->currentText().toLatin1()); });
     state_ = new QLabel(this);
-    silent_ = new QCheckBox(QStringLiteral("Не отвечает на часть команд"), this);
+    silent_ = new QCheckBox(tr("Не отвечает на часть команд"), this);
     connect(silent_, &QCheckBox::toggled, this, [this](bool on) { setSilent(on); });
-    ignoring_ = new QCheckBox(QStringLiteral("Не принимает период записи"), this);
+    ignoring_ = new QCheckBox(tr("Не принимает период записи"), this);
     ignoring_->setObjectName(QStringLiteral("IgnoresASetting"));
-    ignoring_->setToolTip(QStringLiteral("Отвечает, что принял период записи точек, но оставляет прежний: "
-                                         "измените период и нажмите «Установить»"));
+    ignoring_->setToolTip(tr("Отвечает, что принял период записи точек, но оставляет прежний: "
+                             "измените период и нажмите «Установить»"));
     connect(ignoring_, &QCheckBox::toggled, this, [this](bool on) { setIgnoring(on); });
 
     auto *form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Прошивка:"), firmware_);
+    form->addRow(tr("Прошивка:"), firmware_);
     form->addRow(silent_);
     form->addRow(ignoring_);
     form->addRow(state_);
@@ -196,7 +196,7 @@ void DemoPanel::plugNextUnit() {
 void DemoPanel::refresh() {
     const bool plugged = driver_.isPlugged(0);
     const QString number = QString::fromLatin1(driver_.serial(0));
-    state_->setText(plugged ? QStringLiteral("Устройство %1 подключено").arg(number)
-                            : QStringLiteral("Устройство %1 отключено").arg(number));
-    plug_->setText(plugged ? QStringLiteral("Отключить") : QStringLiteral("Подключить"));
+    state_->setText(plugged ? tr("Устройство %1 подключено").arg(number)
+                            : tr("Устройство %1 отключено").arg(number));
+    plug_->setText(plugged ? tr("Отключить") : tr("Подключить"));
 }

@@ -1,5 +1,7 @@
 #include "app/entry.h"
 
+#include "settings/language.h"
+#include "settings/program_settings.h"
 #include "ui/application_texts.h"
 
 #include <QLibraryInfo>
@@ -12,11 +14,22 @@ LumivaneApplication::LumivaneApplication(int &argc, char **argv) : QApplication(
     waitUntilLoaded();
     setApplicationName(QStringLiteral("lumivane"));
     setOrganizationName(QStringLiteral("Quorvetex"));
-    if (!LoadQtTranslations(*this)) {
+    // The engineer's language: LUMIVANE_LANG, else the settings file's, else Russian.
+    const Language language =
+        ChooseLanguage(QString(), qEnvironmentVariable("LUMIVANE_LANG"), SettingsFileLanguage(IniFileName()));
+    const InstalledLanguage installed = InstallLanguage(*this, language);
+    if (!installed.missing.isEmpty()) {
+        // Asked for English and not installed: the program speaks Russian rather than not start.
+        const QString text = QStringLiteral("Lumivane: %1 not found in %2; the program speaks Russian.\n")
+                                 .arg(installed.missing, TranslationFolders().join(QStringLiteral(", ")));
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+    }
+    if (!installed.qtTexts) {
         // The window still works; only Qt's own buttons and dialogs fall back to English, which an
         // engineer would otherwise take for a fault of the program.
         const QString text =
-            QStringLiteral(
+            QCoreApplication::translate(
+                "LumivaneApplication",
                 "Lumivane: не удалось загрузить русские тексты Qt (qtbase_ru.qm в %1): стандартные "
                 "кнопки и диалоги будут на английском. Установите пакет qt6-translations-l10n.\n")
                 .arg(QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -4,6 +4,7 @@
 #include "config/service_commands.h"
 #include "registry/history.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 namespace {
@@ -17,7 +18,8 @@ public:
 int ClearLogCommand::run() {
     // Asked before the unit is touched: a script without --yes must not hang on a question.
     if (!o_.yes && !Console::stdinIsTerminal())
-        return fail(Exit::Usage, QStringLiteral("Стирание журнала нужно подтвердить: --yes"));
+        return fail(Exit::Usage, QCoreApplication::translate("ClearLogCommand",
+                                                             "Стирание журнала нужно подтвердить: --yes"));
     if (const int code = selectUnit())
         return code;
     prompts_.assumeYes = o_.yes;
@@ -30,7 +32,7 @@ int ClearLogCommand::run() {
                                             : Exit::Failed;
     QString status = told;
     if (outcome == Outcome::Declined) {
-        status = QStringLiteral("Журнал не стёрт");
+        status = QCoreApplication::translate("ClearLogCommand", "Журнал не стёрт");
         Console::err(status);
     } else if (outcome != Outcome::NoUnit) {
         status_.show(told);

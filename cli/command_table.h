@@ -33,10 +33,10 @@ struct Command {
     // option that no row lists is one of the common ones.
     QStringList options;
     Arguments arguments = Arguments::None;
-    // Its lines in the general help.
-    QString summary;
+    // Its lines in the general help (the Russian source; translated where it is shown).
+    const char *summary = nullptr;
     // Its own help, without the common options (they are appended when it takes them).
-    QString help;
+    const char *help = nullptr;
     Works works = Works::Alone;
     int (*alone)(const Options &options) = nullptr;                 // Works::Alone
     int (*onUnits)(const Options &options, Bench &bench) = nullptr; // Works::OnUnit, Works::OnLine

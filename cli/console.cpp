@@ -9,7 +9,13 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 QString TerminalSafe(const QString &text, bool keepLayout) {
     QString safe;
@@ -29,6 +35,49 @@ QString TerminalSafe(const QString &text, bool keepLayout) {
 }
 
 namespace {
+
+#ifdef _WIN32
+// The texts go out as UTF-8 and byte for byte as on Linux: the console shows them in UTF-8 (the
+// code page it had comes back when the program ends), and no "\r" is put before a line end of a
+// file written to standard output.
+const bool consoleSpeaksUtf8 = [] {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    static const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { SetConsoleOutputCP(previous); });
+    return true;
+}();
+
+// A line typed at the console, read as the console's own characters: its 8-bit input in UTF-8 does
+// not carry Cyrillic reliably.
+std::string typedLine() {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(in, &mode)) {
+        std::string line;
+        std::getline(std::cin, line);
+        return line;
+    }
+    std::wstring line;
+    wchar_t buffer[256];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadConsoleW(in, buffer, 256, &n, nullptr) || n == 0)
+            break;
+        line.append(buffer, n);
+        if (line.find(L'\n') != std::wstring::npos)
+            break;
+    }
+    return QString::fromStdWString(line.substr(0, line.find(L'\n'))).toStdString();
+}
+#else
+std::string typedLine() {
+    std::string line;
+    std::getline(std::cin, line);
+    return line;
+}
+#endif
 
 // The registry server's notices and warnings, and the registry's own, as status lines: one line
 // each, whatever line breaks or escape sequences the server put into them.
@@ -60,7 +109,13 @@ void outJson(const QJsonObject &object) {
 }
 
 bool stdinIsTerminal() {
+#ifdef _WIN32
+    // A console, not merely a character device: _isatty() holds for NUL too.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
     return isatty(STDIN_FILENO) != 0;
+#endif
 }
 } // namespace Console
 
@@ -106,9 +161,9 @@ Prompts::Answer ConsolePrompts::message(const QString &, const QString &text, Ic
         std::fputs(text.toUtf8().constData(), stderr);
         std::fputs(" [y/N] ", stderr);
         std::fflush(stderr);
-        std::string answer;
-        std::getline(std::cin, answer);
+        const std::string answer = typedLine();
         const QString reply = QString::fromUtf8(answer.c_str()).trimmed().toLower();
+        // Either language's answer is taken, whatever the language the question was put in.
         const bool yes = reply == QLatin1String("y") || reply == QLatin1String("yes") ||
                          reply == QStringLiteral("д") || reply == QStringLiteral("да");
         return yes ? Answer::Yes : Answer::No;

@@ -7,6 +7,7 @@
 #include "record/fields.h"
 #include "registry/history.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,8 +64,10 @@ int DiffCommand::run() {
                 object.insert("secret", QStringLiteral("changed"));
             array.append(object);
         } else {
-            const QString before = hidden ? QStringLiteral("(скрыт)") : fieldShownValue(unit, field);
-            const QString after = hidden ? QStringLiteral("(изменится)") : fieldShownValue(sent, field);
+            const QString before =
+                hidden ? QCoreApplication::translate("DiffCommand", "(скрыт)") : fieldShownValue(unit, field);
+            const QString after = hidden ? QCoreApplication::translate("DiffCommand", "(изменится)")
+                                         : fieldShownValue(sent, field);
             lines += QStringList{fieldPageCaption(field), before, after}.join(u'\t') + u'\n';
         }
     }

@@ -20,6 +20,8 @@ QString findingName(Finding finding) {
         return QStringLiteral("driver-not-detachable");
     case Finding::UsbError:
         return QStringLiteral("usb-error");
+    case Finding::NoDriver:
+        return QStringLiteral("no-driver");
     case Finding::Opens:
         break;
     }
@@ -29,7 +31,7 @@ QString findingName(Finding finding) {
 } // namespace
 
 int RunDoctor(const Options &options) {
-    const Diagnosis diagnosis = Diagnose(ProbeBridges());
+    const Diagnosis diagnosis = DiagnoseBridges();
     // Only a bridge that opens now is a success: every other finding is what a failed open of the
     // other commands would meet (exit 3).
     const int code = diagnosis.finding == Finding::Opens ? Exit::Done : Exit::NoUnit;

@@ -4,6 +4,7 @@
 #include "config/service_commands.h"
 #include "io/whole_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryFile>
@@ -44,7 +45,8 @@ int DumpLogCommand::run() {
         if (!o_.output.isEmpty()) {
             if (const auto failure = SaveWholeFile(o_.output, log)) {
                 code = Exit::Failed;
-                told = QStringLiteral("Не удалось сохранить файл %1").arg(*failure);
+                told = QCoreApplication::translate("DumpLogCommand", "Не удалось сохранить файл %1")
+                           .arg(*failure);
                 Console::err(told);
             }
         }

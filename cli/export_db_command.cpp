@@ -8,6 +8,7 @@
 #include "registry/register_store.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 namespace {
@@ -34,7 +35,9 @@ int RunExportDb(const Options &options) {
     int code = Exit::Failed;
     const auto entries = unitsOf(options.database, &error, &code);
     if (!entries)
-        return RegistryFailure(options, code, QStringLiteral("База не выгружена: %1").arg(error));
+        return RegistryFailure(
+            options, code,
+            QCoreApplication::translate("ExportDbCommand", "База не выгружена: %1").arg(error));
 
     const QString path = WithDatabaseExtension(options.output);
     QByteArray companion;
@@ -42,15 +45,22 @@ int RunExportDb(const Options &options) {
     // Other programs may use the file as their database: they never see it half-written.
     DatabaseLock lock(path);
     if (const auto refusal = lock.acquire())
-        return RegistryFailure(options, Exit::Failed, QStringLiteral("База не выгружена: %1").arg(*refusal));
+        return RegistryFailure(
+            options, Exit::Failed,
+            QCoreApplication::translate("ExportDbCommand", "База не выгружена: %1").arg(*refusal));
     DatabaseFilesSave save(path, database, companion);
     if (!save.databaseStaged() || !save.commitDatabase())
         return RegistryFailure(options, Exit::Failed,
-                               QStringLiteral("Ошибка сохранения файла %1").arg(save.databaseFailure()));
+                               QCoreApplication::translate("ExportDbCommand", "Ошибка сохранения файла %1")
+                                   .arg(save.databaseFailure()));
     if (!save.companionStaged() || !save.commitCompanion())
-        return RegistryFailure(options, Exit::Failed,
-                               QStringLiteral("Ошибка сохранения файла srv %1").arg(save.companionFailure()));
-    const QString done = QStringLiteral("Выгружено устройств: %1 в %2").arg(entries->size()).arg(path);
+        return RegistryFailure(
+            options, Exit::Failed,
+            QCoreApplication::translate("ExportDbCommand", "Ошибка сохранения файла srv %1")
+                .arg(save.companionFailure()));
+    const QString done = QCoreApplication::translate("ExportDbCommand", "Выгружено устройств: %1 в %2")
+                             .arg(entries->size())
+                             .arg(path);
     Console::err(done);
     if (options.json)
         Console::outJson(QJsonObject{{"ok", true},

@@ -2,6 +2,8 @@
 #include "cli/command_table.h"
 #include "cli/console.h"
 
+#include <QCoreApplication>
+
 int RunHelp(const Options &options) {
     const QString topic =
         options.command == QLatin1String("help") ? options.positional.value(0) : options.command;
@@ -11,7 +13,7 @@ int RunHelp(const Options &options) {
     }
     const auto text = CommandHelp(topic);
     if (!text) {
-        Console::err(QStringLiteral("Неизвестная команда %1").arg(topic));
+        Console::err(QCoreApplication::translate("CliCommands", "Неизвестная команда %1").arg(topic));
         return Exit::Usage;
     }
     Console::out(*text);

@@ -30,8 +30,9 @@ QString windowDatabase() {
 int RunHistory(const Options &options) {
     const QString database = options.database.isEmpty() ? windowDatabase() : options.database;
     if (database.isEmpty())
-        return RegistryFailure(options, Exit::Usage,
-                               QStringLiteral("База устройств не выбрана: --database БАЗА"));
+        return RegistryFailure(
+            options, Exit::Usage,
+            QCoreApplication::translate("HistoryCommand", "База устройств не выбрана: --database БАЗА"));
     QString error;
     int code = Exit::Failed;
     const auto store = OpenRegistryStore(database, &error, &code);
@@ -42,7 +43,9 @@ int RunHistory(const Options &options) {
     filter.since = options.since;
     const auto rows = store->history(filter, &error);
     if (!rows)
-        return RegistryFailure(options, Exit::Failed, QStringLiteral("История не прочитана: %1").arg(error));
+        return RegistryFailure(
+            options, Exit::Failed,
+            QCoreApplication::translate("HistoryCommand", "История не прочитана: %1").arg(error));
     if (options.json) {
         QJsonArray array;
         for (const HistoryRow &row : *rows)

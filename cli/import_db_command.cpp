@@ -6,6 +6,7 @@
 #include "registry/register_store.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -13,7 +14,9 @@ int RunImportDb(const Options &options) {
     if (!IsServerDatabase(options.database))
         return RegistryFailure(
             options, Exit::Usage,
-            QStringLiteral("import-db загружает файл в базу на сервере: --database postgresql://..."));
+            QCoreApplication::translate(
+                "ImportDbCommand",
+                "import-db загружает файл в базу на сервере: --database postgresql://..."));
     const QString file = options.positional.value(0);
     DeviceRegister units;
     CommandInfo status;
@@ -27,7 +30,9 @@ int RunImportDb(const Options &options) {
         return RegistryFailure(options, code, error);
     const auto differing = store->importUnits(units.entries(), &error);
     if (!differing)
-        return RegistryFailure(options, Exit::Failed, QStringLiteral("Файл не загружен: %1").arg(error));
+        return RegistryFailure(
+            options, Exit::Failed,
+            QCoreApplication::translate("ImportDbCommand", "Файл не загружен: %1").arg(error));
 
     QString list;
     QJsonArray numbers;
@@ -35,7 +40,8 @@ int RunImportDb(const Options &options) {
         list += QStringLiteral("%1\n").arg(number, 5, 10, QLatin1Char('0'));
         numbers.append(number);
     }
-    Console::err(QStringLiteral("Загружено устройств: %1, записи отличались или были новыми: %2")
+    Console::err(QCoreApplication::translate("ImportDbCommand",
+                                             "Загружено устройств: %1, записи отличались или были новыми: %2")
                      .arg(units.count())
                      .arg(differing->size()));
     if (options.json)

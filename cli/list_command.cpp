@@ -2,6 +2,7 @@
 #include "cli/unit_bench.h"
 #include "cli/unit_command.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -16,9 +17,10 @@ public:
 int ListCommand::run() {
     const auto devices = listDevices(driver_);
     if (!devices)
-        return fail(Exit::NoUnit, QStringLiteral("Не удалось получить список USB-устройств"));
+        return fail(Exit::NoUnit,
+                    QCoreApplication::translate("ListCommand", "Не удалось получить список USB-устройств"));
     if (devices->isEmpty())
-        Console::err(QStringLiteral("Устройства FTDI не найдены"));
+        Console::err(QCoreApplication::translate("ListCommand", "Устройства FTDI не найдены"));
     QJsonArray array;
     QString table;
     for (const Device &device : *devices) {
@@ -34,7 +36,8 @@ int ListCommand::run() {
         table += QStringList{QString::number(device.index),
                              TerminalSafe(device.description),
                              TerminalSafe(device.serial),
-                             device.unit() ? QStringLiteral("прибор") : QStringLiteral("-"),
+                             device.unit() ? QCoreApplication::translate("ListCommand", "прибор")
+                                           : QStringLiteral("-"),
                              device.unit() ? numberText(device.number) : QStringLiteral("-"),
                              device.unit() ? mac : QStringLiteral("-")}
                      .join(u'\t') +

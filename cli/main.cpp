@@ -5,15 +5,28 @@
 #include "cli/options.h"
 #include "cli/station_feed.h"
 #include "cli/unit_bench.h"
+#include "io/path_names.h"
+#include "settings/language.h"
+#include "settings/program_settings.h"
 #include "version.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <optional>
 
 int main(int argc, char **argv) {
     SuppressCoreDumps();
     QCoreApplication app(argc, argv);
-    const Parsed parsed = ParseArguments(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    // --lang, else LUMIVANE_LANG, else the language the window's settings file names.
+    const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumivane"));
+    const InstalledLanguage language = InstallLanguage(
+        app, ChooseLanguage(LanguageArgument(arguments), qEnvironmentVariable("LUMIVANE_LANG"),
+                            SettingsFileLanguage(IniFileName(window, UserConfigFolder()))));
+    if (!language.missing.isEmpty())
+        Console::err(QStringLiteral("lumivane-cli: %1 not found in %2; the texts stay Russian.")
+                         .arg(language.missing, TranslationFolders().join(QStringLiteral(", "))));
+    const Parsed parsed = ParseArguments(arguments);
     const Options &options = parsed.options;
 
     if (options.version) {
@@ -25,7 +38,7 @@ int main(int argc, char **argv) {
     }
     if (!parsed.error.isEmpty()) {
         Console::err(parsed.error);
-        Console::err(QStringLiteral("Справка: lumivane-cli help"));
+        Console::err(QCoreApplication::translate("CliMain", "Справка: lumivane-cli help"));
         return Exit::Usage;
     }
     if (options.command.isEmpty() && !options.help) {
@@ -47,8 +60,9 @@ int main(int argc, char **argv) {
                                              ? OpenVirtualBench(options, stop ? &*stop : nullptr)
                                              : OpenUsbBench(stop ? &*stop : nullptr);
     if (!bench) {
-        Console::err(QStringLiteral("Эта сборка lumivane-cli - без встроенного виртуального устройства: "
-                                    "--virtual недоступен"));
+        Console::err(QCoreApplication::translate(
+            "CliMain", "Эта сборка lumivane-cli - без встроенного виртуального устройства: "
+                       "--virtual недоступен"));
         return Exit::Usage;
     }
     return command->onUnits(options, *bench);

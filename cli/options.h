@@ -25,6 +25,7 @@ struct Options {
     QString firmware = QStringLiteral("1.02");
     bool json = false;
     bool showSecrets = false;
+    QString language; // --lang: "ru" or "en"; empty when not given
 
     QString output;        // -o: read, dump-log, export-db
     QString database;      // write, station, read, clear-log, history, export-db, import-db
@@ -58,3 +59,7 @@ struct Parsed {
     QString error;
 };
 Parsed ParseArguments(const QStringList &arguments);
+
+// The value of the last --lang on the command line, looked at before the line is parsed so that
+// the parser's own errors speak the language asked for; empty when there is none.
+QString LanguageArgument(const QStringList &arguments);

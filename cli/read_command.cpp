@@ -9,6 +9,7 @@
 #include "settings/credential_vault.h"
 #include "settings/program_settings.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 namespace {
@@ -38,10 +39,13 @@ int ReadCommand::run() {
     CredentialVault vault(UserConfigFolder());
     const QByteArray bytes = SettingsFileBytes(record_, vault);
     if (!vault.protect(QStringLiteral("probe")))
-        Console::err(QStringLiteral("Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны"));
+        Console::err(QCoreApplication::translate(
+            "ReadCommand", "Ключ шифрования недоступен: пароль и ключ WiFi в файл не записаны"));
     if (!o_.output.isEmpty()) {
         if (const auto failure = SaveWholeFile(o_.output, bytes))
-            return fail(Exit::Failed, QStringLiteral("Не удалось сохранить файл %1").arg(*failure));
+            return fail(
+                Exit::Failed,
+                QCoreApplication::translate("ReadCommand", "Не удалось сохранить файл %1").arg(*failure));
     }
     if (o_.json) {
         QJsonObject settings;

@@ -5,6 +5,7 @@
 #include "registry/register_store.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 std::unique_ptr<RegisterStore> OpenRegistryStore(const QString &database, QString *error, int *code) {
@@ -23,7 +24,8 @@ std::unique_ptr<RegisterStore> OpenRegistryStore(const QString &database, QStrin
         return nullptr;
     }
     if (store->sentFromPending() > 0)
-        Console::err(QStringLiteral("Отправлено в базу из очереди: %1").arg(store->sentFromPending()));
+        Console::err(QCoreApplication::translate("RegistryCommands", "Отправлено в базу из очереди: %1")
+                         .arg(store->sentFromPending()));
     if (const QString note = store->waitingElsewhere(); !note.isEmpty())
         Console::err(note);
     return store;

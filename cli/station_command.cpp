@@ -12,6 +12,7 @@
 #include "station/batch.h"
 #include "station/provisioning_station.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -113,7 +114,9 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
         // The history names the list's row the unit got, beside the result.
         const QString masked = mask_.apply(row.result);
         const QString told =
-            row.listRow.isEmpty() ? masked : masked + QStringLiteral("\nСписок партии: ") + row.listRow;
+            row.listRow.isEmpty()
+                ? masked
+                : masked + QCoreApplication::translate("StationCommand", "\nСписок партии: ") + row.listRow;
         if (const auto failure = database->recordOperation(
                 entered ? HistoryOperation::Verify : HistoryOperation::Station, row.ok, told)) {
             Console::err(*failure);
@@ -163,7 +166,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
             break;
         stuck = again ? stuck + 1 : 0;
         if (stuck == StuckPasses && !o_.virtualUnit)
-            Console::err(Diagnose(ProbeBridges()).sentence);
+            Console::err(DiagnoseBridges().sentence);
         feed.wait(again ? RetryMs : feed.idleMs());
     }
     link_.Close();
@@ -176,7 +179,7 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     // done. Without either, a stop is how a station ends.
     const bool stoppedEarly = stop.requested() && !counted() && (o_.count > 0 || manifest_);
     if (stop.requested())
-        Console::err(QStringLiteral("Станция остановлена"));
+        Console::err(QCoreApplication::translate("StationCommand", "Станция остановлена"));
     if (const auto failure = writeReport(true))
         reportFailure = failure;
     const ProvisioningBatch &batch = station.batch();
@@ -185,8 +188,8 @@ int StationCommand::run(UnitFeed &feed, StopSignals &stop) {
     for (const ListedUnit &unit : batch.notConnected())
         notCome.append(numberText(unit.unitNumber));
     if (!notCome.isEmpty())
-        Console::err(
-            QStringLiteral("Не подключены устройства из списка: %1").arg(notCome.join(QStringLiteral(", "))));
+        Console::err(QCoreApplication::translate("StationCommand", "Не подключены устройства из списка: %1")
+                         .arg(notCome.join(QStringLiteral(", "))));
     const int done = batch.doneCount() - unitsWithoutHistory;
     const int failed = batch.failedCount() + unitsWithoutHistory;
     const QString summary = StationTexts::summary(done, failed);
@@ -225,14 +228,17 @@ void CheckStation(const Options &o, const QStringList &used, const ParseFailure 
     // The station takes every unit that comes, one after another.
     for (const QString &option : {QStringLiteral("--unit"), QStringLiteral("--serial")})
         if (used.contains(option))
-            fail(QStringLiteral("Команда station не принимает параметр %1").arg(option));
+            fail(QCoreApplication::translate("StationCommand", "Команда station не принимает параметр %1")
+                     .arg(option));
     if (o.positional.isEmpty())
-        fail(QStringLiteral("Команде station нужен файл настроек (профиль)"));
+        fail(QCoreApplication::translate("StationCommand", "Команде station нужен файл настроек (профиль)"));
     if (o.database.isEmpty())
-        fail(QStringLiteral("Команде station нужна база устройств: --database БАЗА.qvx"));
+        fail(QCoreApplication::translate("StationCommand",
+                                         "Команде station нужна база устройств: --database БАЗА.qvx"));
     if (o.unlistedProfile && o.manifest.isEmpty())
-        fail(QStringLiteral("--unlisted - только с --manifest"));
+        fail(QCoreApplication::translate("StationCommand", "--unlisted - только с --manifest"));
     if ((o.failUnit || o.unplugUnit || o.wrongEchoUnit || o.firstUnit) && !o.virtualUnit)
-        fail(QStringLiteral(
+        fail(QCoreApplication::translate(
+            "StationCommand",
             "--fail-unit, --unplug-unit, --wrong-echo-unit и --first-unit - только с --virtual"));
 }

@@ -7,7 +7,8 @@ class HotPlugSource;
 // Ctrl+C (and SIGTERM, SIGHUP, SIGPIPE) for the station, as a descriptor instead of a handler. The signals
 // are blocked for the whole process, so no exchange with a unit is ever cut off half-way by one; the station
 // looks at them between units and between the steps of a unit that may still be stopped. Made before any
-// thread starts, so that every thread inherits the block.
+// thread starts, so that every thread inherits the block. On Windows the console's Ctrl+C,
+// Ctrl+Break and its window closing stop it the same way; there is no descriptor there (fd() is -1).
 class StopSignals {
 public:
     StopSignals();

@@ -6,6 +6,7 @@
 #include "device/d2xx.h"
 #include "device/detection.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 QString macOf(int number) {
@@ -19,11 +20,11 @@ QString numberText(int number) {
 }
 
 std::optional<QList<Device>> listDevices(D2xx &driver) {
-    DWORD count = 0;
+    FT_DWORD count = 0;
     if (driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
         return std::nullopt;
     QList<Device> devices;
-    for (DWORD i = 0; i < count; ++i) {
+    for (FT_DWORD i = 0; i < count; ++i) {
         Device device;
         device.index = static_cast<int>(i);
         const QByteArray description =
@@ -58,12 +59,14 @@ int UnitCommand::fail(int code, const QString &text, bool printed) {
 int UnitCommand::selectUnit() {
     const auto devices = listDevices(driver_);
     if (!devices)
-        return fail(Exit::NoUnit, QStringLiteral("Не удалось получить список USB-устройств"));
+        return fail(Exit::NoUnit,
+                    QCoreApplication::translate("UnitCommand", "Не удалось получить список USB-устройств"));
     QList<Device> units;
     for (const Device &device : *devices) {
         if (o_.serial && device.serial == *o_.serial && !device.unit())
             return fail(Exit::NoUnit,
-                        QStringLiteral("Устройство %1 не распознано как прибор").arg(device.serial));
+                        QCoreApplication::translate("UnitCommand", "Устройство %1 не распознано как прибор")
+                            .arg(device.serial));
         if (!device.unit())
             continue;
         if ((o_.serial && device.serial != *o_.serial) || (o_.unit && device.number != *o_.unit))
@@ -73,9 +76,11 @@ int UnitCommand::selectUnit() {
     if (units.isEmpty()) {
         QString text = ServiceTexts::connectUnit();
         if (o_.unit)
-            text += QStringLiteral(" (номер %1 не найден)").arg(numberText(*o_.unit));
+            text +=
+                QCoreApplication::translate("UnitCommand", " (номер %1 не найден)").arg(numberText(*o_.unit));
         else if (o_.serial)
-            text += QStringLiteral(" (серийный номер %1 не найден)").arg(*o_.serial);
+            text +=
+                QCoreApplication::translate("UnitCommand", " (серийный номер %1 не найден)").arg(*o_.serial);
         return fail(Exit::NoUnit, text);
     }
     if (units.size() > 1) {
@@ -83,7 +88,8 @@ int UnitCommand::selectUnit() {
         for (const Device &unit : units)
             numbers.append(numberText(unit.number));
         return fail(Exit::Usage,
-                    QStringLiteral("Подключено несколько устройств (%1): укажите --unit или --serial")
+                    QCoreApplication::translate(
+                        "UnitCommand", "Подключено несколько устройств (%1): укажите --unit или --serial")
                         .arg(numbers.join(QStringLiteral(", "))));
     }
     device_ = units.first();
@@ -118,7 +124,9 @@ int UnitCommand::readUnit() {
         return fail(Exit::Failed, status_.text(), true);
     if (extent == ReadExtent::Partial)
         return fail(Exit::Failed,
-                    QStringLiteral("Настройки устройства считаны не полностью: профиль не с чем объединить, "
-                                   "ничего не записано"));
+                    QCoreApplication::translate(
+                        "UnitCommand",
+                        "Настройки устройства считаны не полностью: профиль не с чем объединить, "
+                        "ничего не записано"));
     return Exit::Done;
 }

@@ -13,21 +13,26 @@
 #include "settings/credential_vault.h"
 #include "settings/program_settings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 int UnitCommand::loadProfile(const QString &path) {
     QByteArray bytes;
-    const QString shown = path == QLatin1String("-") ? QStringLiteral("стандартный ввод") : path;
+    const QString shown =
+        path == QLatin1String("-") ? QCoreApplication::translate("UnitCommand", "стандартный ввод") : path;
     if (path == QLatin1String("-")) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly))
-            return fail(Exit::Usage, QStringLiteral("Не удалось прочитать стандартный ввод"));
+            return fail(Exit::Usage,
+                        QCoreApplication::translate("UnitCommand", "Не удалось прочитать стандартный ввод"));
         bytes = in.read(kMaxProfileBytes + 1);
     } else {
         QString failure;
         const auto read = ReadProfileBytes(path, failure);
         if (!read)
-            return fail(Exit::Usage, QStringLiteral("Не удалось открыть файл профиля %1").arg(failure));
+            return fail(Exit::Usage,
+                        QCoreApplication::translate("UnitCommand", "Не удалось открыть файл профиля %1")
+                            .arg(failure));
         bytes = *read;
     }
 
@@ -48,7 +53,9 @@ int UnitCommand::loadManifest(const QString &path) {
     QString failure;
     const auto bytes = ReadProfileBytes(path, failure);
     if (!bytes)
-        return fail(Exit::Usage, QStringLiteral("Не удалось открыть список устройств %1").arg(failure));
+        return fail(Exit::Usage,
+                    QCoreApplication::translate("UnitCommand", "Не удалось открыть список устройств %1")
+                        .arg(failure));
     CredentialVault vault(UserConfigFolder());
     const ManifestRead read = ReadManifest(*bytes, path, vault, o_.clamp);
     if (const int code = tellChecks(read.refusals, read.corrections))
@@ -121,7 +128,7 @@ int UnitCommand::checkFiles() {
     QList<Named> files;
     const QString settings = o_.positional.value(0);
     if (!settings.isEmpty() && settings != QLatin1String("-"))
-        files.append({settings, QStringLiteral("файл настроек"), {}, false});
+        files.append({settings, QCoreApplication::translate("UnitCommand", "файл настроек"), {}, false});
     // A database on a server is no file here.
     if (!o_.database.isEmpty() && !IsServerDatabase(o_.database)) {
         const QString database = WithDatabaseExtension(o_.database);
@@ -129,18 +136,22 @@ int UnitCommand::checkFiles() {
         // entries and start a companion of the companion.
         if (const auto owner = DatabaseOfCompanion(database))
             return fail(Exit::Usage, CompanionRefusedText(database, *owner));
-        files.append({database, QStringLiteral("база устройств"), QStringLiteral("Базу устройств"), true});
-        files.append({CompanionPath(database), QStringLiteral("файл -srv базы устройств"),
-                      QStringLiteral("Файл -srv базы устройств"), true});
+        files.append({database, QCoreApplication::translate("UnitCommand", "база устройств"),
+                      QCoreApplication::translate("UnitCommand", "Базу устройств"), true});
+        files.append({CompanionPath(database),
+                      QCoreApplication::translate("UnitCommand", "файл -srv базы устройств"),
+                      QCoreApplication::translate("UnitCommand", "Файл -srv базы устройств"), true});
     }
     if (!o_.report.isEmpty())
-        files.append({o_.report, QStringLiteral("отчёт"), QStringLiteral("Отчёт"), true});
+        files.append({o_.report, QCoreApplication::translate("UnitCommand", "отчёт"),
+                      QCoreApplication::translate("UnitCommand", "Отчёт"), true});
     // The same file under two names (a link, another spelling of the path) is caught too.
     for (qsizetype i = 0; i < files.size(); ++i) {
         for (qsizetype j = i + 1; j < files.size(); ++j) {
             if ((files[i].written || files[j].written) && SameFile(files[i].path, files[j].path))
-                return fail(Exit::Usage, QStringLiteral("Один и тот же файл - %1 и %2: %3")
-                                             .arg(files[i].role, files[j].role, files[j].path));
+                return fail(Exit::Usage,
+                            QCoreApplication::translate("UnitCommand", "Один и тот же файл - %1 и %2: %3")
+                                .arg(files[i].role, files[j].role, files[j].path));
         }
     }
     // Found by opening the file as the save will, not by looking at the folder's permissions.
@@ -148,7 +159,9 @@ int UnitCommand::checkFiles() {
         if (!file.written)
             continue;
         if (const auto failure = ProbeWritable(file.path))
-            return fail(Exit::Usage, QStringLiteral("%1 не записать: %2").arg(file.what, *failure));
+            return fail(
+                Exit::Usage,
+                QCoreApplication::translate("UnitCommand", "%1 не записать: %2").arg(file.what, *failure));
     }
     return Exit::Done;
 }
@@ -160,7 +173,8 @@ void UnitCommand::recordOperation(const QString &operation, bool ok, bool withSe
     CommandInfo databaseStatus;
     const auto database = readDatabase(databaseStatus);
     if (!database) {
-        Console::err(QStringLiteral("История не записана: %1").arg(databaseStatus.text()));
+        Console::err(
+            QCoreApplication::translate("UnitCommand", "История не записана: %1").arg(databaseStatus.text()));
         return;
     }
     database->setUnitSerial(device_.serial);

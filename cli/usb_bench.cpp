@@ -1,7 +1,7 @@
 #include "cli/station_feed.h"
 #include "cli/unit_bench.h"
 #include "device/clock.h"
-#include "device/ftdi_d2xx.h"
+#include "device/usb_d2xx.h"
 
 #include <optional>
 
@@ -9,17 +9,17 @@ namespace {
 
 class UsbBench final : public Bench {
 public:
-    explicit UsbBench(StopSignals *stop) : Bench(stop), driver_(clock_) {
+    explicit UsbBench(StopSignals *stop) : Bench(stop), driver_(MakeUsbD2xx(clock_)) {
         if (stop)
             feed_.emplace(*stop);
     }
-    D2xx &driver() override { return driver_; }
+    D2xx &driver() override { return *driver_; }
     Clock &clock() override { return clock_; }
     UnitFeed *feed() override { return feed_ ? &*feed_ : nullptr; }
 
 private:
     RealClock clock_;
-    FtdiD2xx driver_;
+    std::unique_ptr<D2xx> driver_;
     std::optional<UsbFeed> feed_;
 };
 

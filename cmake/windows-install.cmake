@@ -14,20 +14,15 @@ set(_platforms ${LUMIVANE_WINDOWS_PLATFORMS})
 list(FILTER _platforms INCLUDE REGEX "/qwindows\\.dll$")
 install(FILES ${_platforms} DESTINATION platforms)
 install(FILES ${LUMIVANE_WINDOWS_STYLES} DESTINATION styles)
-# Qt's own texts (the standard buttons and dialogs) in Russian, and its English catalogue for the
-# program's English, in translations\ beside Qt's DLLs, where Qt looks for them when its DLLs lie
-# beside the programs. The catalogues hold no code, so Debian's (qt6-translations-l10n, the same Qt
-# release) serve the Windows build as they are.
-find_path(LUMIVANE_QT_CATALOGUES qtbase_ru.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH
-          NO_DEFAULT_PATH)
-if(NOT LUMIVANE_QT_CATALOGUES)
-    message(FATAL_ERROR "Qt's qtbase_ru.qm not found (Debian: qt6-translations-l10n)")
+# qt.conf makes the programs' folder Qt's prefix: Qt's Russian texts (the standard buttons and
+# dialogs) are found in translations\ beside them, where the program's own English catalogue goes
+# too (translations/), and Qt's English catalogue beside them.
+install(FILES ${LUMIVANE_WINDOWS_QT_CONF} DESTINATION .)
+install(FILES ${LUMIVANE_QTBASE_RU} DESTINATION translations)
+get_filename_component(_qt_catalogues ${LUMIVANE_QTBASE_RU} DIRECTORY)
+if(EXISTS ${_qt_catalogues}/qtbase_en.qm)
+    install(FILES ${_qt_catalogues}/qtbase_en.qm DESTINATION translations)
 endif()
-install(FILES ${LUMIVANE_QT_CATALOGUES}/qtbase_ru.qm DESTINATION translations)
-if(EXISTS ${LUMIVANE_QT_CATALOGUES}/qtbase_en.qm)
-    install(FILES ${LUMIVANE_QT_CATALOGUES}/qtbase_en.qm DESTINATION translations)
-endif()
-# The program's own English catalogue goes to the same folder by the rule beside it (translations/).
 
 # The family the form is laid out in, which Windows lacks; the programs add it at start
 # (app/font_configuration_windows.cpp). Debian's fonts-dejavu-core, with its licence.

@@ -55,7 +55,22 @@ set(LUMIVANE_WINDOWS_RUNTIME ${_runtime})
 set(LUMIVANE_WINDOWS_PLATFORMS ${_platforms})
 set(LUMIVANE_WINDOWS_STYLES ${_styles})
 
-file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/platforms ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/styles)
+# Qt's own texts in Russian (the standard buttons, the file dialogs): the catalogue Debian's
+# qt6-translations-l10n has for this Qt, in translations/ beside the programs. Qt takes the folder
+# that holds its DLLs' folder for its prefix unless told otherwise; qt.conf makes it the programs'
+# own folder, so the build tree and the installed folder find their catalogue alike.
+find_file(LUMIVANE_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT LUMIVANE_QTBASE_RU)
+    message(FATAL_ERROR "Qt's Russian texts (qtbase_ru.qm) not found: install qt6-translations-l10n")
+endif()
+set(LUMIVANE_WINDOWS_QT_CONF ${CMAKE_BINARY_DIR}/generated/qt.conf)
+file(WRITE ${LUMIVANE_WINDOWS_QT_CONF} "[Paths]\nPrefix = .\n")
+
+file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/platforms ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/styles
+     ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations)
+file(COPY ${LUMIVANE_WINDOWS_QT_CONF} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+file(COPY ${LUMIVANE_QTBASE_RU} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations)
 file(COPY ${LUMIVANE_WINDOWS_RUNTIME} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 file(COPY ${LUMIVANE_WINDOWS_PLATFORMS} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/platforms)
 file(COPY ${LUMIVANE_WINDOWS_STYLES} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/styles)

@@ -5,28 +5,30 @@
 #include "protocol/parameter_block.h"
 #include "protocol/text_exchange.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
 #include <functional>
 
 namespace ReadTexts {
 QString openFailed() {
-    return QStringLiteral("Ошибка при открытии порта USB");
+    return QCoreApplication::translate("ReadTexts", "Ошибка при открытии порта USB");
 }
 QString versionFailed() {
-    return QStringLiteral("Ошибка чтения версии устройства");
+    return QCoreApplication::translate("ReadTexts", "Ошибка чтения версии устройства");
 }
 QString unknownVersion() {
-    return QStringLiteral("Неизвестная версия");
+    return QCoreApplication::translate("ReadTexts", "Неизвестная версия");
 }
 QString notRead() {
-    return QStringLiteral("Параметры не были считаны");
+    return QCoreApplication::translate("ReadTexts", "Параметры не были считаны");
 }
 QString success() {
-    return QStringLiteral("Данные успешно считаны из устройства");
+    return QCoreApplication::translate("ReadTexts", "Данные успешно считаны из устройства");
 }
 QString notConfigured() {
-    return QStringLiteral("Устройство не настроено. Заполните пустые поля и нажмите кнопку \"Установить\"");
+    return QCoreApplication::translate(
+        "ReadTexts", "Устройство не настроено. Заполните пустые поля и нажмите кнопку \"Установить\"");
 }
 } // namespace ReadTexts
 
@@ -104,7 +106,7 @@ bool SettingsReader::ask(const Query &query) {
         query.apply(result);
         return goOn();
     }
-    const QString text = QString::fromUtf8(query.failure);
+    const QString text = QCoreApplication::translate("ReadTexts", query.failure);
     fail(text);
     if (query.fatal)
         return false;
@@ -148,7 +150,8 @@ void SettingsReader::decodeKey(const StepResult &reply) {
 }
 
 void SettingsReader::textQueries(std::vector<Query> &q) {
-    q.push_back({"FL_GET_RATE$", ReplyShape::number(4), "Ошибка чтения периода записи", true,
+    q.push_back({"FL_GET_RATE$", ReplyShape::number(4),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения периода записи"), true,
                  [this](const StepResult &r) {
                      const auto low = static_cast<std::uint16_t>(r.number);
                      if (low == 0xFFFF) {
@@ -158,7 +161,8 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
                      record_.setText(Field::Edit1, QString::number(low));
                      showCommand("FL_GET_RATE$");
                  }});
-    q.push_back({"GSM_GET_PERIODSEND$", ReplyShape::number(4), "Ошибка чтения периода отправки", true,
+    q.push_back({"GSM_GET_PERIODSEND$", ReplyShape::number(4),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения периода отправки"), true,
                  [this](const StepResult &r) {
                      if (r.noValue) {
                          notConfigured_ = true;
@@ -167,8 +171,9 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
                      record_.setText(Field::Edit2, QString::number(static_cast<std::int32_t>(r.number)));
                      showCommand("GSM_GET_PERIODSEND$");
                  }});
-    q.push_back({"FL_GET_ADD_R$", ReplyShape::number(2), "Ошибка чтения периода записи аналоговых входов",
-                 true, [this](const StepResult &r) {
+    q.push_back({"FL_GET_ADD_R$", ReplyShape::number(2),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения периода записи аналоговых входов"), true,
+                 [this](const StepResult &r) {
                      if (r.noValue) {
                          notConfigured_ = true;
                          return;
@@ -176,7 +181,8 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
                      record_.setText(Field::AnalogTime, QString::number(r.number));
                      showCommand("FL_GET_ADD_R$");
                  }});
-    q.push_back({"FL_GET_COUNT_R$", ReplyShape::number(4), "Ошибка чтения периода записи счётчиков", true,
+    q.push_back({"FL_GET_COUNT_R$", ReplyShape::number(4),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения периода записи счётчиков"), true,
                  [this](const StepResult &r) {
                      if (r.noValue) {
                          notConfigured_ = true;
@@ -186,32 +192,37 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
                      record_.setText(Field::CounterTime34, QString::number((r.number >> 16) & 0xFFFF));
                      showCommand("FL_GET_COUNT_R$");
                  }});
-    q.push_back({"GSM_GET_PASSWORD$", ReplyShape::fixedText(8), "Ошибка чтения пароля", true,
-                 [this](const StepResult &r) {
+    q.push_back({"GSM_GET_PASSWORD$", ReplyShape::fixedText(8),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения пароля"), true, [this](const StepResult &r) {
                      if (r.noValue) {
                          notConfigured_ = true;
                          return;
                      }
                      record_.setText(Field::edPassword, unitText(r.reply));
                  }});
-    q.push_back({"FL_GET_NDIST$", ReplyShape::fixedText(7), "Ошибка чтения способа записи", false,
+    q.push_back({"FL_GET_NDIST$", ReplyShape::fixedText(7),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения способа записи"), false,
                  [this](const StepResult &r) {
                      record_.setChoice(Field::WriteMethod, r.reply == "NDIST=1" ? 0 : 1);
                      showCommand("FL_GET_NDIST$");
                  }});
-    q.push_back({"FL_GET_MODE$", ReplyShape::fixedText(6), "Ошибка чтения режима работы", false,
+    q.push_back({"FL_GET_MODE$", ReplyShape::fixedText(6),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения режима работы"), false,
                  [this](const StepResult &r) {
                      int mode = 0;
                      if (scanNumbers(r.reply, "MODE=%d", &mode) == 1)
                          record_.setFlag(Field::StaticBox, !(mode & 1));
                  }});
-    q.push_back({"FL_GET_WIDE$", ReplyShape::fixedText(7), "Ошибка чтения способа записи", false,
+    q.push_back({"FL_GET_WIDE$", ReplyShape::fixedText(7),
+                 QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения способа записи"), false,
                  [this](const StepResult &r) { record_.setFlag(Field::WideWrite, r.reply == "RWIDE=0"); }});
     static const char *const inputCommands[] = {"GSM_GET_SMS,1$", "GSM_GET_SMS,2$", "GSM_GET_SMS,3$",
                                                 "GSM_GET_SMS,4$"};
     static const char *const inputFailures[] = {
-        "Ошибка чтения способа записи", "Ошибка чтения способа записи 2", "Ошибка чтения способа записи 3",
-        "Ошибка чтения способа записи 4"};
+        QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения способа записи"),
+        QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения способа записи 2"),
+        QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения способа записи 3"),
+        QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения способа записи 4")};
     for (int n = 1; n <= 4; ++n)
         q.push_back({inputCommands[n - 1], ReplyShape::record(5), inputFailures[n - 1], false,
                      [this, n](const StepResult &r) {
@@ -219,9 +230,10 @@ void SettingsReader::textQueries(std::vector<Query> &q) {
                              decodeInput(n, r.reply);
                      }});
     static const char *const pointCommands[] = {"GSM_GET_CPOINT1$", "GSM_GET_CPOINT2$", "GSM_GET_CPOINT3$"};
-    static const char *const pointFailures[] = {"Ошибка чтения первой контрольной точки",
-                                                "Ошибка чтения второй контрольной точки",
-                                                "Ошибка чтения третьей контрольной точки"};
+    static const char *const pointFailures[] = {
+        QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения первой контрольной точки"),
+        QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения второй контрольной точки"),
+        QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения третьей контрольной точки")};
     for (int n = 1; n <= 3; ++n)
         q.push_back({pointCommands[n - 1], ReplyShape::record(20), pointFailures[n - 1], false,
                      [this, n](const StepResult &r) {
@@ -282,32 +294,38 @@ bool SettingsReader::run() {
     std::vector<Query> queries;
     textQueries(queries);
     const std::vector<Query> network = {
-        {"GDHCP$", ReplyShape::keyNumber("DHCP", 8), "Ошибка чтения DHCP", true,
+        {"GDHCP$", ReplyShape::keyNumber("DHCP", 8), QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения DHCP"),
+         true,
          [this](const StepResult &r) {
              if (r.number == 1)
                  record_.setFlag(Field::AutoIP, true);
              else
                  record_.setFlag(Field::RadioButton6, true);
          }},
-        {"GAUTH$", ReplyShape::keyNumber("AUTH", 8), "Ошибка чтения типа авторизации", true,
+        {"GAUTH$", ReplyShape::keyNumber("AUTH", 8),
+         QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения типа авторизации"), true,
          [this](const StepResult &r) { record_.setChoice(Field::Sert, r.number == 1 ? 1 : 0); }},
-        {"GSERIP$", ReplyShape::keyValue("SERIP", 23), "Ошибка чтения IP сервера", true,
+        {"GSERIP$", ReplyShape::keyValue("SERIP", 23),
+         QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения IP сервера"), true,
          [this](const StepResult &r) { record_.setText(Field::ip, unitText(r.value)); }},
-        {"GSERPORT$", ReplyShape::keyValue("SERPORT", 15), "Ошибка чтения SERPORT", true,
+        {"GSERPORT$", ReplyShape::keyValue("SERPORT", 15),
+         QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения SERPORT"), true,
          [this](const StepResult &r) { record_.setText(Field::port, unitText(r.value)); }},
     };
     const std::vector<Query> addresses = {
-        {"GDEVIP$", ReplyShape::keyValue("DEVIP", 23), "Ошибка чтения DEVIP", true,
-         [this](const StepResult &r) { record_.setText(Field::DevIP, unitText(r.value)); }},
-        {"GNETMASK$", ReplyShape::keyValue("NETMASK", 25), "Ошибка чтения NETMASK", true,
+        {"GDEVIP$", ReplyShape::keyValue("DEVIP", 23), QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения DEVIP"),
+         true, [this](const StepResult &r) { record_.setText(Field::DevIP, unitText(r.value)); }},
+        {"GNETMASK$", ReplyShape::keyValue("NETMASK", 25),
+         QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения NETMASK"), true,
          [this](const StepResult &r) { record_.setText(Field::Netmask, unitText(r.value)); }},
-        {"GDEFGW$", ReplyShape::keyValue("DEFGW", 23), "Ошибка чтения DEFGW", true,
-         [this](const StepResult &r) { record_.setText(Field::DefGW, unitText(r.value)); }},
+        {"GDEFGW$", ReplyShape::keyValue("DEFGW", 23), QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения DEFGW"),
+         true, [this](const StepResult &r) { record_.setText(Field::DefGW, unitText(r.value)); }},
     };
     const std::vector<Query> wifi = {
-        {"GWKEY$", ReplyShape::keyNumber("WKEY", 22), "Ошибка чтения WKEY", true,
-         [this](const StepResult &r) { decodeKey(r); }},
-        {"GWFPOINT$", ReplyShape::keyText("WFPOINT", 44), "Ошибка чтения WFPOINT", true,
+        {"GWKEY$", ReplyShape::keyNumber("WKEY", 22), QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения WKEY"),
+         true, [this](const StepResult &r) { decodeKey(r); }},
+        {"GWFPOINT$", ReplyShape::keyText("WFPOINT", 44),
+         QT_TRANSLATE_NOOP("ReadTexts", "Ошибка чтения WFPOINT"), true,
          [this](const StepResult &r) { record_.setText(Field::WiFiName, unitText(r.value)); }},
     };
     const int allSteps = int(1 + queries.size() + network.size() + addresses.size() + wifi.size());

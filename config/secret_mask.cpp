@@ -2,13 +2,12 @@
 
 #include "config/unit_bytes.h"
 #include "config/validation.h"
+#include "config/write_settings.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// The write's failure text of the key command; the unit's reply follows it.
-const QString kKeyFailure = QStringLiteral("Ошибка настройки шифрования");
 const QString kKeyEchoHead = QStringLiteral("WKEY=");
 const QString kMaskedKey = QStringLiteral("***;");
 const QString kMaskedReply = QStringLiteral(": ***");
@@ -50,19 +49,25 @@ QString MaskSecrets(const QString &text, const QStringList &secrets) {
         masked.replace(echo, echo.left(kKeyEchoHead.size() + 2) + kMaskedKey);
 
     // A reply the unit gave to the key command, shown behind its failure text: as long as the echo
-    // of what was sent, else up to the end of the line.
-    qsizetype from = 0;
-    while ((from = masked.indexOf(kKeyFailure, from)) >= 0) {
-        const qsizetype start = from + kKeyFailure.size();
-        from = start;
-        if (start >= masked.size() || masked.mid(start).startsWith(kMaskedReply))
-            continue;
-        qsizetype end = masked.indexOf(u'\n', start);
-        if (!echo.isEmpty())
-            end = start + echo.size();
-        if (end < 0 || end > masked.size())
-            end = masked.size();
-        masked.replace(start, end - start, kMaskedReply);
+    // of what was sent, else up to the end of the line. The failure text is looked for in the
+    // program's language and in Russian, which texts kept from before a change of language hold.
+    QStringList failures{WriteTexts::keyFailed()};
+    if (const QString source = QString::fromUtf8(WriteTexts::keyFailedSource); !failures.contains(source))
+        failures.append(source);
+    for (const QString &failure : failures) {
+        qsizetype from = 0;
+        while ((from = masked.indexOf(failure, from)) >= 0) {
+            const qsizetype start = from + failure.size();
+            from = start;
+            if (start >= masked.size() || masked.mid(start).startsWith(kMaskedReply))
+                continue;
+            qsizetype end = masked.indexOf(u'\n', start);
+            if (!echo.isEmpty())
+                end = start + echo.size();
+            if (end < 0 || end > masked.size())
+                end = masked.size();
+            masked.replace(start, end - start, kMaskedReply);
+        }
     }
 
     // Whatever else stands behind "WKEY=<n>:" is the key or a damaged copy of it: hidden for as long

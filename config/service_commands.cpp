@@ -3,9 +3,9 @@
 #include "io/whole_file.h"
 #include "protocol/text_exchange.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace ServiceTexts {
@@ -13,31 +13,31 @@ QString caption() {
     return QStringLiteral("Lumivane");
 }
 QString connectUnit() {
-    return QStringLiteral("Подключите устройство \"Кворватекс WiFi\"");
+    return QCoreApplication::translate("ServiceTexts", "Подключите устройство \"Кворватекс WiFi\"");
 }
 QString confirmClear() {
-    return QStringLiteral("Вы действительно хотите стереть отладочный журнал?");
+    return QCoreApplication::translate("ServiceTexts", "Вы действительно хотите стереть отладочный журнал?");
 }
 QString cleared() {
-    return QStringLiteral("Отладочный журнал стерт");
+    return QCoreApplication::translate("ServiceTexts", "Отладочный журнал стерт");
 }
 QString clearFailed() {
-    return QStringLiteral("Ошибка при стирании отладочного журнала");
+    return QCoreApplication::translate("ServiceTexts", "Ошибка при стирании отладочного журнала");
 }
 QString readFailed() {
-    return QStringLiteral("Ошибка при чтении отладочного журнала");
+    return QCoreApplication::translate("ServiceTexts", "Ошибка при чтении отладочного журнала");
 }
 QString logEmpty() {
-    return QStringLiteral("Отладочный журнал не содержит записей");
+    return QCoreApplication::translate("ServiceTexts", "Отладочный журнал не содержит записей");
 }
 QString createFailed() {
-    return QStringLiteral("Не удалось создать файл");
+    return QCoreApplication::translate("ServiceTexts", "Не удалось создать файл");
 }
 QString writeFailed(const QString &path, const QString &reason) {
-    return QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason);
+    return QCoreApplication::translate("ServiceTexts", "Не удалось записать файл %1: %2").arg(path, reason);
 }
 QString readDone() {
-    return QStringLiteral("Отладочный журнал успешно считан.");
+    return QCoreApplication::translate("ServiceTexts", "Отладочный журнал успешно считан.");
 }
 } // namespace ServiceTexts
 
@@ -125,14 +125,10 @@ LogCopyOutcome ServiceCommands::ReadDebugLog(bool full) {
 
     // Written as the chunks arrive, not as a whole: a copy that breaks off keeps what came before.
     // Never through a link standing at the name, which would cut and fill the file it points at.
-    QString refusal;
-    const int fd = OpenRegularForWriting(*path, refusal);
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (const std::optional<QString> refusal = OpenRegularForWriting(*path, file)) {
         // The box keeps its one text; the status line names the file and why.
-        session_.status.showNote(refusal);
+        session_.status.showNote(*refusal);
         tell(ServiceTexts::createFailed(), Prompts::Icon::Error);
         return LogCopyOutcome::CreateFailed;
     }

@@ -4,51 +4,57 @@
 #include "protocol/parameter_block.h"
 #include "record/code_page.h"
 #include "record/conversion_error.h"
+#include "record/field_captions.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace ValidationTexts {
 QString password() {
-    return QStringLiteral("Пароль должем иметь 8 символов");
+    return QCoreApplication::translate("ValidationTexts", "Пароль должем иметь 8 символов");
 }
 QString key64Length() {
-    return QStringLiteral("Ключ сети должем иметь 5 ASCII или 10 HEX символов");
+    return QCoreApplication::translate("ValidationTexts",
+                                       "Ключ сети должем иметь 5 ASCII или 10 HEX символов");
 }
 QString key128Length() {
-    return QStringLiteral("Ключ сети должем иметь 13 ASCII или 26 HEX символов");
+    return QCoreApplication::translate("ValidationTexts",
+                                       "Ключ сети должем иметь 13 ASCII или 26 HEX символов");
 }
 QString keyCharacter() {
-    return QStringLiteral("Не корректный ключ сети");
+    return QCoreApplication::translate("ValidationTexts", "Не корректный ключ сети");
 }
 QString keyZeroPair() {
-    return QStringLiteral("Не корректный ключ сети (недопустимый символ  \"00\")");
+    return QCoreApplication::translate("ValidationTexts",
+                                       "Не корректный ключ сети (недопустимый символ  \"00\")");
 }
 QString serverAddress() {
-    return QStringLiteral("Неверный IP адрес сервера");
+    return QCoreApplication::translate("ValidationTexts", "Неверный IP адрес сервера");
 }
 QString deviceAddress() {
-    return QStringLiteral("Неверный IP адрес прибора");
+    return QCoreApplication::translate("ValidationTexts", "Неверный IP адрес прибора");
 }
 QString deviceNetmask() {
-    return QStringLiteral("Неверная IP маска прибора");
+    return QCoreApplication::translate("ValidationTexts", "Неверная IP маска прибора");
 }
 QString gateway() {
-    return QStringLiteral("Неверный адрес шлюза прибора");
+    return QCoreApplication::translate("ValidationTexts", "Неверный адрес шлюза прибора");
 }
 QString serverPort() {
-    return QStringLiteral("Неверный порт сервера");
+    return QCoreApplication::translate("ValidationTexts", "Неверный порт сервера");
 }
 QString networkNameCharacter() {
-    return QStringLiteral("Имя сети (SSID): недопустимый символ");
+    return QCoreApplication::translate("ValidationTexts", "Имя сети (SSID): недопустимый символ");
 }
 QString commandEnd(const QString &caption) {
-    return QStringLiteral("%1: недопустимый символ \"$\"").arg(caption);
+    return QCoreApplication::translate("ValidationTexts", "%1: недопустимый символ \"$\"").arg(caption);
 }
 QString controlCharacter(const QString &caption) {
-    return QStringLiteral("%1: недопустимый управляющий символ").arg(caption);
+    return QCoreApplication::translate("ValidationTexts", "%1: недопустимый управляющий символ").arg(caption);
 }
 QString keyCommandEndPair() {
-    return QStringLiteral("Не корректный ключ сети (недопустимый символ  \"24\" - знак \"$\")");
+    return QCoreApplication::translate("ValidationTexts",
+                                       "Не корректный ключ сети (недопустимый символ  \"24\" - знак \"$\")");
 }
 } // namespace ValidationTexts
 
@@ -75,7 +81,7 @@ std::optional<QString> sentTextRefusal(const ConfigRecord &record) {
         // Without encryption the key is not sent at all.
         if (field == Field::WiFiKey && record.flag(Field::NoEncr))
             continue;
-        const QString &caption = fieldInfo(field).caption;
+        const QString caption = fieldCaption(field);
         for (const QChar c : record.text(field)) {
             if (c == u'$')
                 return ValidationTexts::commandEnd(caption);

@@ -9,6 +9,7 @@
 #include "record/conversion_error.h"
 #include "record/field_captions.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -21,19 +22,19 @@ QString differs(const QStringList &fields) {
     QString names = fields.mid(0, kShown).join(QStringLiteral("; "));
     if (fields.size() > kShown)
         names += QStringLiteral("; …");
-    return QStringLiteral("Устройство хранит не то, что записано: ") + names;
+    return QCoreApplication::translate("VerifyTexts", "Устройство хранит не то, что записано: %1").arg(names);
 }
 QString notVerified(const QString &readText) {
-    return QStringLiteral("Данные записаны, но не проверены: ") + readText;
+    return QCoreApplication::translate("VerifyTexts", "Данные записаны, но не проверены: %1").arg(readText);
 }
 QString checking() {
-    return QStringLiteral("Проверка записанного...");
+    return QCoreApplication::translate("VerifyTexts", "Проверка записанного...");
 }
 QString checkStopped() {
-    return QStringLiteral("Данные записаны, проверка остановлена");
+    return QCoreApplication::translate("VerifyTexts", "Данные записаны, проверка остановлена");
 }
 QString recordedAsHeld() {
-    return QStringLiteral("Занесено в базу устройств то, что хранит устройство");
+    return QCoreApplication::translate("VerifyTexts", "Занесено в базу устройств то, что хранит устройство");
 }
 } // namespace VerifyTexts
 

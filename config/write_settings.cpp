@@ -7,6 +7,7 @@
 #include "protocol/text_exchange.h"
 #include "record/conversion_error.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
@@ -14,30 +15,42 @@
 
 namespace WriteTexts {
 QString openFailed() {
-    return QStringLiteral("Ошибка при открытии USB");
+    return QCoreApplication::translate("WriteTexts", "Ошибка при открытии USB");
 }
 QString debugLogFailed() {
-    return QStringLiteral("Ошибка при очистке debug лога");
+    return QCoreApplication::translate("WriteTexts", "Ошибка при очистке debug лога");
 }
 QString sendFailed() {
-    return QStringLiteral("Ошибка отправки данных устройству");
+    return QCoreApplication::translate("WriteTexts", "Ошибка отправки данных устройству");
 }
 QString success() {
-    return QStringLiteral("Данные успешно записаны в устройство");
+    return QCoreApplication::translate("WriteTexts", "Данные успешно записаны в устройство");
 }
 QString firmwareUnknown() {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "WriteTexts",
         "Версия прошивки устройства не известна: сначала считайте настройки, ничего не записано");
+}
+
+QString keyFailed() {
+    return QCoreApplication::translate("WriteTexts", keyFailedSource);
 }
 
 QString partialRead(const QString &unread) {
     QString what = unread;
     what.replace(QLatin1Char('\n'), QStringLiteral("; "));
-    return QStringLiteral("Настройки устройства считаны не полностью: %1. Записать всё равно?").arg(what);
+    return QCoreApplication::translate("WriteTexts",
+                                       "Настройки устройства считаны не полностью: %1. Записать всё равно?")
+        .arg(what);
 }
 } // namespace WriteTexts
 
 namespace {
+
+// A text of the set steps' table in the program's language.
+QString writeText(const char *source) {
+    return QCoreApplication::translate("WriteTexts", source);
+}
 
 // A debug-log write pointer in the first 4 KiB above this address means the log is empty.
 constexpr std::uint32_t kDebugLogBase = 0x40000000u;
@@ -183,8 +196,8 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
     const QString sendFailed = WriteTexts::sendFailed();
     const auto text = [this](Field field) { return unitBytes(record_.text(field)); };
     const auto echo = [](TextCommand command, const char *mismatch, const char *timeout) {
-        return SetStep{std::move(command),         Kind::Echo, 0,      QString::fromUtf8(mismatch),
-                       QString::fromUtf8(timeout), true,       nullptr};
+        return SetStep{std::move(command), Kind::Echo, 0,      writeText(mismatch),
+                       writeText(timeout), true,       nullptr};
     };
     const auto counted = [](TextCommand command, std::uint32_t size, const QString &timeout, bool fatal,
                             std::function<QString(const QByteArray &)> shown = nullptr) {
@@ -206,8 +219,8 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
         const QByteArray head = "GSM_SET_CPOINT" + QByteArray::number(n) + ",";
         TextCommand command = TextCommand::format("%s", head.constData());
         command.append(*bytes).append("$");
-        return send(SetStep{std::move(command), Kind::Acknowledge, 6, QString::fromUtf8(refused), sendFailed,
-                            false, nullptr});
+        return send(SetStep{std::move(command), Kind::Acknowledge, 6, writeText(refused), sendFailed, false,
+                            nullptr});
     };
     const auto ok = [](const QByteArray &) { return QStringLiteral("OK"); };
     const auto number = [](int width) {
@@ -222,15 +235,18 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
     const auto add = [&steps](std::function<bool()> step) { steps.push_back(std::move(step)); };
     add([=] {
         return send(echo(TextCommand::format("DHCP=%d;$", record_.flag(Field::AutoIP) ? 1 : 0),
-                         "Ошибка задания DHCP: ", "Ошибка задания DHCP"));
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка задания DHCP: "),
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка задания DHCP")));
     });
     add([=] {
         return send(echo(TextCommand::format("AUTH=%d;$", record_.choice(Field::Sert) == 0 ? 0 : 1),
-                         "Ошибка задания проверки подлинности: ", "Ошибка задания проверки подлинности"));
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка задания проверки подлинности: "),
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка задания проверки подлинности")));
     });
     add([=] {
         return send(echo(TextCommand::format("WFPOINT=%s;$", text(Field::WiFiName).constData()),
-                         "Ошибка настройки точки доступа", "Ошибка настройки точки доступа"));
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки точки доступа"),
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки точки доступа")));
     });
     add([=] {
         const int encryption = record_.flag(Field::NoEncr) ? 0 : record_.flag(Field::bit64) ? 1 : 2;
@@ -238,35 +254,41 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
         if (encryption != 0)
             key.append(keyBytes);
         key.append(";$");
-        return send(echo(std::move(key), "Ошибка настройки шифрования", "Ошибка настройки шифрования"));
+        return send(echo(std::move(key), WriteTexts::keyFailedSource, WriteTexts::keyFailedSource));
     });
     if (!record_.flag(Field::AutoIP)) {
         add([=] {
             return send(echo(TextCommand::format("DEVIP=%s;$", text(Field::DevIP).constData()),
-                             "Ошибка настройки IP устройства", "Ошибка настройки IP устройства"));
+                             QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки IP устройства"),
+                             QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки IP устройства")));
         });
         add([=] {
             return send(echo(TextCommand::format("NETMASK=%s;$", text(Field::Netmask).constData()),
-                             "Ошибка настройки маски сети", "Ошибка настройки маски сети"));
+                             QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки маски сети"),
+                             QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки маски сети")));
         });
         add([=] {
             return send(echo(TextCommand::format("DEFGW=%s;$", text(Field::DefGW).constData()),
-                             "Ошибка настройки шлюза", "Ошибка настройки шлюза"));
+                             QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки шлюза"),
+                             QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки шлюза")));
         });
     }
     add([=] {
         const MacAddress &mac = record_.DeviceMac();
         return send(echo(TextCommand::format("DEVMAC=%02x %02x %02x %02x %02x %02x;$", mac[0], mac[1], mac[2],
                                              mac[3], mac[4], mac[5]),
-                         "Ошибка MAC адреса устройства:", "Ошибка MAC адреса устройства"));
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка MAC адреса устройства:"),
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка MAC адреса устройства")));
     });
     add([=] {
         return send(echo(TextCommand::format("SERPORT=%s;$", text(Field::port).constData()),
-                         "Ошибка настройки порта:", "Ошибка настройки порта"));
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки порта:"),
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки порта")));
     });
     add([=] {
         return send(echo(TextCommand::format("SERIP=%s;$", text(Field::ip).constData()),
-                         "Ошибка настройки IP сервера:", "Ошибка настройки IP сервера"));
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки IP сервера:"),
+                         QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки IP сервера")));
     });
 
     // The inputs go in two groups, each followed by the unit number.
@@ -284,11 +306,18 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
     });
     add([=] {
         return send(counted(TextCommand::format("FL_SET_MODE,%d$", record_.flag(Field::StaticBox) ? 0 : 1), 6,
-                            QStringLiteral("Ошибка установки режима работы"), false, ok));
+                            QCoreApplication::translate("WriteTexts", "Ошибка установки режима работы"),
+                            false, ok));
     });
-    add([=] { return point(1, "Ошибка установки первой контрольной точки"); });
-    add([=] { return point(2, "Ошибка установки второй контрольной точки"); });
-    add([=] { return point(3, "Ошибка установки третьей контрольной точки"); });
+    add([=] {
+        return point(1, QT_TRANSLATE_NOOP("WriteTexts", "Ошибка установки первой контрольной точки"));
+    });
+    add([=] {
+        return point(2, QT_TRANSLATE_NOOP("WriteTexts", "Ошибка установки второй контрольной точки"));
+    });
+    add([=] {
+        return point(3, QT_TRANSLATE_NOOP("WriteTexts", "Ошибка установки третьей контрольной точки"));
+    });
     add([=] {
         return send(counted(TextCommand::format("FL_SET_RATE,%s,0$", text(Field::Edit1).constData()), 4,
                             sendFailed, true,
@@ -299,9 +328,10 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
                             sendFailed, true, number(4)));
     });
     add([=] {
-        return send(counted(TextCommand::format("FL_SET_ADD_R,%s$", text(Field::AnalogTime).constData()), 2,
-                            QStringLiteral("Ошибка установки периода записи аналоговых данных"), true,
-                            number(2)));
+        return send(counted(
+            TextCommand::format("FL_SET_ADD_R,%s$", text(Field::AnalogTime).constData()), 2,
+            QCoreApplication::translate("WriteTexts", "Ошибка установки периода записи аналоговых данных"),
+            true, number(2)));
     });
     add([=] {
         // Both periods are 16 bits wide (the check before the write clamps them); inputs 3 and 4 take
@@ -310,8 +340,10 @@ SettingsWriter::Steps SettingsWriter::textSteps(const QByteArray &keyBytes) {
             return static_cast<std::uint32_t>(StrToInt(record_.text(field), field));
         };
         const auto counters = period(Field::CounterTime) | (period(Field::CounterTime34) << 16);
-        return send(counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
-                            QStringLiteral("Ошибка установки периода записи счётчиков"), true, number(4)));
+        return send(
+            counted(TextCommand::format("FL_SET_COUNT_R,%d$", static_cast<std::int32_t>(counters)), 4,
+                    QCoreApplication::translate("WriteTexts", "Ошибка установки периода записи счётчиков"),
+                    true, number(4)));
     });
     add([=] {
         return send(counted(TextCommand::format("GSM_SET_PASSWORD,%s$", text(Field::edPassword).constData()),

@@ -15,6 +15,10 @@ QString sendFailed();
 QString success();
 // Red: no read told the unit's firmware version, so the write does not know its way.
 QString firmwareUnknown();
+// The key command's failure text; the unit's reply stands right behind it, and the secret mask
+// hides that reply wherever the text goes.
+inline const char *const keyFailedSource = QT_TRANSLATE_NOOP("WriteTexts", "Ошибка настройки шифрования");
+QString keyFailed();
 // The question before a write over a read that missed settings; unread lists them.
 QString partialRead(const QString &unread);
 } // namespace WriteTexts

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-bool ListDeviceString(D2xx &driver, DWORD index, DWORD which, char (&buffer)[FT_LIST_STRING_SIZE]) {
+bool ListDeviceString(D2xx &driver, FT_DWORD index, FT_DWORD which, char (&buffer)[FT_LIST_STRING_SIZE]) {
     std::memset(buffer, 0, sizeof buffer);
     FT_STATUS status = driver.FT_ListDevices(reinterpret_cast<void *>(static_cast<std::uintptr_t>(index)),
                                              buffer, FT_LIST_BY_INDEX | which);
@@ -12,7 +12,7 @@ bool ListDeviceString(D2xx &driver, DWORD index, DWORD which, char (&buffer)[FT_
     return status == FT_OK;
 }
 
-std::optional<QByteArray> ListDeviceString(D2xx &driver, DWORD index, DWORD which) {
+std::optional<QByteArray> ListDeviceString(D2xx &driver, FT_DWORD index, FT_DWORD which) {
     char buffer[FT_LIST_STRING_SIZE];
     if (!ListDeviceString(driver, index, which, buffer))
         return std::nullopt;
@@ -56,7 +56,7 @@ void DeviceDetection::showNoUnit() {
 }
 
 bool DeviceDetection::DetectDevice() {
-    DWORD count = 0;
+    FT_DWORD count = 0;
     // A failed count query says nothing about what is attached, so nothing is changed.
     if (driver_.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
         return false;
@@ -70,7 +70,7 @@ bool DeviceDetection::DetectDevice() {
     }
 
     bool again = false;
-    for (DWORD i = 0; i < count; ++i) {
+    for (FT_DWORD i = 0; i < count; ++i) {
         char description[FT_LIST_STRING_SIZE];
         if (!ListDeviceString(driver_, i, FT_OPEN_BY_DESCRIPTION, description)) {
             // Freshly announced devices often cannot be asked yet.

@@ -32,8 +32,8 @@ struct DetectionView {
 // Asks the driver for one of device i's strings (FT_OPEN_BY_DESCRIPTION or FT_OPEN_BY_SERIAL_NUMBER).
 // The buffer is zeroed and its last byte kept zero, so a driver that fills all of it still leaves a
 // terminated string. False, or nothing, when the driver cannot list it.
-bool ListDeviceString(D2xx &driver, DWORD index, DWORD which, char (&buffer)[FT_LIST_STRING_SIZE]);
-std::optional<QByteArray> ListDeviceString(D2xx &driver, DWORD index, DWORD which);
+bool ListDeviceString(D2xx &driver, FT_DWORD index, FT_DWORD which, char (&buffer)[FT_LIST_STRING_SIZE]);
+std::optional<QByteArray> ListDeviceString(D2xx &driver, FT_DWORD index, FT_DWORD which);
 
 // Recognises a plugged-in unit among the attached D2XX devices by its USB description, shows its
 // number and reads its settings once per plug-in.

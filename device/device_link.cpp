@@ -67,9 +67,9 @@ FT_STATUS DeviceLink::WriteRaw(const void *bytes, std::uint32_t count) {
     TransferCount = 0;
     if (!isOpen())
         return FT_INVALID_HANDLE;
-    DWORD written = 0;
+    FT_DWORD written = 0;
     const FT_STATUS status = driver_.FT_Write(handle_, bytes, count, &written);
-    TransferCount = std::min<DWORD>(written, count);
+    TransferCount = std::min<FT_DWORD>(written, count);
     return status;
 }
 
@@ -77,9 +77,9 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n) {
     TransferCount = 0;
     if (!isOpen() || n == 0)
         return 0;
-    DWORD received = 0;
+    FT_DWORD received = 0;
     driver_.FT_Read(handle_, destination, n, &received);
-    TransferCount = std::min<DWORD>(received, n);
+    TransferCount = std::min<FT_DWORD>(received, n);
     return TransferCount;
 }
 
@@ -89,7 +89,7 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEn
     TransferCount = 0;
     if (!isOpen())
         return 0;
-    DWORD queued = 0;
+    FT_DWORD queued = 0;
     // A driver that cannot tell what it holds gets the plain read.
     if (driver_.FT_GetQueueStatus(handle_, &queued) != FT_OK)
         return Read(destination, n);
@@ -102,9 +102,9 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEn
     // comes back short, the time-out has passed and it took all there was.
     const std::uint32_t least = std::min(end.least(), n);
     if (least > 0) {
-        DWORD got = 0;
+        FT_DWORD got = 0;
         const FT_STATUS status = driver_.FT_Read(handle_, bytes, least, &got);
-        received = std::min<DWORD>(got, least);
+        received = std::min<FT_DWORD>(got, least);
         if (status != FT_OK || received < least) {
             TransferCount = received;
             return received;
@@ -116,10 +116,10 @@ std::uint32_t DeviceLink::Read(void *destination, std::uint32_t n, const ReplyEn
         if (driver_.FT_GetQueueStatus(handle_, &queued) != FT_OK)
             break;
         if (queued > 0 && received < n) {
-            DWORD got = 0;
-            const DWORD take = std::min<DWORD>(queued, n - received);
+            FT_DWORD got = 0;
+            const FT_DWORD take = std::min<FT_DWORD>(queued, n - received);
             const FT_STATUS status = driver_.FT_Read(handle_, bytes + received, take, &got);
-            const DWORD taken = std::min<DWORD>(got, take);
+            const FT_DWORD taken = std::min<FT_DWORD>(got, take);
             received += taken;
             if (taken > 0)
                 lastArrival = clock_.nowMicros();

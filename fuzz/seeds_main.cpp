@@ -28,11 +28,11 @@ public:
     // The replies encoded as a script.
     QByteArray script() const { return script_ + current(); }
 
-    FT_STATUS FT_ListDevices(void *a, void *b, DWORD f) override { return inner_.FT_ListDevices(a, b, f); }
+    FT_STATUS FT_ListDevices(void *a, void *b, FT_DWORD f) override { return inner_.FT_ListDevices(a, b, f); }
     FT_STATUS FT_Open(int i, FT_HANDLE *h) override { return inner_.FT_Open(i, h); }
-    FT_STATUS FT_OpenEx(void *a, DWORD f, FT_HANDLE *h) override { return inner_.FT_OpenEx(a, f, h); }
+    FT_STATUS FT_OpenEx(void *a, FT_DWORD f, FT_HANDLE *h) override { return inner_.FT_OpenEx(a, f, h); }
     FT_STATUS FT_SetDivisor(FT_HANDLE h, std::uint16_t d) override { return inner_.FT_SetDivisor(h, d); }
-    FT_STATUS FT_SetTimeouts(FT_HANDLE h, DWORD r, DWORD w) override {
+    FT_STATUS FT_SetTimeouts(FT_HANDLE h, FT_DWORD r, FT_DWORD w) override {
         return inner_.FT_SetTimeouts(h, r, w);
     }
     FT_STATUS FT_SetDataCharacteristics(FT_HANDLE h, std::uint8_t w, std::uint8_t s,
@@ -45,16 +45,16 @@ public:
     FT_STATUS FT_SetLatencyTimer(FT_HANDLE h, std::uint8_t l) override {
         return inner_.FT_SetLatencyTimer(h, l);
     }
-    FT_STATUS FT_Purge(FT_HANDLE h, DWORD m) override {
+    FT_STATUS FT_Purge(FT_HANDLE h, FT_DWORD m) override {
         if (m & FT_PURGE_TX)
             request_.clear();
         return inner_.FT_Purge(h, m);
     }
-    FT_STATUS FT_Write(FT_HANDLE h, const void *b, DWORD n, DWORD *w) override {
+    FT_STATUS FT_Write(FT_HANDLE h, const void *b, FT_DWORD n, FT_DWORD *w) override {
         request_.append(static_cast<const char *>(b), static_cast<qsizetype>(n));
         return inner_.FT_Write(h, b, n, w);
     }
-    FT_STATUS FT_Read(FT_HANDLE h, void *b, DWORD n, DWORD *r) override {
+    FT_STATUS FT_Read(FT_HANDLE h, void *b, FT_DWORD n, FT_DWORD *r) override {
         if (!request_.isEmpty()) {
             script_ += current();
             frame_ = request_.startsWith("HDRV");
@@ -62,7 +62,7 @@ public:
             open_ = true;
             request_.clear();
         }
-        DWORD received = 0;
+        FT_DWORD received = 0;
         const FT_STATUS status = inner_.FT_Read(h, b, n, &received);
         reply_.append(static_cast<const char *>(b), static_cast<qsizetype>(received));
         if (r)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ enum class LinkRule { Refuse, ThroughOwnLink };
 // written in place by commit(), its previous bytes put back should the write fail. Such a file
 // whose group this program cannot give a new file is written in place too, so that it keeps its
 // group.
+//
+// On Windows the owner is the file's owner account, and a reparse point (a symbolic link, a
+// junction) counts as a link; a replaced file of the user's own keeps its attributes and access
+// list, a file for the owner alone gets one for him alone.
 //
 // Every write, the sync and the rename are checked: a failure names the file and the system's
 // reason, and leaves the previous file as it was. A target that is a symbolic link (see LinkRule)
@@ -95,6 +100,10 @@ std::optional<QString> RefusedTarget(const QString &path);
 // empty one of the user's own, or refused). The descriptor, or -1 with the failure "path: reason".
 int OpenRegularForWriting(const QString &path, QString &failure, int mode = 0666);
 
+// The same, opened into file for writing (it closes the file when it is closed). Nothing, or the
+// failure "path: reason".
+std::optional<QString> OpenRegularForWriting(const QString &path, QFile &file);
+
 // A file read whole: its bytes, or the failure "path: reason".
 struct RegularFileRead {
     std::optional<QByteArray> bytes;
@@ -116,4 +125,6 @@ QString notRegular();
 QString anotherUsersFile(const QString &owner, const QString &mode);
 // A file of the user's own that others may read, where none can take its place.
 QString readableByOthers(const QString &owner, const QString &mode);
+// A file another account owns, where the system keeps no mode bits to name: its owner only.
+QString anotherAccountsFile(const QString &owner);
 } // namespace WholeFileTexts

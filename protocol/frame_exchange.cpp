@@ -1,5 +1,6 @@
 #include "protocol/frame_exchange.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 
@@ -74,11 +75,11 @@ void ShowErrorStatus(CommandInfo &status, const QString &text) {
 }
 
 QString FrameTexts::readFailed() {
-    return QStringLiteral("Ошибка при считывании параметров.");
+    return QCoreApplication::translate("FrameTexts", "Ошибка при считывании параметров.");
 }
 
 QString FrameTexts::badReply() {
-    return QStringLiteral("Неверный ответ прибора.");
+    return QCoreApplication::translate("FrameTexts", "Неверный ответ прибора.");
 }
 
 QString FrameTexts::errorText(std::uint32_t index) {
@@ -86,15 +87,15 @@ QString FrameTexts::errorText(std::uint32_t index) {
     case 0:
         return QString();
     case 1:
-        return QStringLiteral("Ошибка длинны");
+        return QCoreApplication::translate("FrameTexts", "Ошибка длинны");
     case 2:
-        return QStringLiteral("Ошибка в заголовке");
+        return QCoreApplication::translate("FrameTexts", "Ошибка в заголовке");
     case 3:
-        return QStringLiteral("Внутренняя ошибка");
+        return QCoreApplication::translate("FrameTexts", "Внутренняя ошибка");
     case 4:
-        return QStringLiteral("Ошибка CRC");
+        return QCoreApplication::translate("FrameTexts", "Ошибка CRC");
     case 5:
-        return QStringLiteral("Ошибка при сохранении параметров");
+        return QCoreApplication::translate("FrameTexts", "Ошибка при сохранении параметров");
     default:
         // The table has six entries; anything else is an answer we cannot place.
         return badReply();

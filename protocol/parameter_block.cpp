@@ -5,6 +5,7 @@
 #include "record/code_page.h"
 #include "record/conversion_error.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 
@@ -163,22 +164,22 @@ QString WepKeyText(const QByteArray &keyBytes) {
 }
 
 QString ParameterTexts::badDeviceIp() {
-    return QStringLiteral("Неверный IP адрес прибора");
+    return QCoreApplication::translate("ParameterTexts", "Неверный IP адрес прибора");
 }
 QString ParameterTexts::badNetmask() {
-    return QStringLiteral("Неверная IP маска прибора");
+    return QCoreApplication::translate("ParameterTexts", "Неверная IP маска прибора");
 }
 QString ParameterTexts::badGateway() {
-    return QStringLiteral("Неверный адрес шлюза прибора");
+    return QCoreApplication::translate("ParameterTexts", "Неверный адрес шлюза прибора");
 }
 QString ParameterTexts::badServerIp() {
-    return QStringLiteral("Неверный IP адрес сервера");
+    return QCoreApplication::translate("ParameterTexts", "Неверный IP адрес сервера");
 }
 QString ParameterTexts::badLatitude(int point) {
-    return QStringLiteral("Неверная широта контрольной точки %1").arg(point);
+    return QCoreApplication::translate("ParameterTexts", "Неверная широта контрольной точки %1").arg(point);
 }
 QString ParameterTexts::badLongitude(int point) {
-    return QStringLiteral("Неверная долгота контрольной точки %1").arg(point);
+    return QCoreApplication::translate("ParameterTexts", "Неверная долгота контрольной точки %1").arg(point);
 }
 
 // ---- Record 0 ----

@@ -1,5 +1,6 @@
 #include "record/config_record.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -430,21 +431,25 @@ int ConfigRecord::wiFiKeyMaxLength() const {
 }
 
 QString ConfigRecord::WiFiLabel() const {
-    return flag(Field::bit64) ? QStringLiteral("Ключ сети (5 ASCII или\r\n10 HEX символов)")
-                              : QStringLiteral("Ключ сети (13 ASCII или\r\n26 HEX символов)");
+    return flag(Field::bit64)
+               ? QCoreApplication::translate("ConfigRecord", "Ключ сети (5 ASCII или\r\n10 HEX символов)")
+               : QCoreApplication::translate("ConfigRecord", "Ключ сети (13 ASCII или\r\n26 HEX символов)");
 }
 
 QString ConfigRecord::Label17() const {
-    return choice(Field::WriteMethod) == 0 ? QStringLiteral("Период записи точек (сек):")
-                                           : QStringLiteral("Интервал записи точек (м):");
+    return choice(Field::WriteMethod) == 0
+               ? QCoreApplication::translate("ConfigRecord", "Период записи точек (сек):")
+               : QCoreApplication::translate("ConfigRecord", "Интервал записи точек (м):");
 }
 
 QString ConfigRecord::LabelNDIST() const {
     return choice(Field::WriteMethod) == 0
-               ? QStringLiteral("Период записи - интервал времени, с которым в память прибора будут "
-                                "добавляться записи о текущем местоположении")
-               : QStringLiteral("Интервал записи - минимальное расстояние, через которое при движении "
-                                "будут добавляться записи");
+               ? QCoreApplication::translate(
+                     "ConfigRecord", "Период записи - интервал времени, с которым в память прибора будут "
+                                     "добавляться записи о текущем местоположении")
+               : QCoreApplication::translate(
+                     "ConfigRecord", "Интервал записи - минимальное расстояние, через которое при движении "
+                                     "будут добавляться записи");
 }
 
 void ConfigRecord::setFirmwareVersion(int major, int minor) {

@@ -1,20 +1,32 @@
 #include "record/field_captions.h"
 
 #include "record/config_record.h"
-
 #include "record/conversion_error.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The table's texts stand in the catalogue under the table's name.
+QString tableText(const QString &source) {
+    return source.isEmpty() ? QString() : QCoreApplication::translate("Fields", source.toUtf8().constData());
+}
+
+} // namespace
+
 QString fieldPage(Field field) {
-    return fieldInfo(field).page;
+    return tableText(fieldInfo(field).page);
 }
 
 QString fieldCaption(Field field) {
-    return fieldInfo(field).caption;
+    const FieldInfo &info = fieldInfo(field);
+    const QString caption = QCoreApplication::translate("Fields", info.captionSource);
+    return info.captionNumber > 0 ? caption.arg(info.captionNumber) : caption;
 }
 
 QString fieldPageCaption(Field field) {
-    const FieldInfo &info = fieldInfo(field);
-    return info.page.isEmpty() ? info.caption : info.page + QStringLiteral(": ") + info.caption;
+    const QString page = fieldPage(field);
+    return page.isEmpty() ? fieldCaption(field) : page + QStringLiteral(": ") + fieldCaption(field);
 }
 
 QString ConversionErrorKeyText(const ConversionError &error) {
@@ -22,8 +34,9 @@ QString ConversionErrorKeyText(const ConversionError &error) {
         return error.message();
     const FieldInfo &info = fieldInfo(*error.field());
     if (!info.stored())
-        return QStringLiteral("%1 (поле «%2»)").arg(error.message(), fieldPageCaption(info.field));
-    return QStringLiteral("%1 (ключ %2 раздела %3, «%4»)")
+        return QCoreApplication::translate("FieldCaptions", "%1 (поле «%2»)")
+            .arg(error.message(), fieldPageCaption(info.field));
+    return QCoreApplication::translate("FieldCaptions", "%1 (ключ %2 раздела %3, «%4»)")
         .arg(error.message(), info.iniKey, info.iniSection, fieldPageCaption(info.field));
 }
 
@@ -32,9 +45,10 @@ QString fieldShownValue(const ConfigRecord &record, Field field) {
     case FieldKind::Text:
         return record.text(field);
     case FieldKind::Choice:
-        return record.choiceText(field);
+        return tableText(record.choiceText(field));
     case FieldKind::Flag:
-        return record.flag(field) ? QStringLiteral("да") : QStringLiteral("нет");
+        return record.flag(field) ? QCoreApplication::translate("FieldCaptions", "да")
+                                  : QCoreApplication::translate("FieldCaptions", "нет");
     case FieldKind::Time:
         return record.time(field).toString(QStringLiteral("HH:mm"));
     }

@@ -13,15 +13,26 @@ QStringList itemList(std::initializer_list<const char *> items) {
     return list;
 }
 
+// A caption of the table: its text and, in a numbered group, the number its %1 stands for.
+struct Caption {
+    Caption(const char *text) : text(text) {} // implicit: a plain caption stands in the table as its text
+    Caption(const char *text, int number) : text(text), number(number) {}
+    const char *text;
+    int number = 0;
+};
+Caption Numbered(const char *text, int number) {
+    return {text, number};
+}
+
 // The words of the table's last columns.
 namespace row {
-const char *const WiFi = "Настройки  WiFi";
-const char *const Server = "Настройки сервера";
-const char *const Device = "Настройки устройства";
-const char *const Digital = "Цифровые входы";
-const char *const Analog = "Аналоговые входы";
-const char *const Points = "Контрольные точки";
-const char *const More = "Дополнительно";
+const char *const WiFi = QT_TRANSLATE_NOOP("Fields", "Настройки  WiFi");
+const char *const Server = QT_TRANSLATE_NOOP("Fields", "Настройки сервера");
+const char *const Device = QT_TRANSLATE_NOOP("Fields", "Настройки устройства");
+const char *const Digital = QT_TRANSLATE_NOOP("Fields", "Цифровые входы");
+const char *const Analog = QT_TRANSLATE_NOOP("Fields", "Аналоговые входы");
+const char *const Points = QT_TRANSLATE_NOOP("Fields", "Контрольные точки");
+const char *const More = QT_TRANSLATE_NOOP("Fields", "Дополнительно");
 const char *const NoPage = "";
 
 constexpr std::optional<FieldRange> NoRange;
@@ -50,9 +61,8 @@ constexpr TextRead WepKey = TextRead::WepKey;
 } // namespace row
 
 FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *def, int maxLength,
-                   QStringList items, const char *section, const char *key, const char *page,
-                   const char *caption, std::optional<FieldRange> range, std::optional<KeyFilter> filter,
-                   TextRead textRead) {
+                   QStringList items, const char *section, const char *key, const char *page, Caption caption,
+                   std::optional<FieldRange> range, std::optional<KeyFilter> filter, TextRead textRead) {
     FieldInfo info;
     info.field = field;
     info.name = QString::fromUtf8(name);
@@ -77,7 +87,11 @@ FieldInfo makeInfo(Field field, const char *name, FieldKind kind, const char *de
     info.iniSection = QString::fromUtf8(section);
     info.iniKey = QString::fromUtf8(key);
     info.page = QString::fromUtf8(page);
-    info.caption = QString::fromUtf8(caption);
+    info.captionSource = caption.text;
+    info.captionNumber = caption.number;
+    info.caption = QString::fromUtf8(caption.text);
+    if (caption.number > 0)
+        info.caption = info.caption.arg(caption.number);
     info.range = range;
     info.keyFilter = filter;
     info.textRead = textRead;

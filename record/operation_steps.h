@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // How a long operation reports its way through the unit's steps, and where it may be stopped.
@@ -50,6 +51,6 @@ inline void begin(OperationSteps *steps) {
 
 namespace OperationTexts {
 inline QString cancelled() {
-    return QStringLiteral("Операция отменена");
+    return QCoreApplication::translate("OperationTexts", "Операция отменена");
 }
 } // namespace OperationTexts

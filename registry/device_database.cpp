@@ -8,6 +8,7 @@
 #include "record/prompts.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -41,7 +42,8 @@ std::optional<QString> DatabaseOfCompanion(const QString &path) {
 }
 
 QString CompanionRefusedText(const QString &companion, const QString &database) {
-    return QStringLiteral("%1 - файл -srv базы устройств %2, а не база устройств: откройте %2")
+    return QCoreApplication::translate("DeviceDatabase",
+                                       "%1 - файл -srv базы устройств %2, а не база устройств: откройте %2")
         .arg(companion, database);
 }
 
@@ -74,7 +76,7 @@ void DeviceDatabase::use(const QString &path) {
 
 QString DeviceDatabase::ChooseDatabaseToOpen() {
     Prompts::FileDialog dialog;
-    dialog.title = QStringLiteral("Открыть");
+    dialog.title = QCoreApplication::translate("DeviceDatabase", "Открыть");
     dialog.filter = kFilter;
     dialog.defaultExtension = QStringLiteral("qvx");
     dialog.fileName = openDialogName_;
@@ -87,7 +89,7 @@ QString DeviceDatabase::ChooseDatabaseToOpen() {
 
 void DeviceDatabase::ChooseDatabaseToSave() {
     Prompts::FileDialog dialog;
-    dialog.title = QStringLiteral("Сохранить как");
+    dialog.title = QCoreApplication::translate("DeviceDatabase", "Сохранить как");
     dialog.filter = kFilter;
     dialog.fileName = saveDialogName_;
     dialog.confirmOverwrite = false;
@@ -125,13 +127,15 @@ void DeviceDatabase::open(const QString &path) {
         return;
     }
     if (!path.isEmpty() && FileNameOf(path).isEmpty()) {
-        status_.show(QStringLiteral("%1 - это папка, а не файл базы устройств").arg(path),
+        status_.show(QCoreApplication::translate("DeviceDatabase", "%1 - это папка, а не файл базы устройств")
+                         .arg(path),
                      CommandInfo::Colour::Red);
         return;
     }
     if (!path.isEmpty() && !info.exists() && !info.isSymLink()) {
         if (!info.absoluteDir().exists()) {
-            status_.show(QStringLiteral("Папка %1 не найдена: база устройств не создана")
+            status_.show(QCoreApplication::translate("DeviceDatabase",
+                                                     "Папка %1 не найдена: база устройств не создана")
                              .arg(QDir::toNativeSeparators(info.absolutePath())),
                          CommandInfo::Colour::Red);
             return;
@@ -140,7 +144,7 @@ void DeviceDatabase::open(const QString &path) {
         use(path);
         register_.ClearRegister();
         status_.setStandingNote(QString());
-        status_.show(QStringLiteral("Создан новый файл"));
+        status_.show(QCoreApplication::translate("DeviceDatabase", "Создан новый файл"));
         return;
     }
     int result = register_.ReadDatabase(path, status_);
@@ -151,12 +155,12 @@ void DeviceDatabase::open(const QString &path) {
     if (result == DatabaseRead) {
         use(path);
         status_.setStandingNote(QString());
-        status_.show(QStringLiteral("Файл ") + caption_ + QStringLiteral(" открыт"));
+        status_.show(QCoreApplication::translate("DeviceDatabase", "Файл %1 открыт").arg(caption_));
     } else if (result == DatabaseCannotOpen && !QFileInfo::exists(path)) {
         use(path);
         register_.ClearRegister();
         status_.setStandingNote(QString());
-        status_.show(QStringLiteral("Создан новый файл"));
+        status_.show(QCoreApplication::translate("DeviceDatabase", "Создан новый файл"));
     }
 }
 
@@ -173,7 +177,8 @@ void DeviceDatabase::OpenLastClick() {
     // The reason would be painted over by the first read of a unit within seconds; the engineer
     // must see that units written now go to no database, until one is opened or saved.
     if (databasePath_.isEmpty())
-        status_.setStandingNote(QStringLiteral("Файл %1 не открыт: %2").arg(caption_, status_.text()));
+        status_.setStandingNote(QCoreApplication::translate("DeviceDatabase", "Файл %1 не открыт: %2")
+                                    .arg(caption_, status_.text()));
 }
 
 void DeviceDatabase::SaveAsClick() {
@@ -215,6 +220,7 @@ void DeviceDatabase::RecordConfiguredUnit() {
 std::function<std::optional<QString>()> DeviceDatabase::recordUnitCallback(const QString &operation) {
     return [this, operation]() -> std::optional<QString> {
         RecordConfiguredUnit();
+        // The history keeps its rows as written, whatever the language on the screen.
         waitingRows_.push_back(MakeHistoryRow(
             record_, operation, true, QStringLiteral("Настройки записаны в устройство"), true, unitSerial_));
         return SaveClick();

@@ -7,6 +7,7 @@
 #include "registry/server_store_pending.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 #include <algorithm>
@@ -31,9 +32,10 @@ void DeviceDatabase::openServer(const QString &uri) {
     store_ = std::move(server);
     storeFor_ = uri;
     status_.setStandingNote(QString());
-    status_.show(QStringLiteral("База %1 открыта").arg(caption_));
+    status_.show(QCoreApplication::translate("DeviceDatabase", "База %1 открыта").arg(caption_));
     if (sent > 0)
-        status_.showNote(QStringLiteral("Отправлено в базу из очереди: %1").arg(sent));
+        status_.showNote(
+            QCoreApplication::translate("DeviceDatabase", "Отправлено в базу из очереди: %1").arg(sent));
 }
 
 void DeviceDatabase::OpenServerDatabase(const QString &uri) {
@@ -58,7 +60,7 @@ std::optional<QString> DeviceDatabase::recordOperation(const QString &operation,
 std::optional<std::vector<HistoryRow>> DeviceDatabase::history(const HistoryFilter &filter, QString *error) {
     if (databasePath_.isEmpty()) {
         if (error)
-            *error = QStringLiteral("База устройств не выбрана");
+            *error = QCoreApplication::translate("DeviceDatabase", "База устройств не выбрана");
         return std::nullopt;
     }
     return store().history(filter, error);
@@ -100,15 +102,27 @@ std::optional<QString> DeviceDatabase::keepUnsaved() {
         records.push_back(std::move(record));
     }
     PendingRegistry queue(DatabaseFileStore::QueuePath());
-    const bool units = !numbers.isEmpty();
-    const QString what =
-        units ? QStringLiteral("Устройства %1 не внесены в базу %2").arg(numbers.join(", "), caption_)
-              : QStringLiteral("История операций не записана в базу %1").arg(caption_);
+    // Whole sentences, so that each language can agree its words with units or with the history.
+    const QString units = numbers.join(", ");
     for (const PendingRecord &record : records)
         if (const auto failure = queue.add(record))
-            return QStringLiteral("%1 и не сохранен%2 в очереди: %3")
-                .arg(what, units ? QStringLiteral("ы") : QStringLiteral("а"), *failure);
+            return units.isEmpty()
+                       ? QCoreApplication::translate(
+                             "DeviceDatabase",
+                             "История операций не записана в базу %1 и не сохранена в очереди: %2")
+                             .arg(caption_, *failure)
+                       : QCoreApplication::translate(
+                             "DeviceDatabase",
+                             "Устройства %1 не внесены в базу %2 и не сохранены в очереди: %3")
+                             .arg(units, caption_, *failure);
     waitingRows_.clear();
-    return QStringLiteral("%1: %2 ждут в очереди %3 и будут внесены при следующем сохранении этой базы")
-        .arg(what, units ? QStringLiteral("они") : QStringLiteral("записи"), queue.path());
+    return units.isEmpty()
+               ? QCoreApplication::translate("DeviceDatabase",
+                                             "История операций не записана в базу %1: записи ждут в "
+                                             "очереди %2 и будут внесены при следующем сохранении этой базы")
+                     .arg(caption_, queue.path())
+               : QCoreApplication::translate("DeviceDatabase",
+                                             "Устройства %1 не внесены в базу %2: они ждут в очереди %3 "
+                                             "и будут внесены при следующем сохранении этой базы")
+                     .arg(units, caption_, queue.path());
 }

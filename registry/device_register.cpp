@@ -6,6 +6,7 @@
 #include "registry/file_store_merge.h"
 #include "registry/file_store_text.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <cstdint>
 #include <cstdio>
@@ -175,14 +176,14 @@ bool DeviceRegister::take(QByteArray text, const QString &source) {
 
 ReadDatabaseResult DeviceRegister::ReadDatabase(const QString &path, CommandInfo &status) {
     if (path.isEmpty()) {
-        status.show(QStringLiteral("Файл не открыт"));
+        status.show(QCoreApplication::translate("DeviceRegister", "Файл не открыт"));
         return DatabasePathEmpty;
     }
     // A pipe or a device planted at the name would hold the window (or export-db) on its first
     // read: only a regular file standing there itself is read.
     RegularFileRead read = ReadRegularFile(path);
     if (!read.bytes) {
-        status.show(QStringLiteral("Ошибка открытия файла"));
+        status.show(QCoreApplication::translate("DeviceRegister", "Ошибка открытия файла"));
         return DatabaseCannotOpen;
     }
     QByteArray data = std::move(*read.bytes);
@@ -190,10 +191,10 @@ ReadDatabaseResult DeviceRegister::ReadDatabase(const QString &path, CommandInfo
     LayoutError error = LayoutError::None;
     if (!ReadLayout(data, &error)) {
         if (error == LayoutError::Header) {
-            status.show(QStringLiteral("Ошибка чтения заголовка"));
+            status.show(QCoreApplication::translate("DeviceRegister", "Ошибка чтения заголовка"));
             return DatabaseHeaderUnreadable;
         }
-        status.show(QStringLiteral("Ошибка считывания числа записей"));
+        status.show(QCoreApplication::translate("DeviceRegister", "Ошибка считывания числа записей"));
         return DatabaseCountUnreadable;
     }
     take(std::move(data), path);

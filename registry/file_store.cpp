@@ -10,6 +10,7 @@
 #include "registry/file_store_text.h"
 #include "registry/server_store_pending.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +18,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+// A regular file, not a link or a junction that leads elsewhere; whose it is the folder's access
+// rules decide on Windows: a file this account may not delete stays.
+void removeOwnFile(const QString &path) {
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t *>(path.utf16()));
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
+        DeleteFileW(reinterpret_cast<const wchar_t *>(path.utf16()));
+}
+#else
+void removeOwnFile(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(file.constData());
+}
+#endif
 
 // The temporary files of a save that was killed before it put them in place (they hold every
 // unit's password): those beside the database and its companion with the name this program gives
@@ -38,10 +62,7 @@ void removeLeftovers(const QString &path) {
             if (!std::all_of(rest.begin(), rest.end(),
                              [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }))
                 continue;
-            const QByteArray file = QFile::encodeName(folder.filePath(name));
-            struct stat st {};
-            if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-                ::unlink(file.constData());
+            removeOwnFile(folder.filePath(name));
         }
     }
 }
@@ -101,9 +122,11 @@ StoreOutcome DatabaseFileStore::saveImpl(DeviceRegister &units, std::vector<Hist
         return StoreOutcome::failed(result, text);
     };
     if (shownName.isEmpty())
-        return fail(Result::NotSaved, QStringLiteral("Файл srv не сохранён"));
+        return fail(Result::NotSaved,
+                    QCoreApplication::translate("DatabaseFileStore", "Файл srv не сохранён"));
     if (path_.isEmpty())
-        return fail(Result::NotSaved, QStringLiteral("Ошибка сохранения файла"));
+        return fail(Result::NotSaved,
+                    QCoreApplication::translate("DatabaseFileStore", "Ошибка сохранения файла"));
 
     DatabaseLock lock(path_, timing_);
     if (const auto refusal = lock.acquire())
@@ -181,7 +204,8 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
     // nor written through. The companion's name is refused by its own save.
     if (const auto refused = RefusedTarget(path_))
         return fail(Result::NotSaved,
-                    QStringLiteral("Ошибка сохранения файла %1").arg(named(*refused, path_, shownName)));
+                    QCoreApplication::translate("DatabaseFileStore", "Ошибка сохранения файла %1")
+                        .arg(named(*refused, path_, shownName)));
 
     removeLeftovers(path_);
     // The file as the other writers left it. One that is gone is made again from what this program
@@ -193,16 +217,21 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
     QByteArray current;
     if (exists) {
         if (!read.bytes)
-            return fail(Result::Unreadable, QStringLiteral("Файл %1 не сохранён: Ошибка открытия файла (%2)")
-                                                .arg(shownName, read.failure.mid(path_.size() + 2)));
+            return fail(Result::Unreadable,
+                        QCoreApplication::translate("DatabaseFileStore",
+                                                    "Файл %1 не сохранён: Ошибка открытия файла (%2)")
+                            .arg(shownName, read.failure.mid(path_.size() + 2)));
         current = std::move(*read.bytes);
         DatabaseText::LayoutError error = DatabaseText::LayoutError::None;
         if (!DatabaseText::ReadLayout(current, &error))
-            return fail(Result::Unreadable,
-                        QStringLiteral("Файл %1 не сохранён: %2")
-                            .arg(shownName, error == DatabaseText::LayoutError::Header
-                                                ? QStringLiteral("Ошибка чтения заголовка")
-                                                : QStringLiteral("Ошибка считывания числа записей")));
+            return fail(
+                Result::Unreadable,
+                QCoreApplication::translate("DatabaseFileStore", "Файл %1 не сохранён: %2")
+                    .arg(shownName,
+                         error == DatabaseText::LayoutError::Header
+                             ? QCoreApplication::translate("DatabaseFileStore", "Ошибка чтения заголовка")
+                             : QCoreApplication::translate("DatabaseFileStore",
+                                                           "Ошибка считывания числа записей")));
     } else {
         current = units.readText();
     }
@@ -241,8 +270,9 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
 
     DatabaseFilesSave save(path_, saved.readText(), saved.CompanionBytes());
     if (!save.databaseStaged() || !save.commitDatabase())
-        return fail(Result::NotSaved, QStringLiteral("Ошибка сохранения файла %1")
-                                          .arg(named(save.databaseFailure(), path_, shownName)));
+        return fail(Result::NotSaved,
+                    QCoreApplication::translate("DatabaseFileStore", "Ошибка сохранения файла %1")
+                        .arg(named(save.databaseFailure(), path_, shownName)));
     lock.lockReplacedDatabase();
     // The database holds the changes now; the companion is made from it again by every save.
     units = std::move(saved);
@@ -252,14 +282,15 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
     if (!save.companionStaged() || !save.commitCompanion()) {
         const QString companion = CompanionPath(path_);
         return fail(Result::CompanionNotSaved,
-                    QStringLiteral("Ошибка сохранения файла srv %1")
+                    QCoreApplication::translate("DatabaseFileStore", "Ошибка сохранения файла srv %1")
                         .arg(named(save.companionFailure(), companion, FileNameOf(companion))));
     }
-    status.show(QStringLiteral("Файл ") + shownName + QStringLiteral(" успешно сохранён"));
+    status.show(QCoreApplication::translate("DatabaseFileStore", "Файл %1 успешно сохранён").arg(shownName));
     if (historyFailure) {
         // The units are in the database; the history of their operations is not, and that is a
         // failure of the save: the rows wait for the next one.
-        const QString text = QStringLiteral("История не записана: %1").arg(*historyFailure);
+        const QString text =
+            QCoreApplication::translate("DatabaseFileStore", "История не записана: %1").arg(*historyFailure);
         status.showNote(text);
         return StoreOutcome::failed(Result::HistoryNotSaved, text);
     }
@@ -267,7 +298,8 @@ StoreOutcome DatabaseFileStore::saveLocked(DatabaseLock &lock, DeviceRegister &u
         QStringList numbers;
         for (const int32_t number : merged.keptNewer)
             numbers.append(QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')));
-        status.showNote(QStringLiteral("В базе оставлены более новые записи другой программы: %1")
+        status.showNote(QCoreApplication::translate(
+                            "DatabaseFileStore", "В базе оставлены более новые записи другой программы: %1")
                             .arg(numbers.join(QStringLiteral(", "))));
     }
     return StoreOutcome::saved();
@@ -293,7 +325,7 @@ std::optional<QList<int32_t>> DatabaseFileStore::importUnits(const std::vector<D
     };
     const QString shownName = FileNameOf(path_);
     if (path_.isEmpty() || shownName.isEmpty())
-        return fail(QStringLiteral("Ошибка сохранения файла"));
+        return fail(QCoreApplication::translate("DatabaseFileStore", "Ошибка сохранения файла"));
     // The lock is held from the read to the write, so the numbers told are those this import
     // changed: no other writer comes in between.
     DatabaseLock lock(path_, timing_);

@@ -1,6 +1,8 @@
 #include "registry/file_store.h"
 #include "registry/file_store_history_lines.h"
 
+#include <QCoreApplication>
+
 StoreOutcome DatabaseFileStore::saveWithHistory(DeviceRegister &units, std::vector<HistoryRow> &rows,
                                                 const QString &shownName, CommandInfo &status) {
     return saveImpl(units, &rows, shownName, status);
@@ -20,15 +22,18 @@ StoreOutcome DatabaseFileStore::appendHistory(const std::vector<HistoryRow> &row
     if (rows.empty())
         return StoreOutcome::saved();
     if (path_.isEmpty())
-        return StoreOutcome::failed(Result::NotSaved,
-                                    QStringLiteral("История не записана: база устройств не выбрана"));
+        return StoreOutcome::failed(
+            Result::NotSaved, QCoreApplication::translate("DatabaseFileStore",
+                                                          "История не записана: база устройств не выбрана"));
     DatabaseLock lock(path_, timing_);
     if (const auto refusal = lock.acquire())
-        return StoreOutcome::failed(Result::NotLocked,
-                                    QStringLiteral("История не записана: %1").arg(*refusal));
+        return StoreOutcome::failed(
+            Result::NotLocked,
+            QCoreApplication::translate("DatabaseFileStore", "История не записана: %1").arg(*refusal));
     if (const auto failure = AppendHistoryFile(HistoryPath(path_), rows))
-        return StoreOutcome::failed(Result::NotSaved,
-                                    QStringLiteral("История не записана: %1").arg(*failure));
+        return StoreOutcome::failed(
+            Result::NotSaved,
+            QCoreApplication::translate("DatabaseFileStore", "История не записана: %1").arg(*failure));
     return StoreOutcome::saved();
 }
 

@@ -8,9 +8,61 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+namespace {
+
+// Only a regular file standing at the name itself is read, and its open never waits: this runs
+// inside a save, where a pipe planted there would hold every writer of the database.
+#ifdef _WIN32
+bool openStandingFile(const QString &path, QFile &file) {
+    const HANDLE handle =
+        CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+                         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    const int fd = regular ? _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY) : -1;
+    if (fd < 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        _close(fd);
+        return false;
+    }
+    return true;
+}
+#else
+bool openStandingFile(const QString &path, QFile &file) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+#endif
+
+} // namespace
 
 QString HistoryPath(const QString &databasePath) {
     const int dot = FileNameDotIndex(databasePath);
@@ -61,19 +113,9 @@ QHash<int32_t, qint64> NewestWrites(const QString &path, const QSet<int32_t> &un
     QHash<int32_t, qint64> latest;
     if (units.isEmpty())
         return latest;
-    // Only a regular file standing at the name itself is read, and its open never waits: this
-    // runs inside a save, where a pipe planted there would hold every writer of the database.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return latest;
-    struct stat opened {};
     QFile file;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!openStandingFile(path, file))
         return latest;
-    }
     constexpr qint64 kChunk = 64 * 1024;
     qint64 end = file.size();
     QByteArray tail; // the start of a line whose beginning lies in an earlier chunk

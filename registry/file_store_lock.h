@@ -16,6 +16,10 @@
 // wait on the file's lock, not by asking again and again: the one that waits longest is not
 // the one that comes last, and each wakes the moment the lock is let go. A read lock on the
 // database's byte (anyone who may read the file can take one) keeps no writer out.
+//
+// On Windows the byte is locked with LockFileEx and asked for every few milliseconds, and the
+// lock file comes first: Windows puts no new file in the place of one held open, so a writer
+// holds the database open only to see that none is saving in place, and not over its own save.
 class DatabaseLock {
 public:
     struct Timing {
@@ -41,15 +45,23 @@ public:
 private:
     // Waits for the lock file until the deadline (ms since the epoch); *held: a live writer holds it.
     std::optional<QString> lockFile(qint64 deadline, bool *held);
+    // The database file's own lock (the platform's byte lock), until the deadline.
     std::optional<QString> lockDatabaseFile(qint64 deadline);
     void closeDatabaseFiles();
+
+    static QString busyByteLock();
+    // "База устройств занята: <кто>, <с какого времени>", as the lock file names its holder.
+    QString busyLockFile() const;
+    // "Ошибка сохранения файла <name>: <reason>".
+    static QString failure(const QString &path, const QString &reason);
 
     QString path_;
     Timing timing_;
     QLockFile lockFile_;
     bool lockFileHeld_ = false;
-    int fd_ = -1;
-    int nextFd_ = -1;           // the new file's, after lockReplacedDatabase()
+    // The database file opened for its lock (a descriptor; on Windows a handle), -1 when none.
+    qintptr file_ = -1;
+    qintptr nextFile_ = -1;     // the new file's, after lockReplacedDatabase()
     bool readerLocked_ = false; // the byte was passed over: a reader holds it
-    int unlockedError_ = 0;     // why the byte could not be locked, when it was not
+    QString unlockedReason_;    // why the byte could not be locked, when it was not
 };

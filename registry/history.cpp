@@ -4,23 +4,38 @@
 #include "record/fields.h"
 #include "version.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+// The account the program runs under, not what the environment claims.
+#ifdef _WIN32
 QString osUser() {
-    // The account the program runs under, not what the environment claims.
+    wchar_t name[257]; // UNLEN + 1
+    DWORD size = sizeof name / sizeof name[0];
+    if (GetUserNameW(name, &size) && size > 1)
+        return QString::fromWCharArray(name, static_cast<qsizetype>(size - 1));
+    return QStringLiteral("?");
+}
+#else
+QString osUser() {
     if (const passwd *entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
     return QString::number(::geteuid());
 }
+#endif
 
 QString programVersion() {
     return QStringLiteral("%1.%2.%3")
@@ -173,7 +188,8 @@ QString HistoryTable(const std::vector<HistoryRow> &rows) {
                              printable(row.serial),
                              row.firmware.isEmpty() ? QStringLiteral("-") : printable(row.firmware),
                              printable(row.operation),
-                             row.ok ? QStringLiteral("успешно") : QStringLiteral("ошибка"),
+                             row.ok ? QCoreApplication::translate("History", "успешно")
+                                    : QCoreApplication::translate("History", "ошибка"),
                              printable(row.status),
                              printable(row.osUser) + u'@' + printable(row.host),
                              printable(row.version)}

@@ -4,6 +4,8 @@
 #include "registry/server_store.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
+
 std::optional<QString> StoreOutcome::failure() const {
     if (ok())
         return std::nullopt;
@@ -19,12 +21,16 @@ std::unique_ptr<RegisterStore> OpenRegisterStore(const QString &database, Databa
 
 namespace RegistryTexts {
 QString unreachable() {
-    return QStringLiteral("не внесено в базу: сервер недоступен, запись сохранена и будет отправлена");
+    return QCoreApplication::translate(
+        "RegistryTexts", "не внесено в базу: сервер недоступен, запись сохранена и будет отправлена");
 }
 QString refused(const QString &reason) {
-    return QStringLiteral("не внесено в базу: %1; запись сохранена и будет отправлена").arg(reason);
+    return QCoreApplication::translate("RegistryTexts",
+                                       "не внесено в базу: %1; запись сохранена и будет отправлена")
+        .arg(reason);
 }
 QString cannotConnect(const QString &shownName, const QString &reason) {
-    return QStringLiteral("База устройств %1 недоступна: %2").arg(shownName, reason);
+    return QCoreApplication::translate("RegistryTexts", "База устройств %1 недоступна: %2")
+        .arg(shownName, reason);
 }
 } // namespace RegistryTexts

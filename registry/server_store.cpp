@@ -4,6 +4,7 @@
 #include "registry/file_store_text.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
@@ -283,9 +284,11 @@ std::optional<QString> ServerRegisterStore::connect() {
     QStringList named;
     for (const auto &[server, count] : elsewhere)
         named.append(QStringLiteral("%1 (%2)").arg(server).arg(count));
-    waitingElsewhere_ = named.isEmpty() ? QString()
-                                        : QStringLiteral("В очереди ждут записи для другой базы: %1")
-                                              .arg(named.join(QStringLiteral(", ")));
+    waitingElsewhere_ =
+        named.isEmpty()
+            ? QString()
+            : QCoreApplication::translate("ServerRegisterStore", "В очереди ждут записи для другой базы: %1")
+                  .arg(named.join(QStringLiteral(", ")));
     return std::nullopt;
 }
 
@@ -393,14 +396,17 @@ StoreOutcome ServerRegisterStore::saveWithHistory(DeviceRegister &units, std::ve
     if (sent == records.size()) {
         emptied();
         rows.clear();
-        status.show(QStringLiteral("База %1 обновлена").arg(shownName));
+        status.show(QCoreApplication::translate("ServerRegisterStore", "База %1 обновлена").arg(shownName));
         return StoreOutcome::saved();
     }
     // Nothing is lost: the unit holds its new settings, so its entry must reach the server later.
     if (queueFailure) {
         // Not even the pending file: the changes stay in the register for the next save.
-        const QString text = QStringLiteral("не внесено в базу: %1; очередь не записана: %2")
-                                 .arg(lost ? QStringLiteral("сервер недоступен") : reason, *queueFailure);
+        const QString text =
+            QCoreApplication::translate("ServerRegisterStore",
+                                        "не внесено в базу: %1; очередь не записана: %2")
+                .arg(lost ? QCoreApplication::translate("ServerRegisterStore", "сервер недоступен") : reason,
+                     *queueFailure);
         status.show(text);
         return StoreOutcome::failed(StoreOutcome::Result::NotSaved, text);
     }
@@ -422,11 +428,14 @@ StoreOutcome ServerRegisterStore::appendHistory(const std::vector<HistoryRow> &r
     if (sendThroughPending({record}, &reason, &lost, &queueFailure) == 1)
         return StoreOutcome::saved();
     if (queueFailure)
-        return StoreOutcome::failed(StoreOutcome::Result::NotSaved,
-                                    QStringLiteral("история не записана: %1").arg(*queueFailure));
+        return StoreOutcome::failed(
+            StoreOutcome::Result::NotSaved,
+            QCoreApplication::translate("ServerRegisterStore", "история не записана: %1").arg(*queueFailure));
     return StoreOutcome::failed(
         StoreOutcome::Result::Queued,
-        QStringLiteral("история не внесена в базу: сервер недоступен, запись сохранена и будет отправлена"));
+        QCoreApplication::translate(
+            "ServerRegisterStore",
+            "история не внесена в базу: сервер недоступен, запись сохранена и будет отправлена"));
 }
 
 std::optional<std::vector<HistoryRow>> ServerRegisterStore::history(const HistoryFilter &filter,
@@ -594,10 +603,11 @@ std::optional<QList<int32_t>> ServerRegisterStore::importUnits(const std::vector
         if (!result.ok()) {
             // The batches before this one are stored; the import may be run again.
             if (error)
-                *error = QStringLiteral("%1; загружено до ошибки: %2 из %3")
-                             .arg(WithoutUriPassword(result.error(), uri_))
-                             .arg(before)
-                             .arg(entries.size());
+                *error =
+                    QCoreApplication::translate("ServerRegisterStore", "%1; загружено до ошибки: %2 из %3")
+                        .arg(WithoutUriPassword(result.error(), uri_))
+                        .arg(before)
+                        .arg(entries.size());
             return std::nullopt;
         }
         for (int i = 0; i < result.rows(); ++i)

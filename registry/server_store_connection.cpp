@@ -3,6 +3,7 @@
 #include "registry/server_store_libpq.h"
 #include "registry/store_uri.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -13,9 +14,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -62,6 +68,20 @@ QString environment(const char *name) {
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
+// The folders where libpq looks for the user's own files: the service file, the server's root
+// certificate.
+#ifdef _WIN32
+// libpq keeps them in %APPDATA%\postgresql, the certificate without a folder of its own.
+const char kOwnRootCertificate[] = "/root.crt";
+
+QStringList homeFolders() {
+    const QString appData = environment("APPDATA");
+    return appData.isEmpty() ? QStringList()
+                             : QStringList{QDir::fromNativeSeparators(appData) + "/postgresql"};
+}
+#else
+const char kOwnRootCertificate[] = "/.postgresql/root.crt";
+
 QStringList homeFolders() {
     QStringList homes{environment("HOME")};
     if (const passwd *entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
@@ -69,6 +89,7 @@ QStringList homeFolders() {
     homes.removeAll(QString());
     return homes;
 }
+#endif
 
 // The section of a service as libpq finds it: the user's service file, else the system's.
 Keywords serviceKeywords(const QString &service) {
@@ -134,6 +155,41 @@ QString systemTrustStore() {
     return {};
 }
 
+enum class Ready { Socket, Other, Failed };
+
+#ifdef _WIN32
+// Windows waits on a socket only: the stop is asked for every few milliseconds instead of waking
+// the wait. select, not WSAPoll, since WSAPoll does not report a connection the server refused.
+Ready waitReady(int fd, bool forWrite, int stopFd, bool stoppable, qint64 leftMs) {
+    (void)stopFd;
+    constexpr qint64 kStopCheckMs = 50;
+    const qint64 ms = stoppable ? std::min(leftMs, kStopCheckMs) : leftMs;
+    const SOCKET socket = static_cast<SOCKET>(fd);
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(socket, &ready);
+    FD_SET(socket, &failed);
+    timeval limit{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+    const int count = ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failed, &limit);
+    if (count == SOCKET_ERROR)
+        return Ready::Failed;
+    // A failed connect is the socket's news too: libpq reads the reason from it.
+    return count > 0 ? Ready::Socket : Ready::Other;
+}
+#else
+// The stop's descriptor wakes the wait until a stop is seen; then only the time is left.
+Ready waitReady(int fd, bool forWrite, int stopFd, bool stoppable, qint64 leftMs) {
+    (void)stoppable;
+    pollfd watched[2] = {{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0}, {stopFd, POLLIN, 0}};
+    const nfds_t count = stopFd >= 0 ? 2 : 1;
+    const int ready = ::poll(watched, count, static_cast<int>(leftMs));
+    if (ready < 0 && errno != EINTR)
+        return Ready::Failed;
+    return ready > 0 && watched[0].revents != 0 ? Ready::Socket : Ready::Other;
+}
+#endif
+
 } // namespace
 
 void SetRegistryNoticeSink(RegistryNoticeSink sink) {
@@ -174,7 +230,7 @@ std::vector<std::pair<QByteArray, QByteArray>> SafeConnectionOptions(const QStri
     options.emplace_back("sslmode", "verify-full");
     bool rootNamed = !chosen(given, fromService, QStringLiteral("sslrootcert"), "PGSSLROOTCERT").isEmpty();
     for (const QString &home : homeFolders())
-        rootNamed = rootNamed || QFile::exists(home + QStringLiteral("/.postgresql/root.crt"));
+        rootNamed = rootNamed || QFile::exists(home + QLatin1String(kOwnRootCertificate));
     // libpq knows no trust store of the system's own: it is named for it.
     if (const QString store = systemTrustStore(); !rootNamed && !store.isEmpty())
         options.emplace_back("sslrootcert", QFile::encodeName(store));
@@ -189,11 +245,22 @@ QString UriPasswordWarning(const QString &uri) {
     const auto password = given.find(QStringLiteral("password"));
     if (password == given.end() || password->second.isEmpty())
         return {};
-    return QStringLiteral("Пароль базы записан в адресе %1: пока программа работает, его видят все "
-                          "пользователи этого компьютера (ps), и он остаётся в истории команд. Храните "
-                          "пароль в ~/.pgpass (права 0600) или в файле служб ~/.pg_service.conf, а в "
-                          "адресе оставьте пользователя, сервер и базу.")
+#ifdef _WIN32
+    return QCoreApplication::translate(
+               "PgConnection", "Пароль базы записан в адресе %1: пока программа работает, его видят все "
+                               "пользователи этого компьютера, и он остаётся в истории команд. Храните "
+                               "пароль в %APPDATA%\\postgresql\\pgpass.conf или в файле служб "
+                               "%APPDATA%\\postgresql\\.pg_service.conf, а в адресе оставьте пользователя, "
+                               "сервер и базу.")
         .arg(MaskedUri(uri));
+#else
+    return QCoreApplication::translate(
+               "PgConnection", "Пароль базы записан в адресе %1: пока программа работает, его видят все "
+                               "пользователи этого компьютера (ps), и он остаётся в истории команд. Храните "
+                               "пароль в ~/.pgpass (права 0600) или в файле служб ~/.pg_service.conf, а в "
+                               "адресе оставьте пользователя, сервер и базу.")
+        .arg(MaskedUri(uri));
+#endif
 }
 
 PgResult::PgResult(pg_result *result) : result_(result) {}
@@ -246,7 +313,8 @@ bool PgResult::isNull(int row, int column) const {
 
 QString PgResult::error() const {
     if (!result_)
-        return failure_.isEmpty() ? QStringLiteral("нет ответа сервера") : failure_;
+        return failure_.isEmpty() ? QCoreApplication::translate("PgConnection", "нет ответа сервера")
+                                  : failure_;
     QString message = QString::fromUtf8(pq().resultErrorMessage(result_)).trimmed();
     message.replace(QLatin1Char('\n'), QLatin1String("; "));
     return message;
@@ -317,23 +385,25 @@ PgConnection::Wait PgConnection::waitSocket(bool forWrite, const QElapsedTimer &
         }
         if (left <= 0)
             return stopBound ? Wait::Stopped : Wait::TimedOut;
-        // The stop's descriptor wakes the wait until a stop is seen; then only the time is left.
-        pollfd watched[2] = {{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0}, {stop_.fd, POLLIN, 0}};
-        const nfds_t count = stop_.fd >= 0 && stopSeenMs_ < 0 ? 2 : 1;
-        const int ready = ::poll(watched, count, static_cast<int>(left));
-        if (ready < 0 && errno != EINTR)
-            return Wait::Failed;
-        if (ready > 0 && watched[0].revents != 0)
+        switch (waitReady(fd, forWrite, stopSeenMs_ < 0 ? stop_.fd : -1, static_cast<bool>(stop_.requested),
+                          left)) {
+        case Ready::Socket:
             return Wait::Ready;
+        case Ready::Failed:
+            return Wait::Failed;
+        case Ready::Other:
+            break;
+        }
     }
 }
 
 PgResult PgConnection::giveUp(Wait why) {
     QString reason;
     if (why == Wait::TimedOut)
-        reason = QStringLiteral("сервер не ответил за %1 с").arg((timeouts_.roundTripMs + 999) / 1000);
+        reason = QCoreApplication::translate("PgConnection", "сервер не ответил за %1 с")
+                     .arg((timeouts_.roundTripMs + 999) / 1000);
     else if (why == Wait::Stopped)
-        reason = QStringLiteral("ожидание сервера прервано остановкой");
+        reason = QCoreApplication::translate("PgConnection", "ожидание сервера прервано остановкой");
     else
         reason = lastError();
     gaveUp_ = true;
@@ -379,7 +449,7 @@ std::optional<QString> PgConnection::open(const QString &uri) {
     if (conn_)
         pq().setNoticeProcessor(conn_, onNotice, this);
     if (!conn_)
-        return QStringLiteral("нет памяти для соединения");
+        return QCoreApplication::translate("PgConnection", "нет памяти для соединения");
     QElapsedTimer since;
     since.start();
     // Connecting is a wait like any other: bounded, and ended by a stop.
@@ -395,7 +465,8 @@ std::optional<QString> PgConnection::open(const QString &uri) {
         if (wait != Wait::Ready) {
             const QString reason =
                 wait == Wait::TimedOut
-                    ? QStringLiteral("сервер не ответил за %1 с").arg((timeouts_.connectMs + 999) / 1000)
+                    ? QCoreApplication::translate("PgConnection", "сервер не ответил за %1 с")
+                          .arg((timeouts_.connectMs + 999) / 1000)
                     : giveUp(wait).error();
             gaveUp_ = true;
             close();
@@ -484,7 +555,7 @@ PgResult PgConnection::exec(const char *sql, const std::vector<PgParam> &params)
 
 QString PgConnection::lastError() const {
     if (!conn_)
-        return QStringLiteral("нет соединения");
+        return QCoreApplication::translate("PgConnection", "нет соединения");
     QString message = QString::fromUtf8(pq().errorMessage(conn_)).trimmed();
     message.replace(QLatin1Char('\n'), QLatin1String("; "));
     return WithoutUriPassword(message, uri_);

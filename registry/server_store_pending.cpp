@@ -4,7 +4,9 @@
 #include "io/path_names.h"
 #include "io/system_reason.h"
 #include "io/whole_file.h"
+#include "registry/server_store_pending_file.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,9 +18,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -128,7 +127,7 @@ bool stillSending(const QString &name, const QString &prefix) {
     const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong();
     if (pid <= 0)
         return false;
-    return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return pid == QCoreApplication::applicationPid() || ProcessRuns(pid);
 }
 
 QStringList sendingFiles(const QString &path) {
@@ -150,21 +149,6 @@ struct Locked {
     }
 };
 
-// Writes the bytes at the offset, whole; nothing, or the errno.
-int writeAt(int fd, const QByteArray &bytes, qsizetype offset) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + written,
-                                   static_cast<size_t>(bytes.size() - written), offset + written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        written += n;
-    }
-    return 0;
-}
-
 } // namespace
 
 PendingRegistry::PendingRegistry(QString path) : path_(std::move(path)) {}
@@ -179,26 +163,26 @@ std::optional<QString> PendingRegistry::add(const PendingRecord &record) {
         return QStringLiteral("%1: %2").arg(info.absolutePath(), SystemReason(EACCES));
     Locked locked(path_);
     if (!locked.held)
-        return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой").arg(path_);
     return AppendLines(path_, recordLine(record));
 }
 
 // This program's own file of the records it is sending.
 struct PendingRegistry::Sending {
     QString path;
-    int fd = -1;
+    SendingFile file;
     std::vector<PendingRecord> records;
     // Records a failed endSending could not put into the queue: they stay at the file's head,
     // before the records of every later send, until a queue takes them.
     std::vector<PendingRecord> unqueued;
     bool empty = true;
     ~Sending() {
-        if (fd < 0)
+        if (!file.isOpen())
             return;
-        ::close(fd);
+        file.close();
         // Records the queue did not take stay for the next program.
         if (empty)
-            ::unlink(QFile::encodeName(path).constData());
+            QFile::remove(path);
     }
 };
 
@@ -213,7 +197,8 @@ std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRe
         auto sending = std::make_shared<Sending>();
         sending->path =
             QDir(info.absolutePath())
-                .filePath(sendingPrefix(path_) + QStringLiteral("%1-%2").arg(::getpid()).arg(++instances));
+                .filePath(sendingPrefix(path_) +
+                          QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++instances));
         // A file of this name is a dead program's (its pid came again): its records go first.
         if (QFileInfo::exists(sending->path)) {
             Locked locked(path_);
@@ -222,12 +207,11 @@ std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRe
             for (const QByteArray &line : readLines(sending->path, &failure))
                 lines += line;
             if (!locked.held || !failure.isEmpty() || (!lines.isEmpty() && AppendLines(path_, lines)))
-                return QStringLiteral("%1: файл занят другой программой").arg(path_);
+                return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой")
+                    .arg(path_);
         }
-        sending->fd = ::open(QFile::encodeName(sending->path).constData(),
-                             O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (sending->fd < 0)
-            return QStringLiteral("%1: %2").arg(sending->path, SystemReason(errno));
+        if (const auto reason = sending->file.create(sending->path))
+            return QStringLiteral("%1: %2").arg(sending->path, *reason);
         sending_ = sending;
     }
     QByteArray kept;
@@ -239,18 +223,18 @@ std::optional<QString> PendingRegistry::beginSending(const std::vector<PendingRe
     // Not synced: what the kernel holds survives the program's kill, and the server's COMMIT is
     // what keeps the records once they are sent; those not sent are synced into the queue. The
     // records kept from before are the bytes the file already holds there.
-    int error = writeAt(sending_->fd, kept, 0);
-    if (error == 0)
-        error = writeAt(sending_->fd, lines, kept.size());
-    if (error != 0) {
+    std::optional<QString> reason = sending_->file.writeAt(kept, 0);
+    if (!reason)
+        reason = sending_->file.writeAt(lines, kept.size());
+    if (reason) {
         // A full disk: the file goes back to what it kept (or empty), never a cut line.
-        if (::ftruncate(sending_->fd, kept.size()) == 0)
+        if (!sending_->file.resize(kept.size()))
             sending_->empty = sending_->unqueued.empty();
         sending_->records.clear();
-        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(error));
+        return QStringLiteral("%1: %2").arg(sending_->path, *reason);
     }
-    if (::ftruncate(sending_->fd, kept.size() + lines.size()) != 0)
-        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
+    if (const auto failure = sending_->file.resize(kept.size() + lines.size()))
+        return QStringLiteral("%1: %2").arg(sending_->path, *failure);
     sending_->records = records;
     sending_->empty = false;
     return std::nullopt;
@@ -272,7 +256,8 @@ std::optional<QString> PendingRegistry::endSending(size_t sent) {
         Locked locked(path_);
         std::optional<QString> failure;
         if (!locked.held)
-            failure = QStringLiteral("%1: файл занят другой программой").arg(path_);
+            failure =
+                QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой").arg(path_);
         else
             failure = AppendLines(path_, lines);
         if (failure) {
@@ -282,8 +267,8 @@ std::optional<QString> PendingRegistry::endSending(size_t sent) {
             return failure;
         }
     }
-    if (::ftruncate(sending_->fd, 0) != 0)
-        return QStringLiteral("%1: %2").arg(sending_->path, SystemReason(errno));
+    if (const auto failure = sending_->file.resize(0))
+        return QStringLiteral("%1: %2").arg(sending_->path, *failure);
     sending_->empty = true;
     return std::nullopt;
 }
@@ -313,7 +298,7 @@ std::optional<QString> PendingRegistry::remove(const QStringList &ids) {
         return std::nullopt;
     Locked locked(path_);
     if (!locked.held)
-        return QStringLiteral("%1: файл занят другой программой").arg(path_);
+        return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой").arg(path_);
     QString failure;
     const QList<QByteArray> lines = readLines(path_, &failure);
     if (!failure.isEmpty())
@@ -359,7 +344,8 @@ std::optional<QString> PendingRegistry::flush(const std::function<bool(const Pen
         // Locked only to read: a server that keeps this program waiting keeps no other waiting.
         Locked locked(path_, lockWaitMs);
         if (!locked.held)
-            return QStringLiteral("%1: файл занят другой программой").arg(path_);
+            return QCoreApplication::translate("PendingRegistry", "%1: файл занят другой программой")
+                .arg(path_);
         QString failure;
         const QList<QByteArray> lines = readLines(path_, &failure);
         if (!failure.isEmpty())

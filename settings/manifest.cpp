@@ -1,8 +1,9 @@
 #include "settings/manifest.h"
 
-#include "settings/credential_vault.h"
 #include "record/fields.h"
+#include "settings/credential_vault.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ Profile Manifest::valuesFor(const Profile &profile, const ManifestRow &row) {
     return values;
 }
 
+// The report and the history keep this name as a value, so it reads the same in either language.
 QString Manifest::rowName(const ManifestRow &row) const {
     return QStringLiteral("%1, строка %2").arg(name_).arg(row.line);
 }
@@ -151,10 +153,11 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
         read.refusals.append(fileName + QStringLiteral(": ") + why);
     };
     const auto refuseAt = [&](int line, const QString &why) {
-        read.refusals.append(QStringLiteral("%1: строка %2: %3").arg(fileName).arg(line).arg(why));
+        read.refusals.append(
+            QCoreApplication::translate("Manifest", "%1: строка %2: %3").arg(fileName).arg(line).arg(why));
     };
     const auto refuseCell = [&](int line, qsizetype column, const QString &header, const QString &why) {
-        read.refusals.append(QStringLiteral("%1: строка %2, столбец %3 (%4): %5")
+        read.refusals.append(QCoreApplication::translate("Manifest", "%1: строка %2, столбец %3 (%4): %5")
                                  .arg(fileName)
                                  .arg(line)
                                  .arg(column + 1)
@@ -165,18 +168,18 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     if (data.trimmed().isEmpty()) {
-        refuseFile(QStringLiteral("список устройств пуст"));
+        refuseFile(QCoreApplication::translate("Manifest", "список устройств пуст"));
         return read;
     }
     // UTF-16 text and binary data hold zero bytes; a table of units never does.
     if (data.contains('\0') || data.size() > kMaxProfileBytes) {
-        refuseFile(QStringLiteral("не является таблицей CSV"));
+        refuseFile(QCoreApplication::translate("Manifest", "не является таблицей CSV"));
         return read;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(data);
     if (decoder.hasError()) {
-        refuseAt(firstBadLine(data), QStringLiteral("текст не в кодировке UTF-8"));
+        refuseAt(firstBadLine(data), QCoreApplication::translate("Manifest", "текст не в кодировке UTF-8"));
         return read;
     }
 
@@ -187,12 +190,12 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
     std::optional<int> unclosed;
     QList<Record> records = recordsOf(text, separator, unclosed);
     if (unclosed) {
-        refuseAt(*unclosed, QStringLiteral("кавычка не закрыта"));
+        refuseAt(*unclosed, QCoreApplication::translate("Manifest", "кавычка не закрыта"));
         return read;
     }
     records.erase(std::remove_if(records.begin(), records.end(), isBlank), records.end());
     if (records.isEmpty()) {
-        refuseFile(QStringLiteral("список устройств пуст"));
+        refuseFile(QCoreApplication::translate("Manifest", "список устройств пуст"));
         return read;
     }
 
@@ -207,24 +210,27 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
         const QString section = dot < 0 ? QString() : name.left(dot);
         const QString key = dot < 0 ? name : name.mid(dot + 1);
         if (dot < 0) {
-            refuseCell(header.line, column, name,
-                       QStringLiteral("нужен ключ вида РАЗДЕЛ.Ключ, например SERVER.Port"));
+            refuseCell(
+                header.line, column, name,
+                QCoreApplication::translate("Manifest", "нужен ключ вида РАЗДЕЛ.Ключ, например SERVER.Port"));
         } else if (!IsKnownSection(section)) {
             refuseCell(header.line, column, name, UnknownSectionText(section));
         } else if (IsProgramOnlyKey(section, key)) {
-            refuseCell(header.line, column, name, QStringLiteral("ключ не относится к устройству"));
+            refuseCell(header.line, column, name,
+                       QCoreApplication::translate("Manifest", "ключ не относится к устройству"));
         } else if (const auto field = ProfileField(section, key); !field) {
             refuseCell(header.line, column, name, UnknownKeyText(section, key));
         } else if (columnOf.contains(*field)) {
             refuseCell(header.line, column, name,
-                       QStringLiteral("ключ уже задан в столбце %1").arg(columnOf.value(*field) + 1));
+                       QCoreApplication::translate("Manifest", "ключ уже задан в столбце %1")
+                           .arg(columnOf.value(*field) + 1));
         } else {
             columnOf.insert(*field, column);
             fields.last() = field;
         }
     }
     if (header.cells.size() < 2)
-        refuseAt(header.line, QStringLiteral("нет ни одного столбца с ключом"));
+        refuseAt(header.line, QCoreApplication::translate("Manifest", "нет ни одного столбца с ключом"));
     if (!read.ok())
         return read; // the rows cannot be read against a header that is wrong
 
@@ -234,10 +240,11 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
         const Record &record = records[r];
         const auto number = unitNumberOf(record.cells.value(0));
         if (!number) {
-            refuseCell(record.line, 0, numberCaption,
-                       QStringLiteral("номер устройства должен быть от 1 до %1: «%2»")
-                           .arg(kMaxUnitNumber)
-                           .arg(record.cells.value(0)));
+            refuseCell(
+                record.line, 0, numberCaption,
+                QCoreApplication::translate("Manifest", "номер устройства должен быть от 1 до %1: «%2»")
+                    .arg(kMaxUnitNumber)
+                    .arg(record.cells.value(0)));
             continue;
         }
         ManifestRow row;
@@ -246,8 +253,8 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
         bool rowOk = true;
         for (qsizetype column = header.cells.size(); column < record.cells.size(); ++column) {
             if (!record.cells[column].isEmpty()) {
-                refuseCell(record.line, column, QStringLiteral("без заголовка"),
-                           QStringLiteral("ячейка вне таблицы"));
+                refuseCell(record.line, column, QCoreApplication::translate("Manifest", "без заголовка"),
+                           QCoreApplication::translate("Manifest", "ячейка вне таблицы"));
                 rowOk = false;
             }
         }
@@ -261,7 +268,8 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
                 const auto opened = vault.unprotect(cell);
                 if (!opened) {
                     refuseCell(record.line, column, header.cells[column],
-                               QStringLiteral("зашифрован для другого пользователя или компьютера"));
+                               QCoreApplication::translate(
+                                   "Manifest", "зашифрован для другого пользователя или компьютера"));
                     rowOk = false;
                     continue;
                 }
@@ -274,18 +282,20 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
                 continue;
             }
             if (!check.correction.isEmpty())
-                read.corrections.append(QStringLiteral("%1: строка %2, столбец %3: %4")
-                                            .arg(fileName)
-                                            .arg(record.line)
-                                            .arg(column + 1)
-                                            .arg(check.correction));
+                read.corrections.append(
+                    QCoreApplication::translate("Manifest", "%1: строка %2, столбец %3: %4")
+                        .arg(fileName)
+                        .arg(record.line)
+                        .arg(column + 1)
+                        .arg(check.correction));
             check.value->line = record.line;
             row.values.set(*check.value);
         }
         if (lineOf.contains(*number)) {
-            refuseCell(
-                record.line, 0, numberCaption,
-                QStringLiteral("устройство %1 уже есть в строке %2").arg(*number).arg(lineOf.value(*number)));
+            refuseCell(record.line, 0, numberCaption,
+                       QCoreApplication::translate("Manifest", "устройство %1 уже есть в строке %2")
+                           .arg(*number)
+                           .arg(lineOf.value(*number)));
             continue;
         }
         lineOf.insert(*number, record.line);
@@ -293,6 +303,6 @@ ManifestRead ReadManifest(const QByteArray &bytes, const QString &fileName, Cred
             read.manifest.add(std::move(row));
     }
     if (read.ok() && read.manifest.isEmpty())
-        refuseFile(QStringLiteral("в списке нет ни одного устройства"));
+        refuseFile(QCoreApplication::translate("Manifest", "в списке нет ни одного устройства"));
     return read;
 }

@@ -8,26 +8,24 @@
 #include "record/field_captions.h"
 #include "record/key_filter.h"
 #include "settings/credential_vault.h"
+#include "settings/language.h"
 #include "settings/program_settings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTime>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ProfileTexts {
 QString empty() {
-    return QStringLiteral("Файл профиля пуст");
+    return QCoreApplication::translate("ProfileTexts", "Файл профиля пуст");
 }
 QString notSettings() {
-    return QStringLiteral("не является файлом настроек");
+    return QCoreApplication::translate("ProfileTexts", "не является файлом настроек");
 }
 } // namespace ProfileTexts
 
@@ -98,22 +96,22 @@ QString allowedText(KeyFilter filter) {
     switch (filter) {
     case KeyFilter::EditKeyPress:
     case KeyFilter::Point1LatdKeyPress:
-        return QStringLiteral("допустимы только цифры");
+        return QCoreApplication::translate("Profile", "допустимы только цифры");
     case KeyFilter::ipKeyPress:
-        return QStringLiteral("допустимы только цифры и точка");
+        return QCoreApplication::translate("Profile", "допустимы только цифры и точка");
     case KeyFilter::PassEdit:
-        return QStringLiteral("допустимы символы от «0» до «z», «-» и «_»");
+        return QCoreApplication::translate("Profile", "допустимы символы от «0» до «z», «-» и «_»");
     case KeyFilter::WiFiKeyKeyPress:
-        return QStringLiteral("символ «;» недопустим");
+        return QCoreApplication::translate("Profile", "символ «;» недопустим");
     }
     return {};
 }
 
 // How a refusal tells the range a write accepts (the field table's).
 QString rangeText(const FieldRange &range) {
-    QString text = !range.hasMax() ? QStringLiteral("не менее %1").arg(range.min)
+    QString text = !range.hasMax() ? QCoreApplication::translate("Profile", "не менее %1").arg(range.min)
                                    : QStringLiteral("%1..%2").arg(range.min).arg(range.max);
-    return range.zeroToo ? QStringLiteral("0 или ") + text : text;
+    return range.zeroToo ? QCoreApplication::translate("Profile", "0 или %1").arg(text) : text;
 }
 
 // A whole number as the settings file writes one: decimal with an optional sign, or "0x" and
@@ -143,14 +141,16 @@ bool isControl(QChar c) {
 // Where a character stands, and which one it is unless the value is a secret.
 QString characterText(Field field, const QString &text, qsizetype index) {
     const QChar c = text[index];
-    const QString position = QStringLiteral("в позиции %1").arg(index + 1);
+    const QString position = QCoreApplication::translate("Profile", "в позиции %1").arg(index + 1);
     if (c == QChar::ReplacementCharacter)
-        return QStringLiteral("байт без символа в кодировке 1251 %1").arg(position);
+        return QCoreApplication::translate("Profile", "байт без символа в кодировке 1251 %1").arg(position);
     if (isControl(c))
-        return QStringLiteral("управляющий символ (код %1) %2").arg(c.unicode()).arg(position);
+        return QCoreApplication::translate("Profile", "управляющий символ (код %1) %2")
+            .arg(c.unicode())
+            .arg(position);
     if (isCredential(field))
-        return QStringLiteral("недопустимый символ %1").arg(position);
-    return QStringLiteral("недопустимый символ «%1» %2").arg(c).arg(position);
+        return QCoreApplication::translate("Profile", "недопустимый символ %1").arg(position);
+    return QCoreApplication::translate("Profile", "недопустимый символ «%1» %2").arg(c).arg(position);
 }
 
 ValueCheck refuse(Field field, const QString &why) {
@@ -162,28 +162,34 @@ ValueCheck refuse(Field field, const QString &why) {
 ValueCheck checkNumber(Field field, const QString &text, bool clamp, int min, int max, const QString &what) {
     const auto number = parseNumber(text);
     if (!number)
-        return refuse(field, (text.isEmpty() ? QStringLiteral("пусто") : QStringLiteral("не целое число")) +
-                                 QStringLiteral("; нужно %1").arg(what));
+        return refuse(field,
+                      (text.isEmpty() ? QCoreApplication::translate("Profile", "пусто; нужно %1")
+                                      : QCoreApplication::translate("Profile", "не целое число; нужно %1"))
+                          .arg(what));
     ValueCheck check;
     long long value = *number;
     if (value < min || value > max) {
         const QString range = QStringLiteral("%1..%2").arg(min).arg(max);
         if (!clamp)
-            return refuse(field, QStringLiteral("%1 вне диапазона %2").arg(text, range));
+            return refuse(field,
+                          QCoreApplication::translate("Profile", "%1 вне диапазона %2").arg(text, range));
         value = std::clamp<long long>(value, min, max);
         check.correction =
-            named(field) +
-            QStringLiteral(": %1 заменено на %2 (диапазон %3)").arg(text).arg(value).arg(range);
+            named(field) + QCoreApplication::translate("Profile", ": %1 заменено на %2 (диапазон %3)")
+                               .arg(text)
+                               .arg(value)
+                               .arg(range);
     }
     check.value = ProfileValue{field, {}, int(value)};
     return check;
 }
 
 ValueCheck checkTime(Field field, const QString &text, bool clamp) {
-    const QString what = QStringLiteral("время суток: часы × 256 + минуты (00:00..23:59 - 0..5947)");
+    const QString what =
+        QCoreApplication::translate("Profile", "время суток: часы × 256 + минуты (00:00..23:59 - 0..5947)");
     const auto number = parseNumber(text);
     if (!number)
-        return refuse(field, QStringLiteral("не целое число; нужно ") + what);
+        return refuse(field, QCoreApplication::translate("Profile", "не целое число; нужно %1").arg(what));
     const long long value = *number;
     const long long hour = value >> 8;
     const long long minute = value & 255;
@@ -193,12 +199,12 @@ ValueCheck checkTime(Field field, const QString &text, bool clamp) {
         return check;
     }
     if (!clamp)
-        return refuse(field, QStringLiteral("%1 - не %2").arg(text, what));
+        return refuse(field, QCoreApplication::translate("Profile", "%1 - не %2").arg(text, what));
     const int fixed =
         value < 0 ? 0 : int(std::min<long long>(hour, 23) * 256 + std::min<long long>(minute, 59));
     check.value = ProfileValue{field, {}, fixed};
     check.correction =
-        named(field) + QStringLiteral(": %1 заменено на %2 (%3)")
+        named(field) + QCoreApplication::translate("Profile", ": %1 заменено на %2 (%3)")
                            .arg(text)
                            .arg(fixed)
                            .arg(QTime(fixed >> 8, fixed & 255).toString(QStringLiteral("HH:mm")));
@@ -227,11 +233,12 @@ ValueCheck checkText(Field field, const QString &text, bool clamp) {
     if (const auto number = range ? signedDecimal(text) : std::nullopt) {
         if (!range->contains(*number)) {
             if (!clamp)
-                return refuse(field, QStringLiteral("%1 вне диапазона %2").arg(text, rangeText(*range)));
+                return refuse(field, QCoreApplication::translate("Profile", "%1 вне диапазона %2")
+                                         .arg(text, rangeText(*range)));
             value = QString::number(range->limited(*number));
             check.correction =
-                named(field) +
-                QStringLiteral(": %1 заменено на %2 (диапазон %3)").arg(text, value, rangeText(*range));
+                named(field) + QCoreApplication::translate("Profile", ": %1 заменено на %2 (диапазон %3)")
+                                   .arg(text, value, rangeText(*range));
         }
     }
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -240,11 +247,12 @@ ValueCheck checkText(Field field, const QString &text, bool clamp) {
                           characterText(field, value, i) + QStringLiteral("; ") + allowedText(*filter));
     }
     if (info.maxLength > 0 && value.size() > info.maxLength)
-        return refuse(
-            field,
-            QStringLiteral("%1 символов, допустимо не более %2").arg(value.size()).arg(info.maxLength));
+        return refuse(field, QCoreApplication::translate("Profile", "%1 символов, допустимо не более %2")
+                                 .arg(value.size())
+                                 .arg(info.maxLength));
     if (range && value.isEmpty())
-        return refuse(field, QStringLiteral("пусто; нужно число ") + rangeText(*range));
+        return refuse(field,
+                      QCoreApplication::translate("Profile", "пусто; нужно число %1").arg(rangeText(*range)));
     check.value = ProfileValue{field, value};
     return check;
 }
@@ -265,7 +273,8 @@ bool IsProgramOnlyKey(QStringView section, QStringView key) {
     if (*known == QLatin1String("FILE"))
         return key.compare(kFileKey, Qt::CaseInsensitive) == 0;
     if (*known == QLatin1String("MISC"))
-        return ProfileField(section, key).has_value();
+        return ProfileField(section, key).has_value() ||
+               key.compare(QLatin1String(kLanguageKey), Qt::CaseInsensitive) == 0;
     return false;
 }
 
@@ -287,22 +296,26 @@ QString UnknownKeyText(QStringView section, QStringView key) {
     const auto known = knownSection(section);
     if (known) {
         if (const auto close = nearest(key, keysOf(*known)))
-            return QStringLiteral("%1: нет такого ключа; может быть, %2?").arg(name, *close);
+            return QCoreApplication::translate("Profile", "%1: нет такого ключа; может быть, %2?")
+                .arg(name, *close);
     }
     // The right key in the wrong section.
     for (const QString &other : kSections)
         for (const QString &candidate : keysOf(other))
             if (key.compare(candidate, Qt::CaseInsensitive) == 0)
-                return QStringLiteral("%1: нет такого ключа в разделе %2; он в разделе %3")
+                return QCoreApplication::translate("Profile",
+                                                   "%1: нет такого ключа в разделе %2; он в разделе %3")
                     .arg(name, known.value_or(section.toString()), other);
-    return QStringLiteral("%1: нет такого ключа в разделе %2").arg(name, known.value_or(section.toString()));
+    return QCoreApplication::translate("Profile", "%1: нет такого ключа в разделе %2")
+        .arg(name, known.value_or(section.toString()));
 }
 
 QString UnknownSectionText(QStringView section) {
     const QString name = QStringLiteral("[%1]").arg(section);
     if (const auto close = nearest(section, kSections))
-        return QStringLiteral("%1: нет такого раздела; может быть, %2?").arg(name, *close);
-    return QStringLiteral("%1: нет такого раздела").arg(name);
+        return QCoreApplication::translate("Profile", "%1: нет такого раздела; может быть, %2?")
+            .arg(name, *close);
+    return QCoreApplication::translate("Profile", "%1: нет такого раздела").arg(name);
 }
 
 ValueCheck CheckProfileValue(Field field, const QString &text, bool clamp) {
@@ -316,10 +329,12 @@ ValueCheck CheckProfileValue(Field field, const QString &text, bool clamp) {
     case FieldKind::Text:
         return checkText(field, text, clamp);
     case FieldKind::Choice:
-        return checkNumber(field, text, clamp, 0, int(info.items.size()) - 1,
-                           QStringLiteral("номер пункта 0..%1").arg(info.items.size() - 1));
+        return checkNumber(
+            field, text, clamp, 0, int(info.items.size()) - 1,
+            QCoreApplication::translate("Profile", "номер пункта 0..%1").arg(info.items.size() - 1));
     case FieldKind::Flag:
-        return checkNumber(field, text, clamp, 0, 1, QStringLiteral("1 (да) или 0 (нет)"));
+        return checkNumber(field, text, clamp, 0, 1,
+                           QCoreApplication::translate("Profile", "1 (да) или 0 (нет)"));
     case FieldKind::Time:
         return checkTime(field, text, clamp);
     }
@@ -448,7 +463,8 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
         return text.startsWith(u'[') && text.endsWith(u']');
     });
     if (!anySection) {
-        refuseFile(ProfileTexts::notSettings() + QStringLiteral(": в нём нет ни одного раздела"));
+        refuseFile(ProfileTexts::notSettings() +
+                   QCoreApplication::translate("Profile", ": в нём нет ни одного раздела"));
         return read;
     }
 
@@ -462,7 +478,8 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
             continue;
         if (text.startsWith(u'[')) {
             if (!text.endsWith(u']')) {
-                refuseLine(line.number, QStringLiteral("строка не является ни разделом, ни ключом"));
+                refuseLine(line.number, QCoreApplication::translate(
+                                            "Profile", "строка не является ни разделом, ни ключом"));
                 continue;
             }
             section = text.mid(1, text.size() - 2).trimmed();
@@ -475,13 +492,15 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
         }
         const qsizetype equals = line.text.indexOf(u'=');
         if (equals < 0) {
-            refuseLine(line.number, QStringLiteral("строка не является ни разделом, ни ключом"));
+            refuseLine(line.number,
+                       QCoreApplication::translate("Profile", "строка не является ни разделом, ни ключом"));
             continue;
         }
         const QString key = line.text.left(equals).trimmed();
         const QString value = trimmedBlanks(line.text.mid(equals + 1));
         if (!section) {
-            refuseLine(line.number, QStringLiteral("%1: ключ стоит до первого раздела").arg(key));
+            refuseLine(line.number,
+                       QCoreApplication::translate("Profile", "%1: ключ стоит до первого раздела").arg(key));
             continue;
         }
         ++keys;
@@ -496,8 +515,9 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
             continue;
         }
         if (seen.contains(*field)) {
-            refuseLine(line.number,
-                       QStringLiteral("%1: ключ уже задан в строке %2").arg(key).arg(seen.value(*field)));
+            refuseLine(line.number, QCoreApplication::translate("Profile", "%1: ключ уже задан в строке %2")
+                                        .arg(key)
+                                        .arg(seen.value(*field)));
             continue;
         }
         seen.insert(*field, line.number);
@@ -508,7 +528,8 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
             if (!opened) {
                 refuseLine(line.number,
                            named(*field) +
-                               QStringLiteral(": зашифрован для другого пользователя или компьютера"));
+                               QCoreApplication::translate(
+                                   "Profile", ": зашифрован для другого пользователя или компьютера"));
                 continue;
             }
             plain = *opened;
@@ -525,34 +546,7 @@ ProfileRead ReadProfile(const QByteArray &bytes, const QString &fileName, Creden
         read.profile.set(*check.value);
     }
     if (keys == 0 && read.refusals.isEmpty())
-        refuseFile(ProfileTexts::empty() + QStringLiteral(": в нём нет ни одного ключа"));
+        refuseFile(ProfileTexts::empty() +
+                   QCoreApplication::translate("Profile", ": в нём нет ни одного ключа"));
     return read;
-}
-
-std::optional<QByteArray> ReadProfileBytes(const QString &path, QString &failure) {
-    // The engineer names the file, through a link of his if he likes; but the open never waits
-    // (a pipe there would hold the program) and only a regular file is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        failure = QStringLiteral("%1: %2").arg(path, SystemReason(errno));
-        return std::nullopt;
-    }
-    struct stat opened {};
-    const QString refusal = ::fstat(fd, &opened) != 0  ? SystemReason(errno)
-                            : S_ISDIR(opened.st_mode)  ? SystemReason(EISDIR)
-                            : !S_ISREG(opened.st_mode) ? WholeFileTexts::notRegular()
-                                                       : QString();
-    QFile file;
-    if (!refusal.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        failure = QStringLiteral("%1: %2").arg(path, refusal.isEmpty() ? file.errorString() : refusal);
-        return std::nullopt;
-    }
-    // One byte past the limit is enough to know the file is too large.
-    const QByteArray bytes = file.read(kMaxProfileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        failure = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return bytes;
 }

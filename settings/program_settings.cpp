@@ -8,6 +8,7 @@
 #include "record/conversion_error.h"
 #include "record/prompts.h"
 #include "registry/device_database.h"
+#include "settings/language.h"
 #include "settings/profile.h"
 
 #include <QCoreApplication>
@@ -387,6 +388,8 @@ namespace {
 
 const QString kFile = QStringLiteral("FILE");
 const QString kLastDatabase = QStringLiteral("LastBegeDB");
+const QString kMisc = QStringLiteral("MISC");
+const QString kLanguage = QString::fromLatin1(kLanguageKey);
 
 // The database path is a file system path, and a Linux path may hold characters that 1251 has no
 // code for: written in 1251 they would come back as substitutes, and the next write would start a
@@ -419,6 +422,12 @@ const std::vector<Field> &SettingsLoadOrder() {
     return order;
 }
 
+QString SettingsFileLanguage(const QString &iniFileName) {
+    IniFile ini;
+    ini.load(iniFileName);
+    return ini.text(kMisc, kLanguage, QString());
+}
+
 QString IniFileName(const QString &executablePath, const QString &userConfigFolder) {
     const int dot = FileNameDotIndex(executablePath);
     const QString beside =
@@ -426,7 +435,7 @@ QString IniFileName(const QString &executablePath, const QString &userConfigFold
     // The folders under /usr belong to the package manager: even root, who may write there,
     // keeps the settings in the per-user folder instead of leaving an unowned file in /usr/bin.
     const QString folder = QFileInfo(executablePath).absolutePath();
-    if (!folder.startsWith(QStringLiteral("/usr/")) && QFileInfo(folder).isWritable())
+    if (!folder.startsWith(QStringLiteral("/usr/")) && FolderTakesNewFiles(folder))
         return beside;
     return QDir(userConfigFolder).filePath(FileNameOf(beside));
 }
@@ -577,6 +586,8 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
     IniFile ini;
     ini.loadData(stored);
     storeSettings(ini, record, vault_, database.rememberedDatabase(), unopened_);
+    if (language_)
+        ini.set(kMisc, kLanguage, *language_);
 
     const std::string bytes = ini.save();
     // Nothing changed: the file stays as it is, untouched.
@@ -589,9 +600,11 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
         SaveWholeFile(iniFileName_, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
                       NewFileAccess::Default, LinkRule::ThroughOwnLink);
     if (failure) {
-        prompts.message(QStringLiteral("Lumivane"),
-                        QStringLiteral("Не удалось сохранить файл настроек %1").arg(*failure),
-                        Prompts::Icon::Error, Prompts::Buttons::Ok);
+        prompts.message(
+            QStringLiteral("Lumivane"),
+            QCoreApplication::translate("ProgramSettings", "Не удалось сохранить файл настроек %1")
+                .arg(*failure),
+            Prompts::Icon::Error, Prompts::Buttons::Ok);
     }
     return !failure;
 }
@@ -599,9 +612,12 @@ bool ProgramSettings::SaveProgramSettings(const ConfigRecord &record, const Devi
 QString ProgramSettings::UnopenedSecretsMessage() const {
     if (unopened_.isEmpty())
         return QString();
-    QString problem =
-        unopenedProblem_.isEmpty() ? QStringLiteral("ключ шифрования не подходит") : unopenedProblem_;
-    return QStringLiteral("Пароль сервера и ключ сети не открыты: %1. Сохранённые значения останутся в файле "
-                          "настроек, пока не будут введены новые")
+    QString problem = unopenedProblem_.isEmpty()
+                          ? QCoreApplication::translate("ProgramSettings", "ключ шифрования не подходит")
+                          : unopenedProblem_;
+    return QCoreApplication::translate(
+               "ProgramSettings",
+               "Пароль сервера и ключ сети не открыты: %1. Сохранённые значения останутся в файле "
+               "настроек, пока не будут введены новые")
         .arg(problem);
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ SettingsFileContent ReadSettingsFile(const QByteArray &bytes, ConfigRecord &reco
 // WiFi-sending input becomes an ordinary one, a digital analog input resets its averaging period),
 // so whoever sets several fields at once sets them in this order to end where a load ends.
 const std::vector<Field> &SettingsLoadOrder();
+// The language a settings file names ([MISC] Language: "ru" or "en"), as written; empty when the
+// file is missing or names none. Read before any window or text is made.
+QString SettingsFileLanguage(const QString &iniFileName);
 // The record as a settings file of the window's own format, credentials sealed as the window
 // seals them. Without section FILE: the file says what a unit holds, not which database is in use.
 QByteArray SettingsFileBytes(const ConfigRecord &record, CredentialVault &vault);
@@ -74,9 +78,14 @@ public:
     // new ones are typed.
     QString UnopenedSecretsMessage() const;
 
+    // The language for the next start, as the engineer picked it in the window ("ru" or "en");
+    // written with the other settings. The file keeps what it holds until he picks one.
+    void setLanguage(const QString &code) { language_ = code; }
+
 private:
     QString iniFileName_;
     CredentialVault vault_;
     QList<Field> unopened_;
     QString unopenedProblem_;
+    std::optional<QString> language_;
 };

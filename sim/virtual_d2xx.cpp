@@ -81,14 +81,14 @@ VirtualD2xx::Device *VirtualD2xx::device(FT_HANDLE handle, FT_STATUS &status) {
     return nullptr;
 }
 
-FT_STATUS VirtualD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
+FT_STATUS VirtualD2xx::FT_ListDevices(void *arg1, void *arg2, FT_DWORD flags) {
     if (flags & FT_LIST_NUMBER_ONLY) {
         log("FT_ListDevices count");
         if (const FT_STATUS status = injected("FT_ListDevices:count"); status != FT_OK)
             return status;
         if (!arg1)
             return FT_INVALID_PARAMETER;
-        *static_cast<DWORD *>(arg1) = static_cast<DWORD>(
+        *static_cast<FT_DWORD *>(arg1) = static_cast<FT_DWORD>(
             std::count_if(devices_.begin(), devices_.end(), [](const auto &d) { return d->plugged; }));
         return FT_OK;
     }
@@ -132,7 +132,7 @@ FT_STATUS VirtualD2xx::FT_Open(int deviceIndex, FT_HANDLE *handle) {
     return openDevice(plugged(deviceIndex), handle);
 }
 
-FT_STATUS VirtualD2xx::FT_OpenEx(void *arg, DWORD flags, FT_HANDLE *handle) {
+FT_STATUS VirtualD2xx::FT_OpenEx(void *arg, FT_DWORD flags, FT_HANDLE *handle) {
     const QByteArray wanted(static_cast<const char *>(arg));
     log("FT_OpenEx " + wanted);
     if (const FT_STATUS status = injected("FT_OpenEx"); status != FT_OK)
@@ -155,7 +155,7 @@ FT_STATUS VirtualD2xx::FT_SetDivisor(FT_HANDLE handle, std::uint16_t divisor) {
     return injected("FT_SetDivisor");
 }
 
-FT_STATUS VirtualD2xx::FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs) {
+FT_STATUS VirtualD2xx::FT_SetTimeouts(FT_HANDLE handle, FT_DWORD readTimeoutMs, FT_DWORD writeTimeoutMs) {
     log("FT_SetTimeouts " + QByteArray::number(readTimeoutMs) + ' ' + QByteArray::number(writeTimeoutMs));
     FT_STATUS status;
     Device *d = device(handle, status);
@@ -195,7 +195,7 @@ FT_STATUS VirtualD2xx::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latency
     return injected("FT_SetLatencyTimer");
 }
 
-FT_STATUS VirtualD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
+FT_STATUS VirtualD2xx::FT_Purge(FT_HANDLE handle, FT_DWORD mask) {
     log("FT_Purge " + QByteArray::number(mask));
     FT_STATUS status;
     Device *d = device(handle, status);
@@ -215,7 +215,7 @@ FT_STATUS VirtualD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
     return FT_OK;
 }
 
-FT_STATUS VirtualD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) {
+FT_STATUS VirtualD2xx::FT_Write(FT_HANDLE handle, const void *buffer, FT_DWORD length, FT_DWORD *written) {
     log("FT_Write " + QByteArray::number(length));
     if (written)
         *written = 0;
@@ -258,7 +258,7 @@ void VirtualD2xx::handOver(Device &d, const QByteArray &replies) {
     }
 }
 
-void VirtualD2xx::carry(Device &d, DWORD length, const QByteArray &replies, int requests) {
+void VirtualD2xx::carry(Device &d, FT_DWORD length, const QByteArray &replies, int requests) {
     const WireModel &w = *wire_;
     const std::int64_t now = clock_.nowMicros();
     // The command's bytes cross the line one after the other.
@@ -313,7 +313,7 @@ void VirtualD2xx::deliver(Device &d) {
     }
 }
 
-FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) {
+FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, FT_DWORD length, FT_DWORD *received) {
     log("FT_Read " + QByteArray::number(length));
     if (received)
         *received = 0;
@@ -339,7 +339,7 @@ FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWO
         clock_.sleepMicros(until - now);
         deliver(*d);
     }
-    const DWORD count = std::min<DWORD>(length, static_cast<DWORD>(d->toHost.size()));
+    const FT_DWORD count = std::min<FT_DWORD>(length, static_cast<FT_DWORD>(d->toHost.size()));
     std::memcpy(buffer, d->toHost.constData(), count);
     // What the read did not ask for stays queued until the next purge.
     d->toHost.remove(0, count);
@@ -348,7 +348,7 @@ FT_STATUS VirtualD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWO
     return FT_OK;
 }
 
-FT_STATUS VirtualD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
+FT_STATUS VirtualD2xx::FT_GetQueueStatus(FT_HANDLE handle, FT_DWORD *rxBytes) {
     log("FT_GetQueueStatus");
     if (rxBytes)
         *rxBytes = 0;
@@ -360,7 +360,7 @@ FT_STATUS VirtualD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
         return failure;
     deliver(*d);
     if (rxBytes)
-        *rxBytes = static_cast<DWORD>(d->toHost.size());
+        *rxBytes = static_cast<FT_DWORD>(d->toHost.size());
     return FT_OK;
 }
 

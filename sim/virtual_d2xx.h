@@ -70,20 +70,20 @@ public:
     ReplySplits &splits() { return splits_; }
 
     // D2xx
-    FT_STATUS FT_ListDevices(void *arg1, void *arg2, DWORD flags) override;
+    FT_STATUS FT_ListDevices(void *arg1, void *arg2, FT_DWORD flags) override;
     FT_STATUS FT_Open(int deviceIndex, FT_HANDLE *handle) override;
-    FT_STATUS FT_OpenEx(void *arg, DWORD flags, FT_HANDLE *handle) override;
+    FT_STATUS FT_OpenEx(void *arg, FT_DWORD flags, FT_HANDLE *handle) override;
     FT_STATUS FT_SetDivisor(FT_HANDLE handle, std::uint16_t divisor) override;
-    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs) override;
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, FT_DWORD readTimeoutMs, FT_DWORD writeTimeoutMs) override;
     FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength, std::uint8_t stopBits,
                                         std::uint8_t parity) override;
     FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::uint8_t xon,
                                 std::uint8_t xoff) override;
     FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs) override;
-    FT_STATUS FT_Purge(FT_HANDLE handle, DWORD mask) override;
-    FT_STATUS FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) override;
-    FT_STATUS FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) override;
-    FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) override;
+    FT_STATUS FT_Purge(FT_HANDLE handle, FT_DWORD mask) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, const void *buffer, FT_DWORD length, FT_DWORD *written) override;
+    FT_STATUS FT_Read(FT_HANDLE handle, void *buffer, FT_DWORD length, FT_DWORD *received) override;
+    FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, FT_DWORD *rxBytes) override;
     FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
 
@@ -93,7 +93,7 @@ private:
         QByteArray serial;
         bool plugged = true;
         bool open = false;
-        DWORD readTimeoutMs = 500;
+        FT_DWORD readTimeoutMs = 500;
         QByteArray toHost; // the unit's replies not yet read
         VirtualUnit unit;
         // Bytes on their way (with a wire model, its USB packets; without, the rest of a reply
@@ -123,7 +123,7 @@ private:
     FT_STATUS openDevice(Device *device, FT_HANDLE *handle);
     void log(const QByteArray &entry) { calls_.append(entry); }
     // Wire model: the host's bytes reach the unit and its replies go out in packets.
-    void carry(Device &d, DWORD length, const QByteArray &replies, int requests);
+    void carry(Device &d, FT_DWORD length, const QByteArray &replies, int requests);
     // Without the wire model: the replies are there at once, up to a break, whose rest follows.
     void handOver(Device &d, const QByteArray &replies);
     // Hands over the packets that have reached the host by now.

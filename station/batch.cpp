@@ -4,6 +4,7 @@
 #include "io/whole_file.h"
 #include "station/report_cell.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace StationTexts {
@@ -11,46 +12,55 @@ QString caption() {
     return QStringLiteral("Lumivane");
 }
 QString written() {
-    return QStringLiteral("Записано и проверено");
+    return QCoreApplication::translate("StationTexts", "Записано и проверено");
 }
 QString summary(int done, int failed) {
-    return QStringLiteral("Записано: %1, ошибок: %2, всего: %3").arg(done).arg(failed).arg(done + failed);
+    return QCoreApplication::translate("StationTexts", "Записано: %1, ошибок: %2, всего: %3")
+        .arg(done)
+        .arg(failed)
+        .arg(done + failed);
 }
 QString unplugged() {
-    return QStringLiteral("устройство отключено во время записи");
+    return QCoreApplication::translate("StationTexts", "устройство отключено во время записи");
 }
 QString needsDatabase() {
-    return QStringLiteral("Сначала выберите базу устройств: каждое записанное устройство заносится в неё");
+    return QCoreApplication::translate(
+        "StationTexts", "Сначала выберите базу устройств: каждое записанное устройство заносится в неё");
 }
 QString writeAgain(int unitNumber) {
-    return QStringLiteral("Устройство %1 уже записано в этой партии. Записать его снова?")
+    return QCoreApplication::translate("StationTexts",
+                                       "Устройство %1 уже записано в этой партии. Записать его снова?")
         .arg(unitNumber, 5, 10, QLatin1Char('0'));
 }
 QString modeOn() {
-    return QStringLiteral("Подключите следующее устройство");
+    return QCoreApplication::translate("StationTexts", "Подключите следующее устройство");
 }
 QString skipped(int unitNumber) {
-    return QStringLiteral("Устройство %1 пропущено").arg(unitNumber, 5, 10, QLatin1Char('0'));
+    return QCoreApplication::translate("StationTexts", "Устройство %1 пропущено")
+        .arg(unitNumber, 5, 10, QLatin1Char('0'));
 }
 QString recordedAnyway() {
-    return QStringLiteral("Занесено в базу устройств: устройство получило новый пароль");
+    return QCoreApplication::translate("StationTexts",
+                                       "Занесено в базу устройств: устройство получило новый пароль");
 }
 QString stillOnAtStart() {
-    return QStringLiteral("Режим записи каждого подключённого устройства был включён. Продолжить?");
+    return QCoreApplication::translate(
+        "StationTexts", "Режим записи каждого подключённого устройства был включён. Продолжить?");
 }
 QString dropUnsavedBatch(int units) {
-    return QStringLiteral("Отчёт о прежней партии (устройств: %1) не сохранён. Начать новую партию без "
-                          "него?")
+    return QCoreApplication::translate(
+               "StationTexts", "Отчёт о прежней партии (устройств: %1) не сохранён. Начать новую партию без "
+                               "него?")
         .arg(units);
 }
 QString notListed() {
-    return QStringLiteral("нет в списке партии");
+    return QCoreApplication::translate("StationTexts", "нет в списке партии");
 }
 QString notConnected() {
-    return QStringLiteral("не подключено");
+    return QCoreApplication::translate("StationTexts", "не подключено");
 }
 QString notWritten() {
-    return QStringLiteral("не записано");
+    return QCoreApplication::translate("StationTexts", "не записано");
 }
 } // namespace StationTexts
 
@@ -116,12 +126,35 @@ QByteArray csvLine(QStringList fields, const QString &listRow, bool listed) {
 
 } // namespace
 
+namespace {
+
+// The report's column captions, in the program's language; the list's row comes last, and only
+// when the batch has a list.
+const char *const ReportCaptions[] = {
+    QT_TRANSLATE_NOOP("StationTexts", "Номер"),     QT_TRANSLATE_NOOP("StationTexts", "Серийный номер"),
+    QT_TRANSLATE_NOOP("StationTexts", "MAC-адрес"), QT_TRANSLATE_NOOP("StationTexts", "Прошивка"),
+    QT_TRANSLATE_NOOP("StationTexts", "Результат"), QT_TRANSLATE_NOOP("StationTexts", "Время"),
+};
+const char *const ListRowCaption = QT_TRANSLATE_NOOP("StationTexts", "Строка списка");
+
+// A caption stands as it is unless a catalogue gave it what would split or open a cell.
+QByteArray headerCell(const char *source) {
+    const QString caption = QCoreApplication::translate("StationTexts", source);
+    const bool plain = !caption.contains(u';') && !caption.contains(u'"') && !caption.contains(u'\n') &&
+                       !caption.contains(u'\r') && SpreadsheetSafeCell(caption) == caption;
+    return plain ? caption.toUtf8() : csvField(caption);
+}
+
+} // namespace
+
 QByteArray BatchReportHeader(const ProvisioningBatch &batch) {
     // A batch without a list keeps the columns it always had.
-    const bool listed = !batch.listed().isEmpty();
-    return "\xEF\xBB\xBF" +
-           QStringLiteral("Номер;Серийный номер;MAC-адрес;Прошивка;Результат;Время").toUtf8() +
-           (listed ? QStringLiteral(";Строка списка").toUtf8() : QByteArray()) + "\r\n";
+    QByteArrayList cells;
+    for (const char *caption : ReportCaptions)
+        cells.append(headerCell(caption));
+    if (!batch.listed().isEmpty())
+        cells.append(headerCell(ListRowCaption));
+    return "\xEF\xBB\xBF" + cells.join(Separator) + "\r\n";
 }
 
 QByteArray BatchReportRows(const ProvisioningBatch &batch, qsizetype from) {
@@ -153,7 +186,7 @@ QByteArray BatchReportCsv(const ProvisioningBatch &batch) {
 // The report names every unit's serial and MAC address: a new one is the owner's alone.
 std::optional<QString> WriteBatchReport(const ProvisioningBatch &batch, const QString &path) {
     if (const auto failure = SaveWholeFile(path, BatchReportCsv(batch), NewFileAccess::OwnerOnly))
-        return QStringLiteral("Не удалось записать отчёт %1").arg(*failure);
+        return QCoreApplication::translate("StationTexts", "Не удалось записать отчёт %1").arg(*failure);
     return std::nullopt;
 }
 
@@ -163,7 +196,7 @@ std::optional<QString> BatchReportFile::start(const ProvisioningBatch &batch) {
     // The units not come yet stand at the end of the file only once the batch is over.
     if (const auto failure = SaveWholeFile(path_, BatchReportHeader(batch) + BatchReportRows(batch, 0),
                                            NewFileAccess::OwnerOnly))
-        return QStringLiteral("Не удалось записать отчёт %1").arg(*failure);
+        return QCoreApplication::translate("StationTexts", "Не удалось записать отчёт %1").arg(*failure);
     rows_ = batch.rows().size();
     return std::nullopt;
 }
@@ -189,7 +222,7 @@ std::optional<QString> BatchReportFile::append(const ProvisioningBatch &batch, b
     }
     if (const auto failure = AppendLines(path_, lines)) {
         rows_ = -1;
-        return QStringLiteral("Не удалось записать отчёт %1").arg(*failure);
+        return QCoreApplication::translate("StationTexts", "Не удалось записать отчёт %1").arg(*failure);
     }
     rows_ = batch.rows().size();
     trailer_ = last;

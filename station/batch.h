@@ -89,7 +89,8 @@ private:
 
 // The batch as CSV for a spreadsheet with Russian regional settings: UTF-8 with a byte order mark
 // (else the file is taken for windows-1251), ";" between fields (the list separator where the
-// decimal separator is a comma), a header row of Russian captions, CR LF line ends. Columns: unit
+// decimal separator is a comma), a header row of captions in the program's language (the values
+// are what the rows hold, times in one form whatever the language), CR LF line ends. Columns: unit
 // number, serial, MAC, firmware, result, time; with a list of units, the list's row applied, and
 // after the rows every listed unit that never came, "не подключено". Written whole or not at all; returns the
 // failure text when it could not be written.

@@ -56,12 +56,12 @@ void ProvisioningStation::startBatch(bool skipAttached) {
 
 QList<ProvisioningStation::Listed> ProvisioningStation::listUnits(bool &again) const {
     QList<Listed> units;
-    DWORD count = 0;
+    FT_DWORD count = 0;
     if (driver_.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK) {
         again = true;
         return units;
     }
-    for (DWORD i = 0; i < count; ++i) {
+    for (FT_DWORD i = 0; i < count; ++i) {
         char description[FT_LIST_STRING_SIZE];
         char serial[FT_LIST_STRING_SIZE];
         if (!ListDeviceString(driver_, i, FT_OPEN_BY_DESCRIPTION, description) ||

@@ -1,16 +1,11 @@
 #include "ui/hot_plug_watcher.h"
 
-#include <QSocketNotifier>
-
 HotPlugWatcher::HotPlugWatcher(std::unique_ptr<HotPlugSource> source, int settleMs, QObject *parent)
     : QObject(parent), source_(std::move(source)) {
     settle_.setSingleShot(true);
     settle_.setInterval(settleMs);
     connect(&settle_, &QTimer::timeout, this, &HotPlugWatcher::devicesChanged);
-    if (source_ && source_->fd() >= 0) {
-        notifier_ = std::make_unique<QSocketNotifier>(source_->fd(), QSocketNotifier::Read);
-        connect(notifier_.get(), &QSocketNotifier::activated, this, &HotPlugWatcher::onActivated);
-    }
+    watching_ = source_ && source_->watch([this] { onActivated(); });
 }
 
 HotPlugWatcher::~HotPlugWatcher() = default;

@@ -8,10 +8,8 @@
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
-
-// Turns a source's events into one signal per burst. Linux announces a USB device before it can
-// be opened, and one plug-in brings several events; the signal comes once no event has arrived
+// Turns a source's events into one signal per burst. The system announces a USB device before it
+// can be opened, and one plug-in brings several events; the signal comes once no event has arrived
 // for the settling time.
 class HotPlugWatcher : public QObject {
     Q_OBJECT
@@ -22,7 +20,7 @@ public:
                             QObject *parent = nullptr);
     ~HotPlugWatcher() override;
 
-    bool isWatching() const { return notifier_ != nullptr; }
+    bool isWatching() const { return watching_; }
 
 signals:
     void devicesChanged();
@@ -31,7 +29,7 @@ private:
     void onActivated();
 
     std::unique_ptr<HotPlugSource> source_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    bool watching_ = false;
     QTimer settle_;
 };
 

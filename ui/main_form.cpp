@@ -17,6 +17,7 @@
 #include "ui/hot_keys.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/key_filters.h"
+#include "ui/language_choice.h"
 #include "ui/main_form_layout.h"
 #include "ui/page_keys.h"
 #include "ui/profile_buttons.h"
@@ -95,7 +96,7 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
     // The doctor's sentence carries the way to its details.
     statusLine_->setTrailer([this] {
         return !commandInfo_.note().isEmpty() && commandInfo_.note() == diagnosisNote_
-                   ? QStringLiteral(" <a href=\"#diagnosis\">Подробнее...</a>")
+                   ? tr(" <a href=\"#diagnosis\">Подробнее...</a>")
                    : QString();
     });
     connect(&commandInfo_, &CommandInfo::changed, this, &TMainForm::showCommandInfo);
@@ -166,11 +167,12 @@ TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *paren
         std::make_unique<HotKeyFilter>(this, [this](HotKey key) { guarded([&] { FormKeyDown(key); }); });
     qApp->installEventFilter(hotKeys_.get());
     if (options.watchHotPlug) {
-        hotPlug_ = std::make_unique<HotPlugWatcher>(makeUdevHotPlugSource());
+        hotPlug_ = std::make_unique<HotPlugWatcher>(makeHotPlugSource([this] { return quintptr(winId()); }));
         connect(hotPlug_.get(), &HotPlugWatcher::devicesChanged, this, &TMainForm::deviceChanged);
     }
     connectHandlers();
     new ProfileButtons(*this, userFolder);
+    new LanguageChoice(*this, *settings_);
 
     // 4. Detection at start, once the message loop runs and the settings are in.
     QCoreApplication::postEvent(this, std::make_unique<QEvent>(DeviceChangeEvent).release());

@@ -134,9 +134,9 @@ void TMainForm::Button5Click() {
     // says first what the dialog is for.
     RecordUnitCallback recordUnit = [this, save = database_->recordUnitCallback()] {
         if (database_->DatabasePath().isEmpty())
-            commandInfo_.show(QStringLiteral("Выберите файл базы устройств для устройства %1")
-                                  .arg(record_.text(Field::SerNum)),
-                              CommandInfo::Colour::Black);
+            commandInfo_.show(
+                tr("Выберите файл базы устройств для устройства %1").arg(record_.text(Field::SerNum)),
+                CommandInfo::Colour::Black);
         return save();
     };
     auto check = std::make_shared<WriteCheck>();
@@ -223,9 +223,8 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     } else if (!runner.cancelRequested()) {
         closeWaitsForWrite_ = true;
         commandInfo_.setStandingNote(
-            runner.checking()
-                ? QStringLiteral("Окно закроется после проверки записанного (Esc - остановить проверку)")
-                : QStringLiteral("Окно закроется, когда запись и её проверка закончатся"));
+            runner.checking() ? tr("Окно закроется после проверки записанного (Esc - остановить проверку)")
+                              : tr("Окно закроется, когда запись и её проверка закончатся"));
     }
     if (closeWhenDone_)
         return;

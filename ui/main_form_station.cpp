@@ -2,10 +2,10 @@
 // every unit plugged in is written with the window's settings, proved and recorded without a click,
 // and the batch is listed in a tool window beside the form.
 
-#include "settings/credential_vault.h"
-#include "registry/device_database.h"
-#include "settings/manifest.h"
 #include "io/path_names.h"
+#include "registry/device_database.h"
+#include "settings/credential_vault.h"
+#include "settings/manifest.h"
 #include "station/provisioning_station.h"
 #include "ui/hot_plug_watcher.h"
 #include "ui/main_form.h"
@@ -93,14 +93,14 @@ void TMainForm::StationBoxClick() {
 // started with.
 void TMainForm::StationListClick() {
     if (stationOn()) {
-        commandInfo_.show(QStringLiteral("Список устройств меняется, когда запись каждого подключённого "
-                                         "устройства выключена"),
+        commandInfo_.show(tr("Список устройств меняется, когда запись каждого подключённого "
+                             "устройства выключена"),
                           CommandInfo::Colour::Red);
         return;
     }
     Prompts::FileDialog dialog;
-    dialog.title = QStringLiteral("Список устройств партии");
-    dialog.filter = QStringLiteral("Таблица CSV (*.csv);;Все файлы (*)");
+    dialog.title = tr("Список устройств партии");
+    dialog.filter = tr("Таблица CSV (*.csv);;Все файлы (*)");
     dialog.defaultExtension = QStringLiteral("csv");
     if (const auto &held = station_->manifest())
         dialog.fileName = held->name();
@@ -110,7 +110,7 @@ void TMainForm::StationListClick() {
     QString failure;
     const auto bytes = ReadProfileBytes(*path, failure);
     if (!bytes) {
-        commandInfo_.show(QStringLiteral("Не удалось открыть список устройств %1").arg(failure),
+        commandInfo_.show(tr("Не удалось открыть список устройств %1").arg(failure),
                           CommandInfo::Colour::Red);
         return;
     }
@@ -120,14 +120,14 @@ void TMainForm::StationListClick() {
         // The first problem in the status line, all of them in the box.
         commandInfo_.show(read.refusals.first(), CommandInfo::Colour::Red);
         prompts_->message(StationTexts::caption(),
-                          QStringLiteral("Список устройств не принят:\n") + read.refusals.join(u'\n'),
+                          tr("Список устройств не принят:\n") + read.refusals.join(u'\n'),
                           Prompts::Icon::Error, Prompts::Buttons::Ok);
         return;
     }
     Manifest manifest = read.manifest;
     const int units = int(manifest.rows().size());
     station_->setManifest(std::move(manifest));
-    commandInfo_.show(QStringLiteral("Список устройств: %1, устройств: %2").arg(FileNameOf(*path)).arg(units),
+    commandInfo_.show(tr("Список устройств: %1, устройств: %2").arg(FileNameOf(*path)).arg(units),
                       CommandInfo::Colour::Black);
 }
 

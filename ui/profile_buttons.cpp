@@ -13,6 +13,7 @@
 #include "ui/profile_compare.h"
 #include "ui/window_operations.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <memory>
 
@@ -21,7 +22,7 @@ namespace {
 Prompts::FileDialog profileDialog(const QString &title, const QString &fileName) {
     Prompts::FileDialog dialog;
     dialog.title = title;
-    dialog.filter = QStringLiteral("Профиль настроек (*.ini);;Все файлы (*)");
+    dialog.filter = QCoreApplication::translate("ProfileButtons", "Профиль настроек (*.ini);;Все файлы (*)");
     dialog.defaultExtension = QStringLiteral("ini");
     dialog.fileName = fileName;
     return dialog;
@@ -48,21 +49,20 @@ ProfileButtons::ProfileButtons(TMainForm &form, QString keyFolder)
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { form_.guarded([&] { (this->*handler)(); }); });
     };
-    connectTo(addButton(page, QStringLiteral("SaveProfile"), QStringLiteral("Сохранить профиль..."),
-                        QRect(8, 93, 170, 21)),
-              &ProfileButtons::SaveProfileClick);
-    connectTo(addButton(page, QStringLiteral("LoadProfile"), QStringLiteral("Загрузить профиль..."),
-                        QRect(181, 93, 170, 21)),
-              &ProfileButtons::LoadProfileClick);
-    connectTo(addButton(page, QStringLiteral("CompareWithUnit"), QStringLiteral("Сравнить с устройством"),
+    connectTo(
+        addButton(page, QStringLiteral("SaveProfile"), tr("Сохранить профиль..."), QRect(8, 93, 170, 21)),
+        &ProfileButtons::SaveProfileClick);
+    connectTo(
+        addButton(page, QStringLiteral("LoadProfile"), tr("Загрузить профиль..."), QRect(181, 93, 170, 21)),
+        &ProfileButtons::LoadProfileClick);
+    connectTo(addButton(page, QStringLiteral("CompareWithUnit"), tr("Сравнить с устройством"),
                         QRect(8, 116, 166, 21)),
               &ProfileButtons::CompareClick);
 }
 
 void ProfileButtons::SaveProfileClick() {
     CommandInfo &status = form_.commandInfo();
-    const auto path =
-        form_.prompts().saveFile(profileDialog(QStringLiteral("Сохранить профиль"), lastProfile_));
+    const auto path = form_.prompts().saveFile(profileDialog(tr("Сохранить профиль"), lastProfile_));
     if (!path)
         return;
     lastProfile_ = *path;
@@ -71,29 +71,25 @@ void ProfileButtons::SaveProfileClick() {
     form_.copyEngineersValues(values);
     const QByteArray bytes = SettingsFileBytes(values, vault);
     if (const auto failure = SaveWholeFile(*path, bytes)) {
-        status.show(QStringLiteral("Не удалось сохранить профиль %1").arg(*failure),
-                    CommandInfo::Colour::Red);
+        status.show(tr("Не удалось сохранить профиль %1").arg(*failure), CommandInfo::Colour::Red);
         return;
     }
-    status.show(QStringLiteral("Профиль сохранён: %1").arg(FileNameOf(*path)), CommandInfo::Colour::Black);
+    status.show(tr("Профиль сохранён: %1").arg(FileNameOf(*path)), CommandInfo::Colour::Black);
     // A secret that could not be sealed is left out of the file, never written in clear.
     if (!vault.protect(QStringLiteral("probe")))
-        status.showNote(
-            QStringLiteral("Ключ шифрования недоступен: пароль и ключ WiFi в профиль не записаны"));
+        status.showNote(tr("Ключ шифрования недоступен: пароль и ключ WiFi в профиль не записаны"));
 }
 
 void ProfileButtons::LoadProfileClick() {
     CommandInfo &status = form_.commandInfo();
-    const auto path =
-        form_.prompts().openFile(profileDialog(QStringLiteral("Загрузить профиль"), lastProfile_));
+    const auto path = form_.prompts().openFile(profileDialog(tr("Загрузить профиль"), lastProfile_));
     if (!path)
         return;
     lastProfile_ = *path;
     QString failure;
     const auto bytes = ReadProfileBytes(*path, failure);
     if (!bytes) {
-        status.show(QStringLiteral("Не удалось открыть файл профиля %1").arg(failure),
-                    CommandInfo::Colour::Red);
+        status.show(tr("Не удалось открыть файл профиля %1").arg(failure), CommandInfo::Colour::Red);
         return;
     }
     CredentialVault vault(keyFolder_);
@@ -104,8 +100,8 @@ void ProfileButtons::LoadProfileClick() {
     if (!read.ok() && !onlyUnknown) {
         QString text = read.refusals.first();
         if (read.refusals.size() > 1)
-            text += QStringLiteral(" (и ещё ошибок: %1)").arg(read.refusals.size() - 1);
-        status.show(QStringLiteral("Профиль не загружен: ") + text, CommandInfo::Colour::Red);
+            text += tr(" (и ещё ошибок: %1)").arg(read.refusals.size() - 1);
+        status.show(tr("Профиль не загружен: ") + text, CommandInfo::Colour::Red);
         return;
     }
     ConfigRecord &record = form_.record();
@@ -113,13 +109,12 @@ void ProfileButtons::LoadProfileClick() {
     // The combo rules run at the program's own changes only when it calls them.
     form_.WriteMethodChange();
     form_.cbSendMethodChange();
-    status.show(QStringLiteral("Профиль загружен: %1, ключей: %2 (в устройство ничего не записано)")
+    status.show(tr("Профиль загружен: %1, ключей: %2 (в устройство ничего не записано)")
                     .arg(FileNameOf(*path))
                     .arg(read.profile.values().size()),
                 CommandInfo::Colour::Black);
     if (onlyUnknown)
-        status.showNote(QStringLiteral("Неизвестные ключи не применены: ") +
-                        read.unknownKeys.join(QStringLiteral(", ")));
+        status.showNote(tr("Неизвестные ключи не применены: ") + read.unknownKeys.join(QStringLiteral(", ")));
 }
 
 void ProfileButtons::CompareClick() {
@@ -135,7 +130,7 @@ void ProfileButtons::CompareClick() {
             ReadExtent extent = ReadExtent::Whole;
             *read = ReadSettings(scratch, &extent) == ReadOutcome::Read && extent != ReadExtent::Partial;
             if (*read)
-                session.status.show(QStringLiteral("Настройки устройства считаны для сравнения"),
+                session.status.show(tr("Настройки устройства считаны для сравнения"),
                                     CommandInfo::Colour::Black);
             else
                 session.status.show(readStatus.note().isEmpty() ? readStatus.text() : readStatus.note(),

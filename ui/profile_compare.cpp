@@ -3,6 +3,7 @@
 #include "record/config_record.h"
 #include "record/field_captions.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -10,18 +11,17 @@
 
 QString ShownSettingValue(const ConfigRecord &record, Field field) {
     if (isCredential(field))
-        return QStringLiteral("(скрыт)");
+        return QCoreApplication::translate("ProfileCompare", "(скрыт)");
     return fieldShownValue(record, field);
 }
 
 ProfileCompare::ProfileCompare(QWidget *parent)
     : QDialog(parent), table_(new QTableWidget(this)), summary_(new QLabel(this)) {
     setObjectName(QStringLiteral("ProfileCompare"));
-    setWindowTitle(QStringLiteral("Сравнение с устройством"));
+    setWindowTitle(tr("Сравнение с устройством"));
     table_->setObjectName(QStringLiteral("CompareTable"));
     table_->setColumnCount(3);
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Настройка"), QStringLiteral("В устройстве"), QStringLiteral("В окне")});
+    table_->setHorizontalHeaderLabels({tr("Настройка"), tr("В устройстве"), tr("В окне")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -40,15 +40,14 @@ void ProfileCompare::show(const ConfigRecord &unit, const ConfigRecord &window, 
         const Field field = fields[row];
         const bool secret = isCredential(field);
         const QStringList cells = {fieldPageCaption(field), ShownSettingValue(unit, field),
-                                   secret ? QStringLiteral("(изменится)") : ShownSettingValue(window, field)};
+                                   secret ? tr("(изменится)") : ShownSettingValue(window, field)};
         for (int column = 0; column < 3; ++column)
             table_->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
     table_->resizeColumnToContents(1);
     table_->resizeColumnToContents(2);
-    summary_->setText(fields.isEmpty()
-                          ? QStringLiteral("Устройство хранит то же, что показывает окно")
-                          : QStringLiteral("Запись изменит в устройстве настроек: %1").arg(fields.size()));
+    summary_->setText(fields.isEmpty() ? tr("Устройство хранит то же, что показывает окно")
+                                       : tr("Запись изменит в устройстве настроек: %1").arg(fields.size()));
     QDialog::show();
     raise();
 }

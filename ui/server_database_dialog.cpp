@@ -14,19 +14,19 @@ ServerDatabaseDialog::ServerDatabaseDialog(const QString &uri, QWidget *parent, 
     : QDialog(parent), check_(std::move(check)) {
     if (!check_)
         check_ = CheckServerDatabase;
-    setWindowTitle(QStringLiteral("База устройств на сервере"));
+    setWindowTitle(tr("База устройств на сервере"));
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("Адрес базы PostgreSQL:"), this);
+    auto *label = new QLabel(tr("Адрес базы PostgreSQL:"), this);
     layout->addWidget(label);
 
     auto *row = new QHBoxLayout;
     uri_ = new QLineEdit(uri, this);
     uri_->setObjectName(QStringLiteral("ServerUri"));
-    uri_->setPlaceholderText(QStringLiteral("postgresql://пользователь@сервер:5432/база"));
+    uri_->setPlaceholderText(tr("postgresql://пользователь@сервер:5432/база"));
     uri_->setMinimumWidth(320);
     label->setBuddy(uri_);
     row->addWidget(uri_);
-    check_button_ = new QPushButton(QStringLiteral("Проверить"), this);
+    check_button_ = new QPushButton(tr("Проверить"), this);
     check_button_->setObjectName(QStringLiteral("ServerCheck"));
     row->addWidget(check_button_);
     layout->addLayout(row);
@@ -37,8 +37,8 @@ ServerDatabaseDialog::ServerDatabaseDialog(const QString &uri, QWidget *parent, 
     result_->setTextFormat(Qt::PlainText);
     layout->addWidget(result_);
 
-    auto *hint = new QLabel(QStringLiteral("Пароль программа не хранит: он берётся из ~/.pgpass, файла служб "
-                                           "PostgreSQL или переменной PGPASSWORD."),
+    auto *hint = new QLabel(tr("Пароль программа не хранит: он берётся из ~/.pgpass, файла служб "
+                               "PostgreSQL или переменной PGPASSWORD."),
                             this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -69,10 +69,10 @@ void ServerDatabaseDialog::showResult(const QString &text, bool ok) {
 void ServerDatabaseDialog::CheckClick() {
     const QString address = uri();
     if (!IsServerDatabase(address)) {
-        showResult(QStringLiteral("Адрес должен начинаться с postgresql://"), false);
+        showResult(tr("Адрес должен начинаться с postgresql://"), false);
         return;
     }
-    showResult(QStringLiteral("Соединение..."), true);
+    showResult(tr("Соединение..."), true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto failure = check_(address);
     QApplication::restoreOverrideCursor();
@@ -81,5 +81,5 @@ void ServerDatabaseDialog::CheckClick() {
             RegistryTexts::cannotConnect(ServerShownName(address), WithoutUriPassword(*failure, address)),
             false);
     else
-        showResult(QStringLiteral("База %1 доступна").arg(ServerShownName(address)), true);
+        showResult(tr("База %1 доступна").arg(ServerShownName(address)), true);
 }

@@ -44,7 +44,7 @@ QRect PlaceBeside(const QRect &form, const QSize &window, const QRect &area) {
 
 StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     : QWidget(parent, Qt::Tool), prompts_(prompts), reportSaved_(std::move(report)) {
-    setWindowTitle(QStringLiteral("Партия устройств"));
+    setWindowTitle(tr("Партия устройств"));
     setObjectName(QStringLiteral("StationWindow"));
 
     list_ = new QTreeWidget(this);
@@ -61,8 +61,7 @@ StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     });
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setHeaderLabels({QStringLiteral("Номер"), QStringLiteral("MAC-адрес"), QStringLiteral("Время"),
-                            QStringLiteral("Результат")});
+    list_->setHeaderLabels({tr("Номер"), tr("MAC-адрес"), tr("Время"), tr("Результат")});
     list_->header()->setStretchLastSection(true);
     list_->header()->setSectionsMovable(false);
 
@@ -71,7 +70,7 @@ StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     QFont bold = count_->font();
     bold.setBold(true);
     count_->setFont(bold);
-    report_ = new QPushButton(QStringLiteral("Сохранить отчёт..."), this);
+    report_ = new QPushButton(tr("Сохранить отчёт..."), this);
     report_->setObjectName(QStringLiteral("StationReport"));
     connect(report_, &QPushButton::clicked, this, &StationWindow::saveReport);
 
@@ -84,8 +83,8 @@ StationWindow::StationWindow(Prompts &prompts, Report report, QWidget *parent)
     layout->addLayout(bottom);
     resize(470, 260);
 
-    reportDialog_.title = QStringLiteral("Сохранить отчёт о партии");
-    reportDialog_.filter = QStringLiteral("Отчёт CSV (*.csv);;Все файлы (*)");
+    reportDialog_.title = tr("Сохранить отчёт о партии");
+    reportDialog_.filter = tr("Отчёт CSV (*.csv);;Все файлы (*)");
     reportDialog_.defaultExtension = QStringLiteral("csv");
     showBatch(batch_);
 }
@@ -153,7 +152,7 @@ void StationWindow::saveReport() {
     // The dialog proposes the day's name first and the last name chosen after that.
     if (reportDialog_.fileName.isEmpty())
         reportDialog_.fileName =
-            QStringLiteral("партия-%1.csv").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+            tr("партия-%1.csv").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     const std::optional<QString> path = prompts_.saveFile(reportDialog_);
     if (!path)
         return;
@@ -166,5 +165,5 @@ void StationWindow::saveReport() {
     }
     emit reportWritten(int(batch_.rows().size()));
     if (reportSaved_)
-        reportSaved_(QStringLiteral("Отчёт о партии сохранён: %1").arg(*path), false);
+        reportSaved_(tr("Отчёт о партии сохранён: %1").arg(*path), false);
 }

@@ -38,7 +38,7 @@ WindowOperations::WindowOperations(ConfigRecord &record, DeviceLink &link, Comma
     bar_->setGeometry(line.left(), stripTop + (ButtonHeight - BarHeight) / 2, BarWidth, BarHeight);
     bar_->hide();
 
-    cancel_ = new QPushButton(QStringLiteral("Отмена"), window);
+    cancel_ = new QPushButton(tr("Отмена"), window);
     cancel_->setObjectName(QStringLiteral("CancelOperation"));
     QFont font = cancel_->font();
     font.setPixelSize(ButtonFontPixels);

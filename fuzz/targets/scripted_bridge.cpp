@@ -65,7 +65,7 @@ FT_STATUS ScriptedBridge::check(FT_HANDLE handle) const {
     return unplugged_ ? FT_IO_ERROR : FT_OK;
 }
 
-FT_STATUS ScriptedBridge::FT_Purge(FT_HANDLE handle, DWORD mask) {
+FT_STATUS ScriptedBridge::FT_Purge(FT_HANDLE handle, FT_DWORD mask) {
     if (const FT_STATUS status = check(handle); status != FT_OK)
         return status;
     if (mask & FT_PURGE_RX)
@@ -75,7 +75,7 @@ FT_STATUS ScriptedBridge::FT_Purge(FT_HANDLE handle, DWORD mask) {
     return FT_OK;
 }
 
-FT_STATUS ScriptedBridge::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) {
+FT_STATUS ScriptedBridge::FT_Write(FT_HANDLE handle, const void *buffer, FT_DWORD length, FT_DWORD *written) {
     if (written)
         *written = 0;
     if (const FT_STATUS status = check(handle); status != FT_OK)
@@ -86,7 +86,7 @@ FT_STATUS ScriptedBridge::FT_Write(FT_HANDLE handle, const void *buffer, DWORD l
     return FT_OK;
 }
 
-FT_STATUS ScriptedBridge::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) {
+FT_STATUS ScriptedBridge::FT_Read(FT_HANDLE handle, void *buffer, FT_DWORD length, FT_DWORD *received) {
     if (received)
         *received = 0;
     if (const FT_STATUS status = check(handle); status != FT_OK)
@@ -103,7 +103,7 @@ FT_STATUS ScriptedBridge::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, 
             return FT_IO_ERROR;
         }
     }
-    const DWORD count = std::min<DWORD>(length, static_cast<DWORD>(toHost_.size()));
+    const FT_DWORD count = std::min<FT_DWORD>(length, static_cast<FT_DWORD>(toHost_.size()));
     std::memcpy(buffer, toHost_.constData(), count);
     toHost_.remove(0, count);
     if (received)

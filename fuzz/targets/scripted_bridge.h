@@ -53,11 +53,11 @@ public:
     static QByteArray rawPiece(const QByteArray &bytes);
     static QByteArray rawFrameReply(const QByteArray &bytes);
 
-    FT_STATUS FT_ListDevices(void *, void *, DWORD) override { return FT_OK; }
+    FT_STATUS FT_ListDevices(void *, void *, FT_DWORD) override { return FT_OK; }
     FT_STATUS FT_Open(int, FT_HANDLE *handle) override { return openHandle(handle); }
-    FT_STATUS FT_OpenEx(void *, DWORD, FT_HANDLE *handle) override { return openHandle(handle); }
+    FT_STATUS FT_OpenEx(void *, FT_DWORD, FT_HANDLE *handle) override { return openHandle(handle); }
     FT_STATUS FT_SetDivisor(FT_HANDLE h, std::uint16_t) override { return check(h); }
-    FT_STATUS FT_SetTimeouts(FT_HANDLE h, DWORD readTimeoutMs, DWORD) override {
+    FT_STATUS FT_SetTimeouts(FT_HANDLE h, FT_DWORD readTimeoutMs, FT_DWORD) override {
         readTimeoutMs_ = readTimeoutMs;
         return check(h);
     }
@@ -68,9 +68,9 @@ public:
         return check(h);
     }
     FT_STATUS FT_SetLatencyTimer(FT_HANDLE h, std::uint8_t) override { return check(h); }
-    FT_STATUS FT_Purge(FT_HANDLE handle, DWORD mask) override;
-    FT_STATUS FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) override;
-    FT_STATUS FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) override;
+    FT_STATUS FT_Purge(FT_HANDLE handle, FT_DWORD mask) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, const void *buffer, FT_DWORD length, FT_DWORD *written) override;
+    FT_STATUS FT_Read(FT_HANDLE handle, void *buffer, FT_DWORD length, FT_DWORD *received) override;
     FT_STATUS FT_ResetDevice(FT_HANDLE h) override { return check(h); }
     FT_STATUS FT_Close(FT_HANDLE handle) override;
 
@@ -85,7 +85,7 @@ private:
     bool unplugAtEnd_;
     bool unplugged_ = false;
     bool open_ = false;
-    DWORD readTimeoutMs_ = 500;
+    FT_DWORD readTimeoutMs_ = 500;
     QByteArray request_; // what the host wrote since the last reply was produced
     QByteArray toHost_;
     QByteArray lastRequest_;

@@ -24,11 +24,11 @@ public:
     int serialFailsAt = -1;
     std::vector<std::string> opened; // serial numbers of the devices opened, in order
 
-    FT_STATUS FT_ListDevices(void *arg1, void *arg2, DWORD flags) override {
+    FT_STATUS FT_ListDevices(void *arg1, void *arg2, FT_DWORD flags) override {
         if (flags == FT_LIST_NUMBER_ONLY) {
             if (countFails)
                 return FT_IO_ERROR;
-            *static_cast<DWORD *>(arg1) = static_cast<DWORD>(devices.size());
+            *static_cast<FT_DWORD *>(arg1) = static_cast<FT_DWORD>(devices.size());
             return FT_OK;
         }
         auto index = static_cast<int>(reinterpret_cast<std::uintptr_t>(arg1));
@@ -48,7 +48,7 @@ public:
         *handle = this;
         return FT_OK;
     }
-    FT_STATUS FT_OpenEx(void *arg, DWORD, FT_HANDLE *handle) override {
+    FT_STATUS FT_OpenEx(void *arg, FT_DWORD, FT_HANDLE *handle) override {
         for (const Device &d : devices)
             if (d.serial == static_cast<const char *>(arg)) {
                 opened.push_back(d.serial);
@@ -57,8 +57,8 @@ public:
             }
         return FT_DEVICE_NOT_FOUND;
     }
-    FT_STATUS FT_Write(FT_HANDLE, const void *, DWORD, DWORD *) override { return FT_IO_ERROR; }
-    FT_STATUS FT_Read(FT_HANDLE, void *, DWORD, DWORD *) override { return FT_IO_ERROR; }
+    FT_STATUS FT_Write(FT_HANDLE, const void *, FT_DWORD, FT_DWORD *) override { return FT_IO_ERROR; }
+    FT_STATUS FT_Read(FT_HANDLE, void *, FT_DWORD, FT_DWORD *) override { return FT_IO_ERROR; }
 };
 
 // The window as detection sees it. The read opens the link, so the test sees which device it

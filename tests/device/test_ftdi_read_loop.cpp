@@ -1,4 +1,4 @@
-#include "device/ftdi_d2xx.h"
+#include "device/read_loop.h"
 
 #include <QByteArray>
 #include <QList>

@@ -147,19 +147,19 @@ TEST_F(WholeReplyRead, EveryBreakInAReplyGivesThePlainReadsBytes) {
 // A driver that cannot say what it holds is read the plain way.
 TEST(WholeReplyReadFallback, WithoutQueueStatusTheReadIsThePlainOne) {
     struct Driver : StubD2xx {
-        FT_STATUS FT_Read(FT_HANDLE, void *, DWORD length, DWORD *received) override {
+        FT_STATUS FT_Read(FT_HANDLE, void *, FT_DWORD length, FT_DWORD *received) override {
             reads.push_back(length);
             *received = 0;
             return FT_OK;
         }
-        std::vector<DWORD> reads;
+        std::vector<FT_DWORD> reads;
     } driver;
     VirtualClock clock;
     DeviceLink link(driver, clock);
     ASSERT_TRUE(link.Open());
     std::uint8_t area[1024];
     EXPECT_EQ(link.Read(area, 1024, ReplyEnd::count(250)), 0u);
-    EXPECT_EQ(driver.reads, std::vector<DWORD>{1024});
+    EXPECT_EQ(driver.reads, std::vector<FT_DWORD>{1024});
 }
 
 } // namespace

@@ -70,6 +70,7 @@ expected="./usr/lib/udev/rules.d/60-lumivane-ftdi.rules
 ./usr/share/doc/lumivane/copyright
 ./usr/share/icons/hicolor/128x128/apps/lumivane.png
 ./usr/share/icons/hicolor/scalable/apps/lumivane.svg
+./usr/share/lumivane/translations/lumivane_en.qm
 ./usr/share/metainfo/example.quorvetex.lumivane.metainfo.xml"
 for program in "${programs[@]}"; do
     [ -n "$program" ] || continue # a program this build does not make

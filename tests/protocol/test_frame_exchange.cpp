@@ -222,7 +222,7 @@ TEST_P(FrameFailureTest, EndsWithItsTextTheLinkClosedAndFalse) {
     EXPECT_EQ(unit.requests.size(), c.attempts);
     // A tail read never reaches past the 1024-byte buffer.
     std::uint32_t lastAttemptReads = 0;
-    for (const DWORD n : unit.readsSincePurge)
+    for (const FT_DWORD n : unit.readsSincePurge)
         lastAttemptReads += n;
     EXPECT_LE(lastAttemptReads, std::uint32_t(FrameBufferSize));
     if (c.attempts == 5) {

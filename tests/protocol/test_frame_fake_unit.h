@@ -28,18 +28,18 @@ public:
 
     std::vector<Chunk> chunks;
     std::vector<QByteArray> requests;
-    std::vector<DWORD> readsSincePurge; // sizes asked for since the last purge
+    std::vector<FT_DWORD> readsSincePurge; // sizes asked for since the last purge
     int purges = 0;
     int closes = 0;
 
-    FT_STATUS FT_Purge(FT_HANDLE, DWORD) override {
+    FT_STATUS FT_Purge(FT_HANDLE, FT_DWORD) override {
         ++purges;
         readsSincePurge.clear();
         pending_.clear();
         incoming_.clear();
         return FT_OK;
     }
-    FT_STATUS FT_Write(FT_HANDLE, const void *buffer, DWORD length, DWORD *written) override {
+    FT_STATUS FT_Write(FT_HANDLE, const void *buffer, FT_DWORD length, FT_DWORD *written) override {
         const QByteArray bytes(static_cast<const char *>(buffer), static_cast<int>(length));
         chunks.push_back({bytes, clock_.now()});
         incoming_ += bytes;
@@ -54,9 +54,9 @@ public:
         *written = length;
         return FT_OK;
     }
-    FT_STATUS FT_Read(FT_HANDLE, void *buffer, DWORD length, DWORD *received) override {
+    FT_STATUS FT_Read(FT_HANDLE, void *buffer, FT_DWORD length, FT_DWORD *received) override {
         readsSincePurge.push_back(length);
-        const DWORD n = std::min<DWORD>(length, static_cast<DWORD>(pending_.size()));
+        const FT_DWORD n = std::min<FT_DWORD>(length, static_cast<FT_DWORD>(pending_.size()));
         std::copy(pending_.constData(), pending_.constData() + n, static_cast<char *>(buffer));
         pending_.remove(0, static_cast<int>(n));
         if (n < length)

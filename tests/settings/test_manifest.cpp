@@ -1,7 +1,7 @@
 // The list of a batch's units: what it takes, and how it names what it refuses.
+#include "record/field_captions.h"
 #include "settings/credential_vault.h"
 #include "settings/manifest.h"
-#include "record/field_captions.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

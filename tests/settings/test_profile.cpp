@@ -60,7 +60,7 @@ TEST(ProfileRead, EachProfileIsTakenOrRefusedByName) {
          {},
          {Field::Edit1}},
         {"program-only keys say nothing about the unit",
-         "[APN]\nApnDef=\n[FILE]\nLastBegeDB=/x.qvx\n[MISC]\nUnRead=1\n[NET]\nWiFiName=yard\n",
+         "[APN]\nApnDef=\n[FILE]\nLastBegeDB=/x.qvx\n[MISC]\nUnRead=1\nlanguage=en\n[NET]\nWiFiName=yard\n",
          false,
          {},
          {},

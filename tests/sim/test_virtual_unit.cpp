@@ -392,7 +392,7 @@ struct Bridges : ::testing::Test {
     VirtualClock clock;
     VirtualD2xx driver{clock};
 
-    QByteArray listed(int index, DWORD kind) {
+    QByteArray listed(int index, FT_DWORD kind) {
         char text[FT_LIST_STRING_SIZE];
         std::memset(text, 'x', sizeof text);
         if (driver.FT_ListDevices(reinterpret_cast<void *>(static_cast<std::uintptr_t>(index)), text,
@@ -400,8 +400,8 @@ struct Bridges : ::testing::Test {
             return "(failed)";
         return text;
     }
-    DWORD count() {
-        DWORD n = 99;
+    FT_DWORD count() {
+        FT_DWORD n = 99;
         EXPECT_EQ(driver.FT_ListDevices(&n, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
         return n;
     }
@@ -428,7 +428,7 @@ TEST_F(Bridges, ListSeveralDevicesAndFollowPlugging) {
     EXPECT_EQ(listed(0, FT_OPEN_BY_DESCRIPTION), "Quorvatex");
 
     driver.failCall("FT_ListDevices:count", FT_IO_ERROR, 1);
-    DWORD n = 0;
+    FT_DWORD n = 0;
     EXPECT_EQ(driver.FT_ListDevices(&n, nullptr, FT_LIST_NUMBER_ONLY), FT_IO_ERROR);
     EXPECT_EQ(count(), 2u);
 }
@@ -440,7 +440,7 @@ TEST_F(Bridges, AnOpenBridgeIsBusyAndAnUnpluggedOneFails) {
     EXPECT_NE(driver.FT_Open(0, &second), FT_OK);
 
     unit.setFault("GDHCP", Fault::Unplugged);
-    DWORD written = 0, received = 0;
+    FT_DWORD written = 0, received = 0;
     char reply[8];
     driver.FT_Write(first, "GDHCP$", 6, &written);
     EXPECT_FALSE(driver.isPlugged(0));
@@ -464,7 +464,7 @@ TEST(BridgeTiming, OnlyAShortReadWaitsTheTimeOut) {
     FT_HANDLE handle = nullptr;
     ASSERT_EQ(driver.FT_Open(0, &handle), FT_OK);
     ASSERT_EQ(driver.FT_SetTimeouts(handle, 500, 500), FT_OK);
-    DWORD written = 0, received = 0;
+    FT_DWORD written = 0, received = 0;
     char reply[16] = {};
 
     driver.FT_Write(handle, "FL_READ_VERSION$", 16, &written);

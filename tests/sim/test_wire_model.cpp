@@ -14,18 +14,18 @@ struct Wire : ::testing::Test {
         ASSERT_EQ(driver.FT_SetTimeouts(handle, 500, 500), FT_OK);
     }
     void write(const QByteArray &bytes) {
-        DWORD written = 0;
-        ASSERT_EQ(driver.FT_Write(handle, bytes.constData(), static_cast<DWORD>(bytes.size()), &written),
+        FT_DWORD written = 0;
+        ASSERT_EQ(driver.FT_Write(handle, bytes.constData(), static_cast<FT_DWORD>(bytes.size()), &written),
                   FT_OK);
     }
-    DWORD queued() {
-        DWORD count = 0;
+    FT_DWORD queued() {
+        FT_DWORD count = 0;
         EXPECT_EQ(driver.FT_GetQueueStatus(handle, &count), FT_OK);
         return count;
     }
-    QByteArray read(DWORD length) {
+    QByteArray read(FT_DWORD length) {
         QByteArray into(static_cast<qsizetype>(length), '\0');
-        DWORD received = 0;
+        FT_DWORD received = 0;
         EXPECT_EQ(driver.FT_Read(handle, into.data(), length, &received), FT_OK);
         return into.left(static_cast<qsizetype>(received));
     }
@@ -52,7 +52,7 @@ TEST_F(Wire, ALongReplyComesInFullPacketsAndAShortLastOne) {
     write("DEBUG_READ_LOG,0,250$"); // 21 bytes: the reply starts at 2210 µs
     const struct {
         std::int64_t at;
-        DWORD queued;
+        FT_DWORD queued;
     } arrivals[] = {{2849, 0}, {2850, 64}, {3490, 128}, {4130, 192}, {5139, 192}, {5140, 250}};
     for (const auto &a : arrivals) {
         clock.sleepMicros(a.at - clock.nowMicros());
@@ -117,13 +117,13 @@ TEST(ReplySplitsAtOnce, TheRestComesAfterThePauseAndAReadWaitsForIt) {
     FT_HANDLE handle = nullptr;
     ASSERT_EQ(driver.FT_Open(0, &handle), FT_OK);
     driver.splits().splitReply(1, 7, 3000); // the second reply from now
-    DWORD written = 0;
+    FT_DWORD written = 0;
     char buffer[16] = {};
-    DWORD received = 0;
+    FT_DWORD received = 0;
     for (int reply = 0; reply < 2; ++reply) {
         const std::int64_t start = clock.nowMicros();
         ASSERT_EQ(driver.FT_Write(handle, "FL_READ_VERSION$", 16, &written), FT_OK);
-        DWORD queued = 0;
+        FT_DWORD queued = 0;
         ASSERT_EQ(driver.FT_GetQueueStatus(handle, &queued), FT_OK);
         EXPECT_EQ(queued, reply == 0 ? 9u : 7u);
         ASSERT_EQ(driver.FT_Read(handle, buffer, 9, &received), FT_OK);

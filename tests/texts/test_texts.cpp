@@ -205,6 +205,8 @@ TEST(MessageTexts, ServerRegisterAndFiles) {
         ROW(WholeFileTexts::readableByOthers("engineer", "0644"),
             "файл могут читать другие пользователи (владелец engineer, права 0644), в такой файл программа "
             "не записывает"),
+        ROW(WholeFileTexts::anotherAccountsFile("DEPOT\\bob"),
+            "файл другой учетной записи (владелец DEPOT\\bob), в чужой файл программа не записывает"),
         ROW(OperationTexts::cancelled(), "Операция отменена"),
     });
 }

@@ -1,6 +1,8 @@
 // The window's composition as the form description builds it: places, fonts, hidden controls, a
 // control for every record field, the wrapping tab rows, and room for every caption.
 #include "record/fields.h"
+#include "settings/language.h"
+#include "tests/ui/caption_room.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/main_form.h"
 #include "ui/main_form_layout.h"
@@ -96,57 +98,6 @@ const FontCase fonts[] = {
 
 QWidget *child(QWidget *form, const char *name) {
     return form->findChild<QWidget *>(QLatin1String(name));
-}
-
-// What the caption of a control needs, and whether it has it; empty when it fits.
-QString captionProblem(QWidget *w) {
-    const QRect g = w->geometry();
-    auto report = [&](const QString &text, int needW, int needH) {
-        return QStringLiteral("%1 \"%2\": %3x%4 in %5x%6")
-            .arg(w->objectName(), text)
-            .arg(needW)
-            .arg(needH)
-            .arg(g.width())
-            .arg(g.height());
-    };
-    if (auto *label = qobject_cast<QLabel *>(w)) {
-        if (label->text().isEmpty())
-            return {};
-        const QSize need = label->wordWrap() ? QSize(0, label->heightForWidth(g.width())) : label->sizeHint();
-        return need.width() > g.width() || need.height() > g.height()
-                   ? report(label->text(), need.width(), need.height())
-                   : QString();
-    }
-    if (auto *button = qobject_cast<QPushButton *>(w)) {
-        const int need = button->fontMetrics().horizontalAdvance(button->text()) + 8;
-        return need > g.width() ? report(button->text(), need, 0) : QString();
-    }
-    if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-        if (button->text().isEmpty())
-            return {};
-        const int need = button->sizeHint().width();
-        return need > g.width() ? report(button->text(), need, 0) : QString();
-    }
-    if (auto *group = qobject_cast<QGroupBox *>(w)) {
-        const int need = group->fontMetrics().horizontalAdvance(group->title()) + 16;
-        return need > g.width() ? report(group->title(), need, 0) : QString();
-    }
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = combo->isEditable();
-        option.rect = QRect(QPoint(), g.size());
-        const int field =
-            combo->style()
-                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
-                .width();
-        for (int i = 0; i < combo->count(); ++i) {
-            const int text = combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + 2;
-            if (text > field)
-                return report(combo->itemText(i), text, 0);
-        }
-    }
-    return {};
 }
 
 // Where a label's text is drawn inside its rectangle.
@@ -435,6 +386,58 @@ TEST_F(FormLayout, NoLabelTextRunsIntoItsNeighbours) {
         EXPECT_TRUE(hits.isEmpty()) << where.toStdString() << ":\n" << hits.join('\n').toStdString();
     });
 }
+
+// Every caption has its room in either language: the English catalogue's texts sit where the
+// Russian ones sit, on every page of both views.
+class FormInLanguage : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(InstallLanguage(*qApp, GetParam(), {QStringLiteral(LUMIVANE_TRANSLATIONS_DIR)}).language,
+                  GetParam());
+        form = createMainFormLayout();
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form.reset();
+        InstallLanguage(*qApp, Language::Russian);
+    }
+    std::unique_ptr<QWidget> form;
+};
+
+TEST_P(FormInLanguage, EveryCaptionHasRoomAndNothingRunsIntoItsNeighbours) {
+    forEveryPage(form.get(), [&](const QString &where) {
+        QStringList problems;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (!w->isVisible() || std::find_if(std::begin(captionHiddenByWidth),
+                                                std::end(captionHiddenByWidth), [&](const char *n) {
+                                                    return w->objectName() == QLatin1String(n);
+                                                }) != std::end(captionHiddenByWidth))
+                continue;
+            if (const QString problem = captionProblem(w); !problem.isEmpty())
+                problems << problem;
+        }
+        problems << labelsRunningIntoNeighbours(form.get()) << outsideTheirParent(form.get());
+        for (auto *tabs : form->findChildren<TabRows *>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (!tabs->rect().contains(tabs->tabButton(i)->geometry()) ||
+                    tabs->tabButton(i)->width() <
+                        tabs->tabButton(i)->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+                    problems << QStringLiteral("tab %1 of %2").arg(tabs->tabText(i), tabs->objectName());
+        EXPECT_TRUE(problems.isEmpty()) << where.toStdString() << ":\n" << problems.join('\n').toStdString();
+    });
+}
+
+TEST_P(FormInLanguage, CaptionsSpeakTheLanguage) {
+    const QString write = form->findChild<QPushButton *>("Button5")->text();
+    EXPECT_EQ(write,
+              GetParam() == Language::English ? QStringLiteral("Write") : QStringLiteral("Установить"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FormInLanguage, ::testing::Values(Language::Russian, Language::English),
+                         [](const auto &info) {
+                             return info.param == Language::English ? "English" : "Russian";
+                         });
 
 // The tab rows on their own.
 class TabRowsWidget : public ::testing::Test {

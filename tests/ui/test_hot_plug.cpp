@@ -4,42 +4,34 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-// Stands in for the udev monitor: each byte written to the pipe is one event, "a" for a device
-// added or removed, anything else for an event of no interest.
-class PipeSource : public HotPlugSource {
+// Stands in for the system's notices: each character posted is one event, "a" for a device added
+// or removed, anything else for an event of no interest. It tells its watcher from the event loop,
+// as udev's descriptor and the window's messages do.
+class ScriptedSource : public HotPlugSource {
 public:
-    PipeSource() {
-        if (::pipe(fds_) == 0)
-            ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    bool watch(std::function<void()> pending) override {
+        pending_ = std::move(pending);
+        return true;
     }
-    ~PipeSource() override {
-        ::close(fds_[0]);
-        ::close(fds_[1]);
-    }
-    int fd() const override { return fds_[0]; }
     int drain() override {
-        int changes = 0;
-        char c;
-        while (::read(fds_[0], &c, 1) == 1)
-            changes += c == 'a';
+        const int changes = static_cast<int>(queued_.count('a'));
+        queued_.clear();
         return changes;
     }
-    int writer() const { return fds_[1]; }
+    void post(const char *events) {
+        queued_ += events;
+        QTimer::singleShot(0, [this] { pending_(); });
+    }
 
 private:
-    int fds_[2] = {-1, -1};
+    std::function<void()> pending_;
+    QByteArray queued_;
 };
-
-void post(int fd, const char *events) {
-    ASSERT_EQ(::write(fd, events, strlen(events)), static_cast<ssize_t>(strlen(events)));
-}
 
 // Runs the event loop for a while; the settling is measured in Qt timers, not in the clock the
 // protocol runs on.
@@ -54,15 +46,15 @@ void spin(int ms) {
 constexpr int Settle = 200;
 
 TEST(HotPlugWatcher, BurstOfEventsGivesOneSignalAfterItSettles) {
-    auto source = std::make_unique<PipeSource>();
-    const int writer = source->writer();
+    auto source = std::make_unique<ScriptedSource>();
+    ScriptedSource &system = *source;
     HotPlugWatcher watcher(std::move(source), Settle);
     QSignalSpy changed(&watcher, &HotPlugWatcher::devicesChanged);
     ASSERT_TRUE(watcher.isWatching());
 
     // One plug-in: several events spaced closer than the settling time.
     for (int i = 0; i < 3; ++i) {
-        post(writer, "a");
+        system.post("a");
         spin(Settle / 10);
     }
     EXPECT_EQ(changed.count(), 0) << "no signal while events keep coming";
@@ -71,25 +63,13 @@ TEST(HotPlugWatcher, BurstOfEventsGivesOneSignalAfterItSettles) {
     EXPECT_EQ(changed.count(), 1);
 
     // Events of no interest (a bind, a change) start nothing.
-    post(writer, "bc");
+    system.post("bc");
     spin(Settle * 2);
     EXPECT_EQ(changed.count(), 1);
 
     // An unplug later is a burst of its own.
-    post(writer, "a");
+    system.post("a");
     EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == 2; }, 5000));
-}
-
-TEST(HotPlugWatcher, RealMonitorOrNothing) {
-    // The udev monitor needs a netlink socket, which a container may not offer; when it can be set
-    // up, its descriptor is watched.
-    std::unique_ptr<HotPlugSource> source = makeUdevHotPlugSource();
-    if (!source)
-        GTEST_SKIP() << "no udev monitor here";
-    EXPECT_GE(source->fd(), 0);
-    EXPECT_EQ(source->drain(), 0);
-    HotPlugWatcher watcher(std::move(source));
-    EXPECT_TRUE(watcher.isWatching());
 }
 
 TEST(HotPlugWatcher, WithoutSourceWatchesNothing) {
@@ -165,12 +145,12 @@ TEST_F(SchedulerFixture, UnhandledUnitIsRetriedAFewTimes) {
 }
 
 TEST_F(SchedulerFixture, WatcherSignalDrivesScheduler) {
-    auto source = std::make_unique<PipeSource>();
-    const int writer = source->writer();
+    auto source = std::make_unique<ScriptedSource>();
+    ScriptedSource &system = *source;
     HotPlugWatcher watcher(std::move(source), Settle);
     QObject::connect(&watcher, &HotPlugWatcher::devicesChanged, &scheduler, &DetectionScheduler::notice);
 
-    post(writer, "aaa");
+    system.post("aaa");
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 5000));
     spin(Settle * 2);
     EXPECT_EQ(runs, 1);

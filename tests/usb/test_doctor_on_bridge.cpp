@@ -1,6 +1,6 @@
 // The permission doctor through the real libusb against the emulated bridge: each refusal the
 // bridge can make comes out as its finding, and a look at a working bridge leaves it as it was.
-#include "device/doctor.h"
+#include "device/doctor_linux.h"
 #include "tests/usb/usb_fixture.h"
 
 #include <cerrno>

@@ -28,7 +28,7 @@ TEST_F(UsbTest, ListsEveryBridgeByDescriptionAndSerial) {
     ASSERT_EQ(listedCount(), 4u);
     // libusb decides the order; a device's description and serial share its index.
     std::set<std::pair<std::string, std::string>> seen;
-    for (DWORD i = 0; i < 4; ++i)
+    for (FT_DWORD i = 0; i < 4; ++i)
         seen.insert({listed(i, FT_OPEN_BY_DESCRIPTION), listed(i, FT_OPEN_BY_SERIAL_NUMBER)});
     const std::set<std::pair<std::string, std::string>> expected = {
         {"Quorvatex", "12345"}, {"OBSIDIBOX", "00777"}, {"FT232R USB UART", ""}, {"Quorvatex", "00042"}};
@@ -203,11 +203,11 @@ TEST_F(UsbTest, UnplugDuringAReadFailsCleanlyAndTheReplugOpensAgain) {
     char serial[] = "12345";
     ASSERT_EQ(driver->FT_OpenEx(serial, FT_OPEN_BY_SERIAL_NUMBER, &handle), FT_OK);
     ASSERT_EQ(driver->FT_SetTimeouts(handle, 500, 500), FT_OK);
-    DWORD written = 0;
+    FT_DWORD written = 0;
     ASSERT_EQ(driver->FT_Write(handle, "FL_GET_RATE$", 12, &written), FT_OK);
 
     QByteArray reply(150, '\0');
-    DWORD received = 0;
+    FT_DWORD received = 0;
     const std::int64_t start = clock.now();
     EXPECT_EQ(driver->FT_Read(handle, reply.data(), 150, &received), FT_IO_ERROR);
     // libftdi reports the failed transfer, not the packet that came before it in the same call.

@@ -2,7 +2,7 @@
 
 #include "device/clock.h"
 #include "device/device_link.h"
-#include "device/ftdi_d2xx.h"
+#include "device/ftdi_d2xx_linux.h"
 #include "tests/support/emulated_ft232r.h"
 
 #include <QString>
@@ -47,13 +47,13 @@ protected:
     EmulatedFt232r &plug(const QByteArray &description = "Quorvatex", const QByteArray &serial = "12345") {
         return bed->plug({description, serial, true});
     }
-    DWORD listedCount() {
-        DWORD count = 0;
+    FT_DWORD listedCount() {
+        FT_DWORD count = 0;
         EXPECT_EQ(driver->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
         return count;
     }
     // One of device i's strings, or the status when the driver refused.
-    std::string listed(DWORD index, DWORD which) {
+    std::string listed(FT_DWORD index, FT_DWORD which) {
         char text[FT_LIST_STRING_SIZE] = {};
         const FT_STATUS status = driver->FT_ListDevices(
             reinterpret_cast<void *>(static_cast<std::uintptr_t>(index)), text, FT_LIST_BY_INDEX | which);

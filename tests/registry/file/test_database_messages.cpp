@@ -1,8 +1,8 @@
 // What opening a device database tells, in order: a new file is announced alone, and a name that
 // can never become a file is refused before anything is announced.
-#include "registry/device_database.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
+#include "registry/device_database.h"
 #include "tests/support/scripted_prompts.h"
 
 #include <QDir>
@@ -24,7 +24,8 @@ TEST(DatabaseMessages, OpeningTellsOneTextPerCaseAndRefusesWhatCanNeverBeSaved) 
         {"a new file", dir.filePath("new.qvx"), {"Создан новый файл"}, true},
         {"a file in a folder that is not there",
          dir.filePath("gone/new.qvx"),
-         {QStringLiteral("Папка %1 не найдена: база устройств не создана").arg(dir.filePath("gone"))},
+         {QStringLiteral("Папка %1 не найдена: база устройств не создана")
+              .arg(QDir::toNativeSeparators(dir.filePath("gone")))},
          false},
         {"a folder named with its separator",
          dir.filePath("folder.qvx/"),

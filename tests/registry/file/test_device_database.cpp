@@ -1,7 +1,7 @@
-#include "registry/device_database.h"
 #include "record/command_info.h"
 #include "record/config_record.h"
 #include "record/conversion_error.h"
+#include "registry/device_database.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_prompts.h"
 

@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QByteArray kHeader = "Quorvatex database 1.3\r\n";

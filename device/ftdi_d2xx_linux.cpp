@@ -1,4 +1,4 @@
-#include "device/ftdi_d2xx.h"
+#include "device/ftdi_d2xx_linux.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -6,43 +6,6 @@
 #include <ftdi.h>
 #include <libusb.h>
 #include <string>
-
-ReadResult ReadUntilDeadline(const ChunkSource &source, Clock &clock, std::uint8_t *destination,
-                             std::uint32_t n, int timeoutMs) {
-    ReadResult result;
-    const std::int64_t deadline = clock.now() + timeoutMs;
-    while (result.received < n) {
-        const int got = source(destination + result.received, n - result.received);
-        if (got < 0) {
-            result.failed = true;
-            break;
-        }
-        result.received += std::min<std::uint32_t>(static_cast<std::uint32_t>(got), n - result.received);
-        if (result.received >= n || clock.now() >= deadline)
-            break;
-        if (got == 0)
-            clock.sleep(1); // the latency timer hands data over every millisecond
-    }
-    return result;
-}
-
-int ReadAhead::queued() {
-    std::uint8_t chunk[512];
-    const int got = bridge_(chunk, sizeof chunk);
-    if (got < 0)
-        return got;
-    held_.insert(held_.end(), chunk, chunk + std::min<int>(got, static_cast<int>(sizeof chunk)));
-    return static_cast<int>(held_.size());
-}
-
-int ReadAhead::take(std::uint8_t *into, std::uint32_t room) {
-    if (held_.empty())
-        return bridge_(into, room);
-    const std::size_t count = std::min<std::size_t>(room, held_.size());
-    std::copy_n(held_.begin(), count, into);
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
-    return static_cast<int>(count);
-}
 
 namespace {
 
@@ -120,7 +83,7 @@ FtdiD2xx::Connection *FtdiD2xx::connection(FT_HANDLE handle) const {
     return nullptr;
 }
 
-FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
+FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, FT_DWORD flags) {
     Context context(ftdi_new());
     if (!context)
         return FT_INSUFFICIENT_RESOURCES;
@@ -134,7 +97,7 @@ FT_STATUS FtdiD2xx::FT_ListDevices(void *arg1, void *arg2, DWORD flags) {
     if (flags & FT_LIST_NUMBER_ONLY) {
         if (!arg1)
             return FT_INVALID_PARAMETER;
-        *static_cast<DWORD *>(arg1) = static_cast<DWORD>(count);
+        *static_cast<FT_DWORD *>(arg1) = static_cast<FT_DWORD>(count);
         return FT_OK;
     }
     if (!(flags & FT_LIST_BY_INDEX) || !arg2)
@@ -194,7 +157,7 @@ FT_STATUS FtdiD2xx::FT_Open(int deviceIndex, FT_HANDLE *handle) {
     return open(deviceIndex, nullptr, handle);
 }
 
-FT_STATUS FtdiD2xx::FT_OpenEx(void *arg, DWORD flags, FT_HANDLE *handle) {
+FT_STATUS FtdiD2xx::FT_OpenEx(void *arg, FT_DWORD flags, FT_HANDLE *handle) {
     if (flags != FT_OPEN_BY_SERIAL_NUMBER || !arg)
         return FT_INVALID_PARAMETER;
     return open(-1, static_cast<const char *>(arg), handle);
@@ -214,7 +177,7 @@ FT_STATUS FtdiD2xx::FT_SetDivisor(FT_HANDLE handle, std::uint16_t divisor) {
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs) {
+FT_STATUS FtdiD2xx::FT_SetTimeouts(FT_HANDLE handle, FT_DWORD readTimeoutMs, FT_DWORD writeTimeoutMs) {
     Connection *c = connection(handle);
     if (!c)
         return FT_INVALID_HANDLE;
@@ -266,7 +229,7 @@ FT_STATUS FtdiD2xx::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
+FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, FT_DWORD mask) {
     Connection *c = connection(handle);
     if (!c)
         return FT_INVALID_HANDLE;
@@ -286,7 +249,7 @@ FT_STATUS FtdiD2xx::FT_Purge(FT_HANDLE handle, DWORD mask) {
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length, DWORD *written) {
+FT_STATUS FtdiD2xx::FT_Write(FT_HANDLE handle, const void *buffer, FT_DWORD length, FT_DWORD *written) {
     if (written)
         *written = 0;
     Connection *c = connection(handle);
@@ -299,11 +262,11 @@ FT_STATUS FtdiD2xx::FT_Write(FT_HANDLE handle, const void *buffer, DWORD length,
         return FT_IO_ERROR;
     }
     if (written)
-        *written = static_cast<DWORD>(result);
+        *written = static_cast<FT_DWORD>(result);
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD *received) {
+FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, FT_DWORD length, FT_DWORD *received) {
     if (received)
         *received = 0;
     Connection *c = connection(handle);
@@ -323,7 +286,7 @@ FT_STATUS FtdiD2xx::FT_Read(FT_HANDLE handle, void *buffer, DWORD length, DWORD 
     return FT_OK;
 }
 
-FT_STATUS FtdiD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
+FT_STATUS FtdiD2xx::FT_GetQueueStatus(FT_HANDLE handle, FT_DWORD *rxBytes) {
     if (rxBytes)
         *rxBytes = 0;
     Connection *c = connection(handle);
@@ -335,7 +298,7 @@ FT_STATUS FtdiD2xx::FT_GetQueueStatus(FT_HANDLE handle, DWORD *rxBytes) {
         return FT_IO_ERROR;
     }
     if (rxBytes)
-        *rxBytes = static_cast<DWORD>(held);
+        *rxBytes = static_cast<FT_DWORD>(held);
     return FT_OK;
 }
 

@@ -1,4 +1,4 @@
-#include "device/doctor.h"
+#include "device/doctor_linux.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "device/hot_plug_source.h"
 
+#include <QSocketNotifier>
 #include <cstring>
 #include <libudev.h>
 #include <set>
@@ -18,6 +19,12 @@ public:
     UdevHotPlugSource &operator=(const UdevHotPlugSource &) = delete;
 
     int fd() const override { return udev_monitor_get_fd(monitor_); }
+
+    bool watch(std::function<void()> pending) override {
+        notifier_ = std::make_unique<QSocketNotifier>(fd(), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, std::move(pending));
+        return true;
+    }
 
     int drain() override {
         int changes = 0;
@@ -43,6 +50,7 @@ public:
 private:
     udev *udev_;
     udev_monitor *monitor_;
+    std::unique_ptr<QSocketNotifier> notifier_;
     // Devices announced since the watch began and not removed since.
     std::set<std::string> added_;
 };
@@ -66,4 +74,8 @@ std::unique_ptr<HotPlugSource> makeUdevHotPlugSource() {
         return nullptr;
     }
     return std::make_unique<UdevHotPlugSource>(context, monitor);
+}
+
+std::unique_ptr<HotPlugSource> makeHotPlugSource(const std::function<quintptr()> &) {
+    return makeUdevHotPlugSource();
 }

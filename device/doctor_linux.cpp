@@ -1,7 +1,8 @@
-#include "device/doctor.h"
+#include "device/doctor_linux.h"
 
 #include "device/detection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +45,9 @@ QString modeText(unsigned mode) {
 
 QString nodeSummary(const NodeFacts &node) {
     if (!node.exists)
-        return QStringLiteral("узел не найден");
-    return QStringLiteral("владелец %1:%2, права %3").arg(node.owner, node.group, modeText(node.mode));
+        return QCoreApplication::translate("Doctor", "узел не найден");
+    return QCoreApplication::translate("Doctor", "владелец %1:%2, права %3")
+        .arg(node.owner, node.group, modeText(node.mode));
 }
 
 QString holderList(const std::vector<NodeHolder> &holders) {
@@ -58,29 +60,32 @@ QString holderList(const std::vector<NodeHolder> &holders) {
 QString factsText(const DoctorFacts &facts) {
     QStringList lines;
     if (!facts.user.isEmpty())
-        lines << QStringLiteral("Пользователь: %1").arg(facts.user);
-    lines << QStringLiteral("Правило udev: %1")
-                 .arg(facts.installedRule.isEmpty() ? QStringLiteral("не установлено") : facts.installedRule);
+        lines << QCoreApplication::translate("Doctor", "Пользователь: %1").arg(facts.user);
+    lines << QCoreApplication::translate("Doctor", "Правило udev: %1")
+                 .arg(facts.installedRule.isEmpty() ? QCoreApplication::translate("Doctor", "не установлено")
+                                                    : facts.installedRule);
     if (facts.libusbError != 0)
         lines
             << QStringLiteral("libusb: %1 (%2)").arg(usbText(facts.libusbError), usbName(facts.libusbError));
     if (facts.bridges.empty() && facts.libusbError == 0)
-        lines << QStringLiteral("Переходников FTDI (0403) на шине USB нет.");
+        lines << QCoreApplication::translate("Doctor", "Переходников FTDI (0403) на шине USB нет.");
     for (const BridgeFacts &bridge : facts.bridges) {
         lines << QString();
-        lines << QStringLiteral("Переходник %1:%2, шина %3, адрес %4")
+        lines << QCoreApplication::translate("Doctor", "Переходник %1:%2, шина %3, адрес %4")
                      .arg(bridge.vendor, 4, 16, QLatin1Char('0'))
                      .arg(bridge.product, 4, 16, QLatin1Char('0'))
                      .arg(bridge.bus)
                      .arg(bridge.address);
-        lines << QStringLiteral("Узел: %1, %2").arg(bridge.node.path, nodeSummary(bridge.node));
+        lines << QCoreApplication::translate("Doctor", "Узел: %1, %2")
+                     .arg(bridge.node.path, nodeSummary(bridge.node));
         const auto step = [&](const char *call, int code) {
             lines << QStringLiteral("%1: %2").arg(
-                QLatin1String(call), code == 0 ? QStringLiteral("успешно")
+                QLatin1String(call), code == 0 ? QCoreApplication::translate("Doctor", "успешно")
                                                : QStringLiteral("%1 (%2)").arg(usbText(code), usbName(code)));
         };
         if (bridge.portHeld) {
-            lines << QStringLiteral("Последовательный порт открыт в программах: %1; переходник не трогали.")
+            lines << QCoreApplication::translate(
+                         "Doctor", "Последовательный порт открыт в программах: %1; переходник не трогали.")
                          .arg(holderList(bridge.holders));
             continue;
         }
@@ -88,13 +93,15 @@ QString factsText(const DoctorFacts &facts) {
         if (!bridge.opened)
             continue;
         if (bridge.kernelDriverActive) {
-            lines << QStringLiteral("Драйвер ядра: %1")
-                         .arg(bridge.kernelDriver.isEmpty() ? QStringLiteral("есть") : bridge.kernelDriver);
+            lines << QCoreApplication::translate("Doctor", "Драйвер ядра: %1")
+                         .arg(bridge.kernelDriver.isEmpty() ? QCoreApplication::translate("Doctor", "есть")
+                                                            : bridge.kernelDriver);
             step("libusb_detach_kernel_driver", bridge.detachError);
         }
         step("libusb_claim_interface", bridge.claimError);
         if (!bridge.holders.empty())
-            lines << QStringLiteral("Открыт в программах: %1").arg(holderList(bridge.holders));
+            lines << QCoreApplication::translate("Doctor", "Открыт в программах: %1")
+                         .arg(holderList(bridge.holders));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -114,54 +121,62 @@ Diagnosis diagnoseBridge(const DoctorFacts &facts, const BridgeFacts &bridge) {
     if (bridge.openError == LIBUSB_ERROR_ACCESS) {
         d.finding = Finding::NotAccessible;
         if (facts.installedRule.isEmpty()) {
-            d.sentence = QStringLiteral("Нет доступа к %1 (%2): установите правило udev командой из "
-                                        "«Подробнее...» и переподключите устройство.")
+            d.sentence = QCoreApplication::translate(
+                             "Doctor", "Нет доступа к %1 (%2): установите правило udev командой из "
+                                       "«Подробнее...» и переподключите устройство.")
                              .arg(path, nodeSummary(bridge.node));
-            d.details = QStringLiteral("Правило udev даёт пользователю за этим компьютером доступ к "
-                                       "переходникам FTDI устройств Quorvatex и OBSIDIBOX (и только к "
-                                       "ним). Установите его командой:\n\n%1\n\nи "
-                                       "переподключите устройство.")
+            d.details = QCoreApplication::translate(
+                            "Doctor", "Правило udev даёт пользователю за этим компьютером доступ к "
+                                      "переходникам FTDI устройств Quorvatex и OBSIDIBOX (и только к "
+                                      "ним). Установите его командой:\n\n%1\n\nи "
+                                      "переподключите устройство.")
                             .arg(RuleInstallCommand());
         } else {
-            d.sentence = QStringLiteral("Нет доступа к %1 (%2), хотя правило udev установлено: "
-                                        "переподключите устройство.")
-                             .arg(path, nodeSummary(bridge.node));
-            d.details = QStringLiteral("Правило %1 установлено, но к этому переходнику ещё не применено. "
-                                       "Переподключите устройство или выполните:\n\n"
-                                       "sudo udevadm control --reload-rules && sudo udevadm trigger\n\n"
-                                       "Доступ даётся пользователю, который сидит за этим компьютером; "
-                                       "вход по сети (ssh) его не получает.")
+            d.sentence =
+                QCoreApplication::translate("Doctor", "Нет доступа к %1 (%2), хотя правило udev установлено: "
+                                                      "переподключите устройство.")
+                    .arg(path, nodeSummary(bridge.node));
+            d.details = QCoreApplication::translate(
+                            "Doctor", "Правило %1 установлено, но к этому переходнику ещё не применено. "
+                                      "Переподключите устройство или выполните:\n\n"
+                                      "sudo udevadm control --reload-rules && sudo udevadm trigger\n\n"
+                                      "Доступ даётся пользователю, который сидит за этим компьютером; "
+                                      "вход по сети (ssh) его не получает.")
                             .arg(facts.installedRule);
         }
         return d;
     }
     if (bridge.openError != 0) {
         d.finding = Finding::UsbError;
-        d.sentence = QStringLiteral("Ошибка USB при открытии %1: %2; переподключите устройство.")
+        d.sentence = QCoreApplication::translate("Doctor",
+                                                 "Ошибка USB при открытии %1: %2; переподключите устройство.")
                          .arg(path, usbText(bridge.openError));
         return d;
     }
     if (bridge.portHeld) {
         d.finding = Finding::Busy;
-        d.sentence =
-            QStringLiteral("Последовательный порт USB-переходника открыт в программе %1: закройте её "
-                           "и повторите.")
-                .arg(holderList(bridge.holders));
+        d.sentence = QCoreApplication::translate(
+                         "Doctor", "Последовательный порт USB-переходника открыт в программе %1: закройте её "
+                                   "и повторите.")
+                         .arg(holderList(bridge.holders));
         return d;
     }
     if (driverRefused(bridge)) {
         d.finding = Finding::DriverNotDetachable;
         if (bridge.kernelDriver.isEmpty()) {
-            d.sentence = QStringLiteral("Драйвер ядра не отпускает USB-переходник (%1): переподключите "
-                                        "устройство.")
+            d.sentence = QCoreApplication::translate(
+                             "Doctor", "Драйвер ядра не отпускает USB-переходник (%1): переподключите "
+                                       "устройство.")
                              .arg(usbText(bridge.detachError));
         } else {
-            d.sentence = QStringLiteral("Драйвер ядра %1 не отпускает USB-переходник: выполните "
-                                        "«sudo modprobe -r %1» и повторите.")
+            d.sentence = QCoreApplication::translate("Doctor",
+                                                     "Драйвер ядра %1 не отпускает USB-переходник: выполните "
+                                                     "«sudo modprobe -r %1» и повторите.")
                              .arg(bridge.kernelDriver);
-            d.details = QStringLiteral("Драйвер можно выгрузить командой:\n\nsudo modprobe -r %1\n\n"
-                                       "Последовательные порты других переходников FTDI пропадут до "
-                                       "их переподключения.")
+            d.details = QCoreApplication::translate(
+                            "Doctor", "Драйвер можно выгрузить командой:\n\nsudo modprobe -r %1\n\n"
+                                      "Последовательные порты других переходников FTDI пропадут до "
+                                      "их переподключения.")
                             .arg(bridge.kernelDriver);
         }
         return d;
@@ -169,18 +184,22 @@ Diagnosis diagnoseBridge(const DoctorFacts &facts, const BridgeFacts &bridge) {
     if (bridge.claimError == LIBUSB_ERROR_BUSY) {
         d.finding = Finding::Busy;
         if (bridge.holders.empty()) {
-            d.sentence = QStringLiteral("USB-переходник занят другой программой: закройте её и повторите.");
-            d.details = QStringLiteral("Программа, которая держит %1, не видна этому пользователю в /proc.")
+            d.sentence = QCoreApplication::translate(
+                "Doctor", "USB-переходник занят другой программой: закройте её и повторите.");
+            d.details = QCoreApplication::translate(
+                            "Doctor", "Программа, которая держит %1, не видна этому пользователю в /proc.")
                             .arg(path);
         } else {
-            d.sentence = QStringLiteral("USB-переходник занят программой %1: закройте её и повторите.")
+            d.sentence = QCoreApplication::translate(
+                             "Doctor", "USB-переходник занят программой %1: закройте её и повторите.")
                              .arg(holderList(bridge.holders));
         }
         return d;
     }
     d.finding = Finding::UsbError;
-    d.sentence = QStringLiteral("Ошибка USB при захвате %1: %2; переподключите устройство.")
-                     .arg(path, usbText(bridge.claimError));
+    d.sentence =
+        QCoreApplication::translate("Doctor", "Ошибка USB при захвате %1: %2; переподключите устройство.")
+            .arg(path, usbText(bridge.claimError));
     return d;
 }
 
@@ -212,10 +231,12 @@ Diagnosis Diagnose(const DoctorFacts &facts) {
     Diagnosis d;
     if (facts.libusbError != 0) {
         d.finding = Finding::UsbError;
-        d.sentence = QStringLiteral("libusb не может опросить шину USB: %1.").arg(usbText(facts.libusbError));
+        d.sentence = QCoreApplication::translate("Doctor", "libusb не может опросить шину USB: %1.")
+                         .arg(usbText(facts.libusbError));
     } else if (facts.bridges.empty()) {
         d.finding = Finding::NoBridge;
-        d.sentence = QStringLiteral("USB-переходник FTDI не найден: подключите устройство кабелем USB.");
+        d.sentence = QCoreApplication::translate(
+            "Doctor", "USB-переходник FTDI не найден: подключите устройство кабелем USB.");
     } else {
         const BridgeFacts *trouble = nullptr;
         for (const BridgeFacts &bridge : facts.bridges)
@@ -227,7 +248,8 @@ Diagnosis Diagnose(const DoctorFacts &facts) {
             d = diagnoseBridge(facts, *trouble);
         } else {
             d.finding = Finding::Opens;
-            d.sentence = QStringLiteral("USB-переходник сейчас открывается: повторите операцию.");
+            d.sentence = QCoreApplication::translate(
+                "Doctor", "USB-переходник сейчас открывается: повторите операцию.");
         }
     }
     // The sentence, the fix spelt out where it needs more room, then every fact it rests on.
@@ -480,4 +502,8 @@ DoctorFacts ProbeBridges() {
     libusb_free_device_list(list, 1);
     libusb_exit(context);
     return facts;
+}
+
+Diagnosis DiagnoseBridges() {
+    return Diagnose(ProbeBridges());
 }

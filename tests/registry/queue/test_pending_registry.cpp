@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <future>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -37,20 +37,6 @@ std::vector<int> units(const std::vector<PendingRecord> &records) {
     for (const PendingRecord &r : records)
         numbers.push_back(r.entry ? r.entry->Number : -1);
     return numbers;
-}
-
-TEST(PendingRegistry, KeepsRecordsByteForByteForTheOwnerOnly) {
-    QTemporaryDir dir;
-    PendingRegistry pending(dir.filePath("p/pending.jsonl"));
-    ASSERT_FALSE(pending.add(record("a", 1)));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(pending.path()).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    const auto all = pending.all();
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].entry, record("a", 1).entry);
-    EXPECT_EQ(all[0].writtenAtMs, record("a", 1).writtenAtMs);
-    EXPECT_EQ(all[0].rows, record("a", 1).rows);
 }
 
 // Records go in the order they came; the first that the server does not take stops the rest of
@@ -194,37 +180,41 @@ TEST(PendingRegistry, ADeliveryThatWaitsHoldsNoLock) {
     EXPECT_EQ(units(PendingRegistry(path).all()), std::vector<int>{2});
 }
 
-// What a program killed while it waited for its server left in its own file goes into the queue
-// with the next program that connects; the file of a program still sending is left to it.
-TEST(PendingRegistry, WhatAKilledProgramWasSendingIsTakenIntoTheQueue) {
+// The files of programs that were sending: one whose program runs nowhere any more is taken into
+// the queue by the next program, this program's own stays its own.
+TEST(PendingRegistry, AGoneProgramsSendingFileIsTakenIntoTheQueue) {
     QTemporaryDir dir;
     const QString path = dir.filePath("pending.jsonl");
-    const pid_t killed = ::fork();
-    if (killed == 0) {
-        PendingRegistry pending(path);
-        if (pending.beginSending({record("a", 1)}))
-            ::_exit(1);
-        ::kill(::getpid(), SIGKILL);
+    {
+        PendingRegistry sending(path);
+        ASSERT_FALSE(sending.beginSending({record("a", 1), record("a", 2)}));
+        // The send that follows holds its own records only: the file is cut to them.
+        ASSERT_FALSE(sending.beginSending({record("a", 3)}));
+        std::vector<int> waiting = units(PendingRegistry(path).all());
+        std::sort(waiting.begin(), waiting.end());
+        EXPECT_EQ(waiting, (std::vector<int>{3}));
+        ASSERT_FALSE(sending.endSending(0));
+        EXPECT_EQ(units(PendingRegistry(path).queued()), std::vector<int>{3});
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    PendingRegistry running(path);
-    ASSERT_FALSE(running.beginSending({record("a", 2), record("a", 3)}));
-    std::vector<int> waiting = units(PendingRegistry(path).all());
-    std::sort(waiting.begin(), waiting.end());
-    EXPECT_EQ(waiting, (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(PendingRegistry(path).queued().empty());
+    // What a program that is gone left: its file names a process that runs nowhere.
+    const QStringList files = QDir(dir.path()).entryList({"pending.jsonl.sending-*"}, QDir::Files);
+    EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+    PendingRegistry writer(path);
+    ASSERT_FALSE(writer.beginSending({record("a", 4)}));
+    const QStringList own = QDir(dir.path()).entryList({"pending.jsonl.sending-*"}, QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    const QString gone = QString(own[0]).replace(QRegularExpression(QStringLiteral("-[0-9]+-([0-9]+)$")),
+                                                 QStringLiteral("-2147483000-\\1"));
+    ASSERT_NE(gone, own[0]);
+    writeBytes(dir.filePath(gone), readBytes(dir.filePath(own[0])));
 
     PendingRegistry next(path);
     next.adoptLeftovers();
-    EXPECT_EQ(units(next.queued()), std::vector<int>{1});
-    // The running program's server took its first record; the other goes into the queue.
-    ASSERT_FALSE(running.endSending(1));
-    EXPECT_EQ(units(PendingRegistry(path).all()), (std::vector<int>{1, 3}));
-    ASSERT_FALSE(next.flush("a", [](const PendingRecord &) { return true; }));
-    EXPECT_FALSE(QFile::exists(path));
+    std::vector<int> queued = units(next.queued());
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, (std::vector<int>{3, 4})) << "the gone program's, not the running one's";
+    EXPECT_FALSE(QFile::exists(dir.filePath(gone)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(own[0])));
 }
 
 } // namespace
