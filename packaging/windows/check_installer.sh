@@ -54,7 +54,11 @@ export WINEPREFIX=$work/wine WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64 WINE
 # installer's shortcuts.
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d"
 export LANG=C.UTF-8
-unset QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
+# The installed programs as a user starts them: none of the test suite's Qt settings (Wine hands
+# WINEQT_... over as QT_...).
+while IFS= read -r name; do
+    unset "$name"
+done < <(compgen -e | grep -E '^(WINE)?QT_')
 wine=$WINELOADER
 cleanup() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
