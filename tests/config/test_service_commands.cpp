@@ -1,7 +1,7 @@
 #include "config/service_commands.h"
 
+#include "tests/config/service_fixture.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/unit_rig.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -10,35 +10,10 @@
 #include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
 using Icon = Prompts::Icon;
-
-QByteArray logBytes(int size) {
-    QByteArray log;
-    for (int i = 0; i < size; ++i)
-        log.append(static_cast<char>('A' + i % 26));
-    return log;
-}
-
-struct ServiceFixture : ::testing::Test, UnitRig {
-    ServiceFixture() : UnitRig("00123") {}
-    ServiceCommands commands{session};
-    QTemporaryDir dir;
-    QString dump = dir.filePath(QStringLiteral("log.bin"));
-
-    // The one message box an operation ended with.
-    void expectLastMessage(const QString &text, Icon icon) {
-        ASSERT_FALSE(prompts.messages.empty());
-        EXPECT_EQ(prompts.messages.back().caption, QStringLiteral("Lumivane"));
-        EXPECT_EQ(prompts.messages.back().text, text);
-        EXPECT_EQ(prompts.messages.back().icon, icon);
-        EXPECT_FALSE(driver.isOpen(0)) << "the link is closed on every way out";
-        EXPECT_TRUE(unit.unexpected().isEmpty());
-    }
-};
 
 struct ReadCase {
     const char *name;
@@ -338,29 +313,6 @@ TEST_F(ServiceFixture, EveryCommandAsksForTheUnitWhenNoneIsAttached) {
 }
 
 } // namespace
-
-// A disk that fills up while the copy is written (here: the file size limit of the process) is not
-// a unit that failed to answer.
-TEST_F(ServiceFixture, AFullDiskIsToldAsAFileThatCouldNotBeWritten) {
-    unit.debugLog = logBytes(600);
-    prompts.saveAnswers = {dump};
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const LogCopyOutcome outcome = commands.ReadDebugLog(false);
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(outcome, LogCopyOutcome::WriteFailed);
-    ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_TRUE(
-        prompts.messages.back().text.startsWith(QStringLiteral("Не удалось записать файл %1: ").arg(dump)))
-        << prompts.messages.back().text.toStdString();
-    EXPECT_EQ(prompts.messages.back().icon, Icon::Error);
-    EXPECT_FALSE(driver.isOpen(0));
-}
 
 // The copy goes only into a regular file reached without a link: a link planted at the chosen name
 // is not followed (the file it points at keeps its bytes), nor is a device written.

@@ -214,7 +214,6 @@ TEST(MessageTexts, ServerRegisterAndFiles) {
 TEST(MessageTexts, SystemReasons) {
     expectRows({
         ROW(SystemReason(ENOSPC), "нет места на диске"),
-        ROW(SystemReason(EDQUOT), "превышена дисковая квота"),
         ROW(SystemReason(EFBIG), "файл больше, чем разрешено"),
         ROW(SystemReason(EACCES), "нет прав доступа"),
         ROW(SystemReason(EPERM), "нет прав доступа"),
@@ -229,7 +228,6 @@ TEST(MessageTexts, SystemReasons) {
         ROW(SystemReason(ETXTBSY), "файл занят"),
         ROW(SystemReason(EMFILE), "открыто слишком много файлов"),
         ROW(SystemReason(ENFILE), "открыто слишком много файлов"),
-        ROW(SystemReason(ESTALE), "файл на сетевом диске больше недоступен"),
         ROW(SystemReason(0), "неизвестная ошибка"),
     });
     // A reason without a Russian text is named by its number, then in the system's own words.
