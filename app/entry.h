@@ -6,9 +6,11 @@
 #include <functional>
 #include <thread>
 
-// Loads the system's font configuration on a thread of its own while Qt connects to the display:
-// reading it is a good part of the window's start, and nothing else needs the second processor
-// then. Made before QApplication, ready once it stands.
+// Makes the fonts the window is drawn in ready by its first text. Linux: loads the system's font
+// configuration on a thread of its own while Qt connects to the display (reading it is a good part
+// of the window's start, and nothing else needs the second processor then). Windows: adds the fonts
+// shipped beside the program, which the form names and Windows does not have. Made before
+// QApplication, ready once it stands (font_configuration_*.cpp).
 class FontConfigurationLoader {
 protected:
     FontConfigurationLoader();

@@ -34,7 +34,6 @@
 #include "ui/whole_values.h"
 #include "ui/window_operations.h"
 #include "ui_main_form.h"
-#include "version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,15 +64,6 @@ constexpr int CommandInfoPoints = 16; // 21 pixels
 const QColor HotLight(0x00, 0x66, 0xCC);
 
 } // namespace
-
-ProgramVersion ReadProgramVersion() {
-    return {static_cast<unsigned>(lumivane::VersionMajor), static_cast<unsigned>(lumivane::VersionMinor),
-            static_cast<unsigned>(lumivane::VersionRelease)};
-}
-
-QString ProgramTitle(const ProgramVersion &version) {
-    return QString::asprintf("Lumivane %d.%d.%d", version.major, version.minor, version.release);
-}
 
 TMainForm::TMainForm(D2xx &driver, Clock &clock, Options options, QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::MainForm>()), version_(ReadProgramVersion()), clock_(clock),

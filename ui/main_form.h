@@ -11,6 +11,7 @@
 #include "record/outcomes.h"
 #include "record/prompts.h"
 #include "ui/hot_plug_watcher.h"
+#include "ui/program_version.h"
 
 #include <QWidget>
 #include <atomic>
@@ -37,16 +38,6 @@ class QLabel;
 class StationWindow;
 struct BatchRow;
 enum class HotKey;
-
-// The program's version as the build records it.
-struct ProgramVersion {
-    unsigned major = 0;
-    unsigned minor = 0;
-    unsigned release = 0;
-};
-ProgramVersion ReadProgramVersion();
-// "Lumivane 1.0.0": the window caption and the application title.
-QString ProgramTitle(const ProgramVersion &version);
 
 // What a read of the unit left unread in the window (the red list of a read that missed queries,
 // or the text of one that ended early), or nothing when the window holds what the unit does (or,
