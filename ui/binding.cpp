@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -99,8 +100,12 @@ void Binding::bind(const FieldInfo &info, QWidget *control) {
             limit = edit->maxLength();
         edit->setMaxLength(NoLimit);
         std::function<int()> limitOf = [limit] { return limit; };
+        // The line edit outlives the binding while the window is torn down, and a focus-out then
+        // still asks its validator: the limit is gone with the binding, not read from a dead one.
         if (field == Field::WiFiKey)
-            limitOf = [this] { return record_.wiFiKeyMaxLength(); };
+            limitOf = [binding = QPointer<Binding>(this)] {
+                return binding ? binding->record_.wiFiKeyMaxLength() : 0;
+            };
         auto *validator = new LengthLimitValidator(edit, limitOf);
         edit->setValidator(validator);
         limits_.insert(field, validator);
