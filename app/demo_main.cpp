@@ -30,6 +30,7 @@
 #include "app/core_dumps.h"
 #include "app/demo_options.h"
 #include "app/demo_panel.h"
+#include "app/demo_terminal.h"
 #include "app/entry.h"
 #include "device/detection.h"
 #include "record/prompts.h"
@@ -296,7 +297,7 @@ int main(int argc, char **argv) {
         if (ParseDemoOptions(raw).help) {
             QCoreApplication core(argc, argv);
             InstallProgramLanguage(core);
-            std::fputs(DemoUsage().toLocal8Bit().constData(), stdout);
+            WriteToTerminal(stdout, DemoUsage());
             return 0;
         }
     }
@@ -305,7 +306,7 @@ int main(int argc, char **argv) {
     const DemoOptions demo = ParseDemoOptions(QCoreApplication::arguments());
     if (!demo.error.isEmpty()) {
         const QString text = QStringLiteral("lumivane-demo: %1\n\n%2").arg(demo.error, DemoUsage());
-        std::fputs(text.toLocal8Bit().constData(), stderr);
+        WriteToTerminal(stderr, text);
         return 2;
     }
     const QString &screenshot = demo.screenshot;

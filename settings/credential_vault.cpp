@@ -3,21 +3,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
-namespace {
-
-const QString kKeyFileSealed = QStringLiteral("{lumivane-sealed-1}");
-const QString kAccountSealed = QStringLiteral("{lumivane-dpapi-1}");
-
-} // namespace
-
-#ifdef _WIN32
-const QString CredentialVault::kMarker = kAccountSealed;
-const QString CredentialVault::kForeignMarker = kKeyFileSealed;
-#else
-const QString CredentialVault::kMarker = kKeyFileSealed;
-const QString CredentialVault::kForeignMarker = kAccountSealed;
-#endif
-
 std::optional<QString> CredentialVault::protect(const QString &plain) {
     if (plain.isEmpty())
         return QString();
@@ -28,7 +13,7 @@ std::optional<QString> CredentialVault::unprotect(const QString &stored) {
     // The other platform's sealed value is no plain one: taken as it stands it would go to the
     // unit or the server as the secret, and be shown in the window.
     if (stored.startsWith(kForeignMarker)) {
-        problem_ = kForeignMarker == kAccountSealed
+        problem_ = kForeignMarker == kAccountSealedMarker
                        ? QCoreApplication::translate(
                              "CredentialVault",
                              "значение зашифровано в Windows, здесь его не открыть; введите его заново")

@@ -17,9 +17,19 @@
 // for a plain one. Neither the secrets nor the key are ever printed or logged.
 class CredentialVault {
 public:
-    // The marker of the values this program seals, and that of the other platform's.
-    static const QString kMarker;
-    static const QString kForeignMarker;
+    // The marker of the values this program seals, and that of the other platform's. Inline, so
+    // that they stand before any constant of another file that is made from them (the passphrase
+    // seal's marker begins with kMarker): defined out of line, the order of the two files'
+    // constants is the linker's, and the other could be made from an empty text.
+    static inline const QString kAccountSealedMarker = QStringLiteral("{lumivane-dpapi-1}");
+    static inline const QString kKeyFileSealedMarker = QStringLiteral("{lumivane-sealed-1}");
+#ifdef _WIN32
+    static inline const QString kMarker = kAccountSealedMarker;
+    static inline const QString kForeignMarker = kKeyFileSealedMarker;
+#else
+    static inline const QString kMarker = kKeyFileSealedMarker;
+    static inline const QString kForeignMarker = kAccountSealedMarker;
+#endif
 
     // keyFolder: where the key file lives (created on first use). Tests pass a temporary folder.
     explicit CredentialVault(const QString &keyFolder);
@@ -37,7 +47,9 @@ public:
     // The key file (empty on Windows, where the account's own key seals).
     QString keyFilePath() const;
     // Why the key could not be had, in words for the engineer (empty when nothing failed yet).
-    const QString &keyProblem() const { return problem_; }
+    const QString &keyProblem() const {
+        return problem_;
+    }
 
 private:
     using Key = std::array<unsigned char, 32>;

@@ -5,6 +5,7 @@
 #include "settings/passphrase_seal.h"
 #include "settings/profile.h"
 #include "settings/program_settings.h"
+#include "tests/support/another_account.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -70,10 +71,13 @@ TEST_F(PassphraseSealing, AProfileSealedWithAPassphraseOpensOnAnyAccountWithIt) 
 TEST_F(PassphraseSealing, AnAccountSealedProfileIsRefusedOnAnotherAccount) {
     ConfigRecord record;
     fillDepotRecord(record);
-    const QByteArray bytes = SettingsFileBytes(record, mine);
+    const QByteArray ours = SettingsFileBytes(record, mine);
+    EXPECT_FALSE(ProfileNeedsPassphrase(ours));
+    EXPECT_TRUE(ReadProfile(ours, "p.ini", mine, false).ok());
+    AnotherAccount another;
+    const QByteArray bytes = SettingsFileBytes(record, [&](const QString &plain) { return another(plain); });
     EXPECT_FALSE(ProfileNeedsPassphrase(bytes));
-    EXPECT_TRUE(ReadProfile(bytes, "p.ini", mine, false).ok());
-    const ProfileRead read = ReadProfile(bytes, "p.ini", theirs, false);
+    const ProfileRead read = ReadProfile(bytes, "p.ini", mine, false);
     ASSERT_EQ(read.refusals.size(), 2);
     for (const QString &refusal : read.refusals)
         EXPECT_TRUE(refusal.endsWith(": зашифрован для другого пользователя или компьютера"))

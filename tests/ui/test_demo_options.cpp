@@ -117,8 +117,8 @@ DemoRun runDemo(const QStringList &args, bool withDisplay) {
     EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
     DemoRun run;
     run.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 

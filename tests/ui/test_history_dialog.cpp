@@ -116,7 +116,12 @@ TEST_F(HistoryWindow, TimesAreShownInLocalTime) {
     // A zone far from UTC, for this test alone.
     const QByteArray zone = qgetenv("TZ");
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
+#ifdef _WIN32
+    // The C library of Windows reads a zone's name as three letters, no "<+05>" form.
+    qputenv("TZ", "XYZ-5");
+#else
     qputenv("TZ", "<+05>-5");
+#endif
     ::tzset();
     struct Restore {
         QByteArray zone;

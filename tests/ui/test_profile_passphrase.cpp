@@ -4,6 +4,7 @@
 #include "settings/passphrase_seal.h"
 #include "settings/profile.h"
 #include "settings/program_settings.h"
+#include "tests/support/another_account.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/passphrase_dialog.h"
@@ -40,13 +41,12 @@ protected:
     }
     // A profile made on another account: its own key folder, and a passphrase or none.
     QByteArray madeElsewhere(const std::optional<QString> &passphrase) {
-        QTemporaryDir elsewhere;
-        CredentialVault theirs(elsewhere.path());
+        AnotherAccount theirs;
         ConfigRecord record;
         record.setText(Field::edPassword, "Their0wn");
         record.setText(Field::Edit1, "60");
         if (!passphrase)
-            return SettingsFileBytes(record, theirs);
+            return SettingsFileBytes(record, [&](const QString &plain) { return theirs(plain); });
         PassphraseSeal seal(*passphrase);
         return SettingsFileBytes(record, [&](const QString &plain) { return seal.protect(plain); });
     }

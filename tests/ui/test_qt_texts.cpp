@@ -46,9 +46,12 @@ TEST(QtTexts, StandardButtonsAndFileDialogsSpeakRussian) {
          {QStringLiteral("Look in:"), QStringLiteral("File name:"), QStringLiteral("Files of type:")})
         EXPECT_FALSE(labels.contains(english)) << english.toStdString();
     open.hide();
-    // The dialog's "Тип" column.
+#ifndef _WIN32
+    // The dialog's "Тип" column. On Windows the program's file dialogs are Explorer's own, whose
+    // column the system names in its own language; Qt's word for it there is never shown.
     QAbstractFileIconProvider types;
     EXPECT_EQ(types.type(QFileInfo(QDir::tempPath())), QStringLiteral("Папка"));
+#endif
 
     QFileDialog save(nullptr, QStringLiteral("Сохранить как"));
     save.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,5 +1,6 @@
 #include "app/demo_panel.h"
 #include "record/conversion_error.h"
+#include "settings/credential_vault.h"
 #include "ui/application_texts.h"
 #include "ui/site_settings.h"
 #include "ui/tab_rows.h"
@@ -149,22 +150,40 @@ TEST_F(WindowLifecycleTest, SettingsAreSavedWhenTheWindowGoes) {
     EXPECT_TRUE(ini.contains("AutoIP=0")) << ini.constData();
 }
 
-// A key file cut short (a full disk, a crash while copying the folder): the sealed credentials
-// cannot be opened. The window says so once at start and leaves them in the file when it closes,
-// so that the mended key opens them again.
+// A key that cannot open the sealed credentials: on Linux the key file cut short (a full disk, a
+// crash while copying the folder); on Windows, where the account's own key seals and no key file
+// exists, sealed values that key does not open. The window says so once at start and leaves them
+// in the file when it closes, so that the mended key opens them again.
 TEST_F(WindowLifecycleTest, CredentialsTheKeyCannotOpenAreKeptWithOneMessage) {
     start();
     form->record().setText(Field::edPassword, QStringLiteral("Passw0rd"));
     form->record().setText(Field::WiFiKey, QStringLiteral("abcde"));
     form.reset();
     const QByteArray sealed = readIni();
-    ASSERT_TRUE(sealed.contains("ServPassDef={lumivane-sealed-1}"));
+    ASSERT_TRUE(sealed.contains("ServPassDef=" + CredentialVault::kMarker.toLatin1()));
+#ifdef _WIN32
+    // Each sealed value with its last byte changed: what the account's key does not open.
+    QByteArray unopenable = sealed;
+    for (const QByteArray &name : {QByteArray("ServPassDef="), QByteArray("WiFiKey=")}) {
+        const qsizetype at = unopenable.indexOf(name) + name.size() + CredentialVault::kMarker.size();
+        const qsizetype end = unopenable.indexOf('\n', at);
+        const QByteArray base64 = unopenable.mid(at, end - at).trimmed();
+        QByteArray blob = QByteArray::fromBase64(base64);
+        ASSERT_FALSE(blob.isEmpty());
+        blob[blob.size() - 1] = static_cast<char>(blob.back() ^ 0x5a);
+        unopenable.replace(at, base64.size(), blob.toBase64());
+    }
+    writeIni(unopenable);
+    const QByteArray stored = unopenable;
+#else
     const QString key = dir.filePath(QStringLiteral("config/credentials.key"));
     QFile keyFile(key);
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     const QByteArray whole = keyFile.readAll();
     keyFile.close();
     ASSERT_TRUE(keyFile.resize(10));
+    const QByteArray stored = sealed;
+#endif
 
     start();
     std::vector<QString> told;
@@ -172,19 +191,25 @@ TEST_F(WindowLifecycleTest, CredentialsTheKeyCannotOpenAreKeptWithOneMessage) {
         if (message.text.startsWith(QStringLiteral("Пароль сервера и ключ сети не открыты: ")))
             told.push_back(message.text);
     ASSERT_EQ(told.size(), 1u);
+#ifndef _WIN32
     EXPECT_TRUE(told[0].contains(key)) << told[0].toStdString();
+#endif
     EXPECT_EQ(text("edPassword"), QString());
     form.reset();
     const QByteArray after = readIni();
     for (const QByteArray &name : {QByteArray("ServPassDef="), QByteArray("WiFiKey=")}) {
-        const qsizetype at = sealed.indexOf(name);
-        const QByteArray line = sealed.mid(at, sealed.indexOf('\n', at) - at);
+        const qsizetype at = stored.indexOf(name);
+        const QByteArray line = stored.mid(at, stored.indexOf('\n', at) - at);
         EXPECT_TRUE(after.contains(line)) << line.constData();
     }
 
+#ifdef _WIN32
+    writeIni(sealed);
+#else
     ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
     keyFile.write(whole);
     keyFile.close();
+#endif
     start();
     EXPECT_EQ(text("edPassword"), QStringLiteral("Passw0rd"));
     EXPECT_EQ(text("WiFiKey"), QStringLiteral("abcde"));
