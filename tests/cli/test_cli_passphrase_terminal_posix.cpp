@@ -5,6 +5,7 @@
 #include "tests/support/file_bytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -60,15 +61,21 @@ public:
         struct termios now {};
         return ::tcgetattr(master_, &now) == 0 && (now.c_lflag & ECHO) != 0;
     }
+    // The exit code, or -2 when the program has not ended within 60 s. Counted in time, not in
+    // rounds: once the program has closed its end of the terminal, poll returns at once, while a
+    // sanitized build may take a second more to exit.
     int finish() {
         int status = 0;
-        for (int round = 0; round < 600; ++round) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
             readSome(50);
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 ended_ = true;
                 readSome(50);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
+            ::usleep(10000);
         }
         return -2;
     }
