@@ -120,8 +120,10 @@ TEST_F(Cli, ReadPipedIntoWriteWorksEndToEnd) {
     prepare(reader, {"--virtual", "read"});
     prepare(writer, {"--virtual", "write", "-", "--database", file("fleet.qvx")});
     reader.setStandardOutputProcess(&writer);
-    writer.start();
+    // The reader first: on Windows a program started meanwhile inherits every inheritable handle,
+    // and a writer started first would hold the pipe's writing end itself and never see its end.
     reader.start();
+    writer.start();
     const Result read = finish(reader);
     const Result write = finish(writer);
 
