@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -23,11 +23,12 @@ int DumpLogCommand::run() {
     ServiceCommands commands(session());
     // The copy goes through a temporary file: standard output gets the log only once it was
     // copied whole, and a file named with -o is written whole, or stays as it was when it cannot be.
-    QTemporaryFile temporary;
-    if (!temporary.open())
+    // A new file in a folder of the command's own: Windows will not put the copy in place over a
+    // file QTemporaryFile made.
+    QTemporaryDir temporary;
+    if (!temporary.isValid())
         return fail(Exit::Failed, &ServiceTexts::createFailed);
-    temporary.close();
-    const QString path = temporary.fileName();
+    const QString path = temporary.filePath(QStringLiteral("debug-log"));
     prompts_.saveAnswer = path;
     const LogCopyOutcome copied = commands.ReadDebugLog(o_.full);
 

@@ -25,10 +25,6 @@ void restoreAndEnd(int signal) {
 std::optional<QString> ReadHiddenLine(const QString &question) {
     if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &shownTerminal) != 0)
         return std::nullopt;
-    const QByteArray asked = question.toUtf8();
-    std::fwrite(asked.constData(), 1, static_cast<std::size_t>(asked.size()), stderr);
-    std::fflush(stderr);
-
     struct sigaction handler {};
     handler.sa_handler = restoreAndEnd;
     sigemptyset(&handler.sa_mask);
@@ -39,6 +35,10 @@ std::optional<QString> ReadHiddenLine(const QString &question) {
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    // Asked only once the echo is off: what is typed as soon as the question shows is never echoed.
+    const QByteArray asked = question.toUtf8();
+    std::fwrite(asked.constData(), 1, static_cast<std::size_t>(asked.size()), stderr);
+    std::fflush(stderr);
 
     std::string line;
     bool ended = false;

@@ -410,7 +410,8 @@ struct StagedFile::State {
             return SystemReason(ENOENT);
         if (name.endsWith(u'/') || name.endsWith(u'\\'))
             return SystemReason(EISDIR);
-        path = wide(name);
+        // Whole: ReplaceFileW cannot put a file in place under a name relative to the current folder.
+        path = wide(QFileInfo(name).absoluteFilePath());
         Found found;
         if (const DWORD error = look(path, found))
             return WindowsErrorReason(error);

@@ -203,14 +203,16 @@ TEST_F(CliInEnglish, ARefusalOfEveryKindComesOutEnglish) {
     for (const Case &c : cases)
         EXPECT_EQ(c.made.toStdString(), c.expected.toStdString()) << c.kind;
 
-    // A folder where the encryption key should be: the secrets are not stored, and the reason is
-    // told in the language shown.
+        // A folder where the encryption key should be: the secrets are not stored, and the reason is
+        // told in the language shown. (Windows seals for the account and keeps no key file.)
+#ifndef _WIN32
     CredentialVault blocked(home.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(QDir().mkpath(blocked.keyFilePath()));
     EXPECT_FALSE(blocked.protect(QStringLiteral("secret")));
     EXPECT_EQ(
         blocked.keyProblem().toStdString(),
         QStringLiteral("encryption key %1 is not a regular file").arg(blocked.keyFilePath()).toStdString());
+#endif
 }
 
 // The history's table is for a person: its result column follows the language; what the

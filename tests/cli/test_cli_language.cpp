@@ -1,5 +1,6 @@
 // lumivane-cli in either language: --lang beats LUMIVANE_LANG, a bad value is a usage error told
 // in the language that is left, and what the command puts out for files and scripts does not change.
+#include "settings/credential_vault.h"
 #include "tests/support/cli_process.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 QByteArray withoutSeals(const QByteArray &out) {
     QByteArray kept;
     for (const QByteArray &line : out.split('\n'))
-        if (!line.contains("={lumivane-sealed-"))
+        if (!line.contains("=" + CredentialVault::kMarker.toLatin1()))
             kept += line + '\n';
     return kept;
 }

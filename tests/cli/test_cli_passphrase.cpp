@@ -150,9 +150,15 @@ TEST_F(CliPassphrase, AnAccountSealedProfileOpensAtHomeOnly) {
 
     profileElsewhere("mine.ini", bytes);
     const CliResult elsewhere = runElsewhere({"diff", "mine.ini", "--virtual"});
+#ifdef _WIN32
+    // Windows seals for the account itself, not for a key file in the home: another home of the
+    // same account opens it.
+    EXPECT_EQ(elsewhere.exit, 0) << elsewhere.err.toStdString();
+#else
     EXPECT_EQ(elsewhere.exit, 2);
     EXPECT_TRUE(elsewhere.err.contains("Пароль сервера): зашифрован для другого пользователя или компьютера"))
         << elsewhere.err.toStdString();
+#endif
 }
 
 TEST_F(CliPassphrase, PlainSecretsOnlyWhenAskedFor) {

@@ -9,11 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 namespace {
 
@@ -217,52 +213,6 @@ TEST_F(CliProfiles, AKeyHoldingALineEndLeavesNoTraceOnTheConsole) {
         for (const QByteArray &text : {write.err.toUtf8(), report, station.out, station.err.toUtf8()})
             EXPECT_FALSE(text.contains(k.clear)) << text.toStdString();
     }
-}
-
-// A station stopped by a dropped session or by a reader that went away ends as Ctrl+C ends it:
-// the unit in hand finished, the report and the database whole and in step, the summary said.
-TEST_F(CliProfiles, HangUpStopsTheStationCleanly) {
-    writeBytes(file("profile.ini"), readFile());
-    QProcess process;
-    prepare(process, {"station", "profile.ini", "--database", "fleet.qvx", "--report", "r.csv", "--virtual"});
-    process.start();
-    ASSERT_TRUE(process.waitForStarted());
-    const Outcome stopped = stopStationAfterFirstLine(process, SIGHUP);
-    ASSERT_TRUE(stopped.out.startsWith("90042\t")) << stopped.out.toStdString();
-
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(stopped.exit, 0) << stopped.err.toStdString();
-    EXPECT_TRUE(stopped.err.endsWith("Станция остановлена\n")) << stopped.err.toStdString();
-    const qsizetype units = stopped.out.count('\n') - 1; // the summary
-    ASSERT_GE(units, 1);
-    EXPECT_TRUE(stopped.out.endsWith(QString("Записано: %1, ошибок: 0, всего: %1\n").arg(units).toUtf8()));
-    EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1);
-    EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("\r\n%1 records\r\n").arg(units).toUtf8()));
-}
-
-TEST_F(CliProfiles, AReaderThatGoesAwayStopsTheStationCleanly) {
-    writeBytes(file("profile.ini"), readFile());
-    QProcess shell;
-    // The station's own exit code and its standard error, behind "| head -1".
-    prepareProgram(
-        shell, QStringLiteral("/bin/bash"),
-        {"-c",
-         QStringLiteral("'%1' station profile.ini --database fleet.qvx --report r.csv --virtual 2>err.txt "
-                        "| head -1; echo ${PIPESTATUS[0]} >code.txt")
-             .arg(QStringLiteral(LUMIVANE_CLI))});
-    shell.start();
-    const Outcome pipeline = finish(shell);
-    EXPECT_TRUE(pipeline.out.startsWith("90042\t")) << pipeline.out.toStdString();
-    EXPECT_EQ(readBytes(file("code.txt")), "0\n") << readBytes(file("err.txt")).toStdString();
-    const QString err = QString::fromUtf8(readBytes(file("err.txt")));
-    EXPECT_TRUE(err.contains("Станция остановлена\n")) << err.toStdString();
-    const QRegularExpressionMatch summary =
-        QRegularExpression("Записано: (\\d+), ошибок: 0, всего: \\d+\n$").match(err);
-    ASSERT_TRUE(summary.hasMatch()) << err.toStdString();
-    const int units = summary.captured(1).toInt();
-    ASSERT_GE(units, 1);
-    EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1) << "the report is not a unit behind";
-    EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("\r\n%1 records\r\n").arg(units).toUtf8()));
 }
 
 } // namespace

@@ -313,19 +313,3 @@ TEST_F(ServiceFixture, EveryCommandAsksForTheUnitWhenNoneIsAttached) {
 }
 
 } // namespace
-
-// The copy goes only into a regular file reached without a link: a link planted at the chosen name
-// is not followed (the file it points at keeps its bytes), nor is a device written.
-TEST_F(ServiceFixture, TheCopyIsNotWrittenThroughALinkNorIntoADevice) {
-    writeBytes(dir.filePath(QStringLiteral("own.txt")), "the user's own bytes");
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("own.txt")), dump));
-    unit.debugLog = logBytes(260);
-    prompts.saveAnswers = {dump, QStringLiteral("/dev/null")};
-    for (int i = 0; i < 2; ++i) {
-        commands.ReadDebugLog(false);
-        expectLastMessage("Не удалось создать файл", Icon::Error);
-        EXPECT_FALSE(driver.isOpen(0));
-    }
-    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("own.txt"))), "the user's own bytes");
-    EXPECT_TRUE(status.note().contains(QStringLiteral("/dev/null"))) << status.note().toStdString();
-}

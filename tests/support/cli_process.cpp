@@ -2,8 +2,6 @@
 
 #include <QDir>
 
-#include <csignal>
-
 QProcessEnvironment CliProcess::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", cliHome());
@@ -41,11 +39,11 @@ CliResult CliProcess::run(const QStringList &args, const QByteArray &input, cons
     return finish(process);
 }
 
-CliResult CliProcess::stopStationAfterFirstLine(QProcess &process, int signal) const {
+CliResult CliProcess::stopStationAfterFirstLine(QProcess &process, const std::function<void()> &stop) const {
     QByteArray first;
     while (!first.contains('\n') && process.waitForReadyRead(10000))
         first += process.readAllStandardOutput();
-    ::kill(static_cast<pid_t>(process.processId()), signal);
+    stop();
     CliResult stopped = finish(process);
     stopped.out.prepend(first);
     return stopped;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // What a run of lumivane-cli left: its exit code, its standard output as bytes (settings files and
 // binary logs come out there) and its standard error as text.
 struct CliResult {
@@ -35,9 +37,10 @@ protected:
     CliResult finish(QProcess &process) const;
     // Runs to the end with input as the whole of its standard input.
     CliResult run(const QStringList &args, const QByteArray &input = {}, const QString &wrapper = {}) const;
-    // A started station that runs until it is stopped: waits for its first unit's line, sends it
-    // the signal, and finishes; the first line is put back in front of what followed.
-    CliResult stopStationAfterFirstLine(QProcess &process, int signal) const;
+    // A started station that runs until it is stopped: waits for its first unit's line, stops it
+    // with stop (a signal, a console event), and finishes; the first line is put back in front of
+    // what followed.
+    CliResult stopStationAfterFirstLine(QProcess &process, const std::function<void()> &stop) const;
 
     int finishTimeoutMs_ = 60000;
 };
