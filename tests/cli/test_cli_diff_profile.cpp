@@ -74,8 +74,9 @@ TEST_F(CliDiffProfile, TheProfileOfTheDifferencesHoldsThemAloneAndWritesThem) {
         EXPECT_EQ(held, expected) << d.toStdString();
         EXPECT_EQ(diffKeys("p.ini", c.firmware), keysOf(d)) << "in the order the diff lists them";
         EXPECT_FALSE(d.contains("Zz9Zz9Zz")) << "the password is sealed";
-        if (held.contains("SERVER.ServPassDef"))
+        if (held.contains("SERVER.ServPassDef")) {
             EXPECT_TRUE(d.contains("ServPassDef=" + CredentialVault::kMarker.toLatin1()));
+        }
         // Over a unit like the one compared it lists the same differences, and a write of it is
         // proved by the unit's read-back.
         EXPECT_EQ(run({"diff", "d.ini", "--virtual", "--firmware", c.firmware}).out, diff.out);
