@@ -1,6 +1,7 @@
 #include "config/validation.h"
 #include "config/write_settings.h"
 #include "sim/sample_unit.h"
+#include "tests/cli/console_stop.h"
 #include "tests/support/cli_process.h"
 #include "tests/support/file_bytes.h"
 #include "version.h"
@@ -24,16 +25,7 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 
 using Result = CliResult;
 
-class Cli : public CliTest {
-protected:
-    static QJsonObject json(const Result &result) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
-        EXPECT_TRUE(document.isObject());
-        return document.object();
-    }
-};
+class Cli : public CliTest {};
 
 class CliOnEveryFirmware : public Cli, public ::testing::WithParamInterface<const char *> {
 protected:
@@ -413,6 +405,28 @@ TEST_P(CliOnEveryFirmware, AProfileWithCommandEndsOrControlCharactersIsRefusedBy
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.caption))) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("символ"))) << error.toStdString();
     }
+}
+
+// Without a count the virtual line plugs a unit every second until Ctrl+C; the stop is clean.
+TEST_F(Cli, StationStopsOnCtrlCWithItsReportWritten) {
+    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
+    QProcess process;
+    prepare(process, {"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report",
+                      file("r.csv"), "--virtual"});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    const Result stopped = stopStationAfterFirstLine(process, [&] { PressCtrlC(process); });
+    ASSERT_TRUE(stopped.out.startsWith("90042\t")) << stopped.out.toStdString();
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stopped.exit, 0) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.endsWith("Станция остановлена\n")) << stopped.err.toStdString();
+    const QList<QByteArray> lines = stopped.out.split('\n');
+    const qsizetype units = lines.size() - 2; // the summary and the empty rest
+    ASSERT_GE(units, 1);
+    EXPECT_EQ(lines[units], QString("Записано: %1, ошибок: 0, всего: %1").arg(units).toUtf8());
+    EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1);
+    EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("%1 records").arg(units).toUtf8()));
 }
 
 } // namespace

@@ -23,7 +23,8 @@ public:
     TerminalRun(const QString &home, const QStringList &args) {
         pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
-            ::chdir(QFile::encodeName(home).constData());
+            if (::chdir(QFile::encodeName(home).constData()) != 0)
+                ::_exit(126);
             ::setenv("HOME", QFile::encodeName(home).constData(), 1);
             ::setenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(home).filePath("config")).constData(), 1);
             std::vector<QByteArray> held{QByteArray(LUMIVANE_CLI)};

@@ -22,13 +22,6 @@ using Result = CliResult;
 
 class CliPosix : public CliTest {
 protected:
-    static QJsonObject json(const Result &result) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
-        EXPECT_TRUE(document.isObject());
-        return document.object();
-    }
     static void signal(const QProcess &process, int number) {
         ::kill(static_cast<pid_t>(process.processId()), number);
     }
@@ -60,28 +53,6 @@ TEST_F(CliPosix, AFileNamedTwiceThroughALinkIsRefusedBeforeAnyUnit) {
         EXPECT_EQ(readBytes(db), fleet);
         EXPECT_EQ(readBytes(profile), profileBytes);
     }
-}
-
-// Without a count the virtual line plugs a unit every second until Ctrl+C; the stop is clean.
-TEST_F(CliPosix, StationStopsOnCtrlCWithItsReportWritten) {
-    ASSERT_EQ(run({"read", "--virtual", "-o", file("profile.ini")}).exit, 0);
-    QProcess process;
-    prepare(process, {"station", file("profile.ini"), "--database", file("fleet.qvx"), "--report",
-                      file("r.csv"), "--virtual"});
-    process.start();
-    ASSERT_TRUE(process.waitForStarted());
-    const Result stopped = stopStationAfterFirstLine(process, [&] { signal(process, SIGINT); });
-    ASSERT_TRUE(stopped.out.startsWith("90042\t")) << stopped.out.toStdString();
-
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(stopped.exit, 0) << stopped.err.toStdString();
-    EXPECT_TRUE(stopped.err.endsWith("Станция остановлена\n")) << stopped.err.toStdString();
-    const QList<QByteArray> lines = stopped.out.split('\n');
-    const qsizetype units = lines.size() - 2; // the summary and the empty rest
-    ASSERT_GE(units, 1);
-    EXPECT_EQ(lines[units], QString("Записано: %1, ошибок: 0, всего: %1").arg(units).toUtf8());
-    EXPECT_EQ(readBytes(file("r.csv")).count('\n'), units + 1);
-    EXPECT_TRUE(readBytes(file("fleet.qvx")).contains(QString("%1 records").arg(units).toUtf8()));
 }
 
 // A link planted where the command line writes a file (a shared folder): refused, naming the file
@@ -177,7 +148,7 @@ TEST_F(CliPosix, DoctorOnABusWithoutBridgesSaysSoAndExitsThree) {
 
     const Result json = run({"doctor", "--json"}, {}, UMOCKDEV_RUN);
     EXPECT_EQ(json.exit, 3);
-    const QJsonObject object = CliPosix::json(json);
+    const QJsonObject object = CliTest::json(json);
     EXPECT_FALSE(object["ok"].toBool());
     EXPECT_EQ(object["exit"].toInt(), 3);
     EXPECT_EQ(object["finding"].toString(), "no-bridge");

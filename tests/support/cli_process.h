@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -51,6 +53,14 @@ protected:
     void SetUp() override { ASSERT_TRUE(home_.isValid()); }
     QString cliHome() const override { return home_.path(); }
     QString file(const QString &name) const { return home_.filePath(name); }
+    // A run's standard output as the JSON object it must be.
+    static QJsonObject json(const CliResult &result) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+        EXPECT_TRUE(document.isObject());
+        return document.object();
+    }
 
     QTemporaryDir home_;
 };

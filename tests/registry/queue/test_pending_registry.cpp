@@ -1,4 +1,5 @@
 #include "registry/server_store_pending.h"
+#include "tests/registry/queue/pending_records.h"
 #include "tests/support/file_bytes.h"
 
 #include <QFile>
@@ -13,31 +14,6 @@
 #include <thread>
 
 namespace {
-
-PendingRecord record(const QString &database, int unit) {
-    PendingRecord r;
-    r.database = database;
-    DeviceEntry entry;
-    entry.Number = unit;
-    entry.PASSWORD = "pa\xe9;word"; // 8-bit and ";" travel byte for byte
-    entry.IP = "203.0.113.25";
-    r.entry = entry;
-    r.writtenAtMs = 1700000000000 + unit;
-    HistoryRow row;
-    row.id = QStringLiteral("row-%1").arg(unit);
-    row.time = QDateTime::fromMSecsSinceEpoch(r.writtenAtMs, Qt::UTC);
-    row.unit = unit;
-    row.operation = QStringLiteral("station");
-    r.rows.push_back(row);
-    return r;
-}
-
-std::vector<int> units(const std::vector<PendingRecord> &records) {
-    std::vector<int> numbers;
-    for (const PendingRecord &r : records)
-        numbers.push_back(r.entry ? r.entry->Number : -1);
-    return numbers;
-}
 
 // Records go in the order they came; the first that the server does not take stops the rest of
 // its database (a unit's later write must not overtake an earlier one), other databases wait.
